@@ -1,0 +1,286 @@
+// The module's initialisation, its state and its traceback entries.
+
+#include "module/calculosVarios.h"
+
+#include "functions/check.h"
+#include "functions/lookup.h"
+#include "module/codeCache.h"
+
+namespace calculosVarios {
+
+ModuleState moduleState;
+ErrorLocation errorLocation;
+
+const char sourcePath[] = "Brenoxa\\librerias\\enlaceDatos_v4710\\calculosVarios.py";
+
+namespace {
+
+const char moduleName[] = "calculosVarios";
+const char qualifiedModuleName[] = "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios";
+const char initEntryName[] = "init pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios";
+const char moduleDoc[] =
+    "\nCreated on 12 de jun. de 2017\n\n"
+    "Calculos varios sobre los datos economicos de las medidas de mejora\n";
+
+const char builtForVersionFormat[] = "%d.%d";
+const char runningVersionFormat[] = "%s";
+const char versionWarningFormat[] =
+    "compiletime version %s of module '%.100s' does not match runtime version %s";
+
+// The source line that every initialisation step up to the interned names
+// reports: the module as a whole.
+constexpr int moduleLine = 1;
+
+CodeCache codeCache;
+
+// Py_InitModule4 wants a method table; the functions are registered one by
+// one afterwards, with the qualified module name as their module.
+PyMethodDef noMethods[] = {{nullptr, nullptr, 0, nullptr}};
+
+enum class NameKind { unicode, internedStr };
+
+struct NameRow {
+    PyObject** target;
+    const char* text;
+    Py_ssize_t size;  // bytes, the closing NUL counted
+    NameKind kind;
+};
+
+#define NAME_ROW(target, text, kind) {&moduleState.target, text, sizeof(text), NameKind::kind}
+const NameRow nameTable[] = {
+    NAME_ROW(textInstalaciones, "Instalaciones", unicode),
+    NAME_ROW(textNuevaDefinicion, "Nueva definici\xc3\xb3n de las instalaciones", unicode),
+    NAME_ROW(textEmpty, "", unicode),
+    NAME_ROW(nameComprobacionArgumentosBoolean, "comprobacionArgumentosBoolean", internedStr),
+    NAME_ROW(nameDatosEconomicosMMCex, "datosEconomicosMMCex", internedStr),
+    NAME_ROW(nameGetDatosEconomicosMedidas, "getDatosEconomicosMedidas", internedStr),
+    NAME_ROW(nameNombreConjunto, "nombreConjunto", internedStr),
+    NAME_ROW(nameNombreMedida, "nombreMedida", internedStr),
+    NAME_ROW(nameQualifiedModule, "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios",
+             internedStr),
+    NAME_ROW(nameTest, "__test__", internedStr),
+};
+#undef NAME_ROW
+
+struct ExposedFunction {
+    PyMethodDef* record;
+    PyObject** name;
+    int definitionLine;
+};
+
+const ExposedFunction exposedFunctions[] = {
+    {&getDatosEconomicosMedidasRecord, &moduleState.nameGetDatosEconomicosMedidas,
+     getDatosEconomicosMedidasDefinitionLine},
+    {&comprobacionArgumentosBooleanRecord, &moduleState.nameComprobacionArgumentosBoolean,
+     comprobacionArgumentosBooleanDefinitionLine},
+};
+
+// Points a module-state reference at a new object.  A repeated initialisation
+// releases what the earlier one left there.
+void keep(PyObject*& slot, PyObject* object)
+{
+    PyObject* old = slot;
+    slot = object;
+    Py_XDECREF(old);
+}
+
+// The module is built for 2.7; the running interpreter matches when the first
+// and third characters of its version text are 2 and 7.  A mismatch only
+// warns, unless the warning filters turn it into an error.
+bool checkInterpreterVersion()
+{
+    char builtFor[4];
+    char running[4];
+    PyOS_snprintf(builtFor, sizeof builtFor, builtForVersionFormat, PY_MAJOR_VERSION,
+                  PY_MINOR_VERSION);
+    PyOS_snprintf(running, sizeof running, runningVersionFormat, Py_GetVersion());
+    if (builtFor[0] == running[0] && builtFor[2] == running[2]) {
+        return true;
+    }
+    char message[200];
+    PyOS_snprintf(message, sizeof message, versionWarningFormat, builtFor, qualifiedModuleName,
+                  running);
+    return PyErr_WarnEx(nullptr, message, 1) >= 0;
+}
+
+bool makeInternedNames()
+{
+    for (const NameRow& row : nameTable) {
+        PyObject* object = row.kind == NameKind::unicode
+            ? PyUnicode_DecodeUTF8(row.text, row.size - 1, "strict")
+            : PyString_InternFromString(row.text);
+        if (object == nullptr) {
+            return false;
+        }
+        keep(*row.target, object);
+        // Computed once here, so that no call hashes a constant.
+        if (PyObject_Hash(object) == -1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Stores `object` (a new reference, or nullptr when making it failed) in the
+// module dictionary under `name`; the dictionary holds it from then on.
+bool storeInModule(PyObject* name, Ref object)
+{
+    return object && PyDict_SetItem(moduleState.moduleDict, name, object.get()) == 0;
+}
+
+// How far a failed initialisation got, for its error exit.
+struct InitProgress {
+    int failedLine = moduleLine;
+    bool moduleCreated = false;
+    bool dictObtained = false;
+};
+
+bool initialise(InitProgress& progress)
+{
+    int& failedLine = progress.failedLine;
+    if (!checkInterpreterVersion()) {
+        return false;
+    }
+    PyObject* emptyTuple = PyTuple_New(0);
+    if (emptyTuple == nullptr) {
+        return false;
+    }
+    keep(moduleState.emptyTuple, emptyTuple);
+    PyObject* emptyStr = PyString_FromStringAndSize("", 0);
+    if (emptyStr == nullptr) {
+        return false;
+    }
+    keep(moduleState.emptyStr, emptyStr);
+
+    // Module creation lends its reference; the state takes one of its own.
+    PyObject* module = Py_InitModule4(moduleName, noMethods, moduleDoc, nullptr,
+                                      PYTHON_API_VERSION);
+    if (module == nullptr) {
+        return false;
+    }
+    Py_INCREF(module);
+    keep(moduleState.module, module);
+    progress.moduleCreated = true;
+    PyObject* moduleDict = PyModule_GetDict(module);
+    if (moduleDict == nullptr) {
+        return false;
+    }
+    Py_INCREF(moduleDict);
+    keep(moduleState.moduleDict, moduleDict);
+    progress.dictObtained = true;
+    PyObject* builtins = PyImport_AddModule("__builtin__");
+    if (builtins == nullptr) {
+        return false;
+    }
+    Py_INCREF(builtins);
+    keep(moduleState.builtins, builtins);
+    // Frames of the traceback entries find their builtins through it.
+    if (PyObject_SetAttrString(module, "__builtins__", builtins) < 0) {
+        return false;
+    }
+    if (!makeInternedNames()) {
+        return false;
+    }
+
+    failedLine = getDatosEconomicosMedidasNoMatchLine;
+    PyObject* noMatch = PyTuple_Pack(3, Py_None, Py_None, Py_None);
+    if (noMatch == nullptr) {
+        return false;
+    }
+    keep(moduleState.noMatchTriple, noMatch);
+
+    failedLine = getDatosEconomicosMedidasDefinitionLine;
+    PyObject* defaultList = PyList_New(0);
+    if (defaultList == nullptr) {
+        return false;
+    }
+    keep(moduleState.defaultMeasureList, defaultList);
+
+    for (const ExposedFunction& function : exposedFunctions) {
+        failedLine = function.definitionLine;
+        Ref object = Ref::steal(
+            PyCFunction_NewEx(function.record, nullptr, moduleState.nameQualifiedModule));
+        if (!storeInModule(*function.name, std::move(object))) {
+            return false;
+        }
+    }
+
+    failedLine = moduleLine;
+    return storeInModule(moduleState.nameTest, Ref::steal(PyDict_New()));
+}
+
+} // namespace
+
+PyObject* failAt(const char* entryName, int sourceLine)
+{
+    errorLocation.sourcePath = sourcePath;
+    errorLocation.sourceLine = sourceLine;
+    addTracebackEntry(entryName, sourceLine);
+    return nullptr;
+}
+
+void addTracebackEntry(const char* entryName, int sourceLine)
+{
+    PyThreadState* threadState = _PyThreadState_Current;
+    Ref code = Ref::steal(findCachedCode(codeCache, sourceLine));
+    if (!code) {
+        Ref fileName = Ref::steal(PyString_FromString(sourcePath));
+        if (!fileName) {
+            return;
+        }
+        Ref name = Ref::steal(PyString_FromString(entryName));
+        if (!name) {
+            return;
+        }
+        PyObject* empty = moduleState.emptyTuple;
+        code = Ref::steal(reinterpret_cast<PyObject*>(
+            PyCode_New(0, 0, 0, 0, moduleState.emptyStr, empty, empty, empty, empty, empty,
+                       fileName.get(), name.get(), sourceLine, moduleState.emptyStr)));
+        if (!code) {
+            return;
+        }
+        insertCachedCode(codeCache, code.get(), sourceLine);
+    }
+    PyFrameObject* frame = PyFrame_New(threadState, reinterpret_cast<PyCodeObject*>(code.get()),
+                                       moduleState.moduleDict, nullptr);
+    if (frame == nullptr) {
+        return;
+    }
+    Ref frameHolder = Ref::steal(reinterpret_cast<PyObject*>(frame));
+    // With an empty line table the entry reports the code object's first line.
+    frame->f_lineno = sourceLine;
+    PyTraceBack_Here(frame);
+}
+
+} // namespace calculosVarios
+
+#if defined(_WIN32)
+#define CALCULOSVARIOS_EXPORT
+#else
+#define CALCULOSVARIOS_EXPORT __attribute__((visibility("default")))
+#endif
+
+// The one exported symbol: the interpreter's loader calls it on import.
+PyMODINIT_FUNC CALCULOSVARIOS_EXPORT initcalculosVarios(void)
+{
+    using namespace calculosVarios;
+    InitProgress progress;
+    if (initialise(progress)) {
+        return;
+    }
+    errorLocation.sourcePath = sourcePath;
+    errorLocation.sourceLine = progress.failedLine;
+    if (!progress.moduleCreated) {
+        if (!PyErr_Occurred()) {
+            PyErr_SetString(PyExc_ImportError, initEntryName);
+        }
+        return;
+    }
+    // Frames need the module dictionary as their globals.
+    if (progress.dictObtained) {
+        addTracebackEntry(initEntryName, progress.failedLine);
+    }
+    PyObject* module = moduleState.module;
+    moduleState.module = nullptr;
+    Py_DECREF(module);
+}
