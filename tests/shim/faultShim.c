@@ -1,0 +1,128 @@
+/* Fault injection for child interpreters: preloaded with LD_PRELOAD, it stands
+ * in front of a few interpreter functions and makes one of them fail once it
+ * is armed.  A test arms a fault through ctypes right before the call that
+ * should meet it:
+ *
+ *     ctypes.CDLL(shim).cvArmFault("store:getDatosEconomicosMedidas")
+ *
+ * Faults, each firing once:
+ *   initModule          Py_InitModule4 for "calculosVarios" returns NULL, no error set
+ *   store:KEY           PyDict_SetItem under the str KEY raises MemoryError
+ *   noMatchTriple       PyTuple_Pack(3, None, None, None) raises MemoryError
+ *   resultTriple        PyTuple_Pack of three objects, not all None, raises MemoryError
+ *   normalize           PyErr_NormalizeException leaves a RuntimeError set
+ *
+ * CALCULOSVARIOS_FAKE_VERSION, when set, is what Py_GetVersion answers.
+ */
+#define _GNU_SOURCE
+#include <Python.h>
+
+#include <dlfcn.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+
+static char armedFault[256];
+
+void cvArmFault(const char* name)
+{
+    strncpy(armedFault, name, sizeof armedFault - 1);
+    armedFault[sizeof armedFault - 1] = '\0';
+}
+
+/* True, and disarmed, when `name` is the armed fault. */
+static int fires(const char* name)
+{
+    if (armedFault[0] == '\0' || strcmp(armedFault, name) != 0) {
+        return 0;
+    }
+    armedFault[0] = '\0';
+    return 1;
+}
+
+static void* nextSymbol(const char* name)
+{
+    return dlsym(RTLD_NEXT, name);
+}
+
+const char* Py_GetVersion(void)
+{
+    const char* fake = getenv("CALCULOSVARIOS_FAKE_VERSION");
+    if (fake != NULL) {
+        return fake;
+    }
+    return ((const char* (*)(void))nextSymbol("Py_GetVersion"))();
+}
+
+typedef PyObject* (*InitModule)(const char*, PyMethodDef*, const char*, PyObject*, int);
+
+#if SIZEOF_SIZE_T != SIZEOF_INT
+#define INIT_MODULE_SYMBOL "Py_InitModule4_64"
+#else
+#define INIT_MODULE_SYMBOL "Py_InitModule4"
+#endif
+
+PyObject* Py_InitModule4(const char* name, PyMethodDef* methods, const char* doc, PyObject* self,
+                         int apiver)
+{
+    if (strcmp(name, "calculosVarios") == 0 && fires("initModule")) {
+        return NULL;
+    }
+    return ((InitModule)nextSymbol(INIT_MODULE_SYMBOL))(name, methods, doc, self, apiver);
+}
+
+int PyDict_SetItem(PyObject* dict, PyObject* key, PyObject* value)
+{
+    if (armedFault[0] != '\0' && PyString_Check(key) && strncmp(armedFault, "store:", 6) == 0) {
+        char wanted[sizeof armedFault];
+        memcpy(wanted, armedFault, sizeof wanted);
+        if (strcmp(wanted + 6, PyString_AS_STRING(key)) == 0 && fires(wanted)) {
+            PyErr_NoMemory();
+            return -1;
+        }
+    }
+    return ((int (*)(PyObject*, PyObject*, PyObject*))nextSymbol("PyDict_SetItem"))(dict, key,
+                                                                                   value);
+}
+
+/* The interpreter's own PyTuple_Pack, with the two triple faults in front. */
+PyObject* PyTuple_Pack(Py_ssize_t n, ...)
+{
+    PyObject* items[16];
+    Py_ssize_t i;
+    va_list vargs;
+    if (n > 16) {
+        PyErr_SetString(PyExc_SystemError, "faultShim: PyTuple_Pack of more than 16 items");
+        return NULL;
+    }
+    va_start(vargs, n);
+    for (i = 0; i < n; i++) {
+        items[i] = va_arg(vargs, PyObject*);
+    }
+    va_end(vargs);
+    if (n == 3) {
+        int allNone = items[0] == Py_None && items[1] == Py_None && items[2] == Py_None;
+        if ((allNone && fires("noMatchTriple")) || (!allNone && fires("resultTriple"))) {
+            PyErr_NoMemory();
+            return NULL;
+        }
+    }
+    PyObject* result = PyTuple_New(n);
+    if (result == NULL) {
+        return NULL;
+    }
+    for (i = 0; i < n; i++) {
+        Py_INCREF(items[i]);
+        PyTuple_SET_ITEM(result, i, items[i]);
+    }
+    return result;
+}
+
+void PyErr_NormalizeException(PyObject** type, PyObject** value, PyObject** traceback)
+{
+    ((void (*)(PyObject**, PyObject**, PyObject**))nextSymbol("PyErr_NormalizeException"))(
+        type, value, traceback);
+    if (fires("normalize")) {
+        PyErr_SetString(PyExc_RuntimeError, "faultShim: normalising failed");
+    }
+}

@@ -1,0 +1,87 @@
+"""Helpers shared by the test modules: the names callers see, traceback
+entries, reference-count checks and child interpreters with faults injected."""
+
+import os
+import subprocess
+import sys
+import traceback
+import unittest
+
+import calculosVarios
+
+SOURCE_PATH = 'Brenoxa\\librerias\\enlaceDatos_v4710\\calculosVarios.py'
+QUALIFIED_MODULE = 'pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios'
+LOOKUP_ENTRY = QUALIFIED_MODULE + '.getDatosEconomicosMedidas'
+CHECK_ENTRY = QUALIFIED_MODULE + '.comprobacionArgumentosBoolean'
+INIT_ENTRY = 'init ' + QUALIFIED_MODULE
+
+NUEVA_DEFINICION = u'Nueva definici\xf3n de las instalaciones'
+
+FAULT_SHIM = os.environ.get('CALCULOSVARIOS_FAULT_SHIM', '')
+
+
+def module_entries(tb):
+    """(line, name) of the module's own traceback entries, outermost first."""
+    return [(line, name) for (path, line, name, _) in traceback.extract_tb(tb)
+            if path == SOURCE_PATH]
+
+
+def raised_by(func, *args, **kwargs):
+    """Calls func, which must raise: the exception and the module's entries."""
+    try:
+        func(*args, **kwargs)
+    except BaseException:
+        _, value, tb = sys.exc_info()
+        return value, module_entries(tb)
+    raise AssertionError('%r returned instead of raising' % (func,))
+
+
+class ModuleTestCase(unittest.TestCase):
+
+    def assertFailsWith(self, exc_type, message, entries, func, *args, **kwargs):
+        """func(*args, **kwargs) raises exc_type (exactly) with `message`
+        (None: any message) and leaves exactly `entries` from the module."""
+        value, got_entries = raised_by(func, *args, **kwargs)
+        self.assertIs(type(value), exc_type, repr(value))
+        if message is not None:
+            self.assertEqual(str(value), message)
+        self.assertEqual(got_entries, entries)
+        return value
+
+    def assertNoLeaks(self, action, *objects):
+        """Running action again and again changes no reference count of
+        `objects` (the first runs warm up caches)."""
+        for _ in range(3):
+            action()
+        before = [sys.getrefcount(o) for o in objects]
+        for _ in range(50):
+            action()
+        after = [sys.getrefcount(o) for o in objects]
+        self.assertEqual(before, after)
+
+
+def ignoring(*exc_types):
+    """An action that runs func and swallows the given exceptions."""
+    def wrap(func, *args, **kwargs):
+        def action():
+            try:
+                func(*args, **kwargs)
+            except exc_types:
+                pass
+        return action
+    return wrap
+
+
+def run_child(code, fake_version=None, extra_args=()):
+    """Runs `code` in a child interpreter with the fault shim preloaded.
+    Faults are armed from the child with arm(name); returns (rc, out, err)."""
+    env = dict(os.environ)
+    env['LD_PRELOAD'] = FAULT_SHIM
+    if fake_version is not None:
+        env['CALCULOSVARIOS_FAKE_VERSION'] = fake_version
+    prelude = ('import ctypes, os\n'
+               'arm = ctypes.CDLL(os.environ["CALCULOSVARIOS_FAULT_SHIM"]).cvArmFault\n')
+    child = subprocess.Popen([sys.executable] + list(extra_args) + ['-c', prelude + code],
+                             env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out, err = child.communicate()
+    return child.returncode, out, err
