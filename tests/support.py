@@ -74,13 +74,16 @@ def ignoring(*exc_types):
 
 def run_child(code, fake_version=None, extra_args=()):
     """Runs `code` in a child interpreter with the fault shim preloaded.
-    Faults are armed from the child with arm(name); returns (rc, out, err)."""
+    Faults are armed from the child with arm(name); fake_version is what
+    the interpreter's version function answers from then on.
+    Returns (rc, out, err)."""
     env = dict(os.environ)
     env['LD_PRELOAD'] = FAULT_SHIM
-    if fake_version is not None:
-        env['CALCULOSVARIOS_FAKE_VERSION'] = fake_version
     prelude = ('import ctypes, os\n'
-               'arm = ctypes.CDLL(os.environ["CALCULOSVARIOS_FAULT_SHIM"]).cvArmFault\n')
+               'shim = ctypes.CDLL(os.environ["CALCULOSVARIOS_FAULT_SHIM"])\n'
+               'arm = shim.cvArmFault\n')
+    if fake_version is not None:
+        prelude += 'shim.cvFakeVersion(%r)\n' % fake_version
     child = subprocess.Popen([sys.executable] + list(extra_args) + ['-c', prelude + code],
                              env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()

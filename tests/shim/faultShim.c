@@ -7,19 +7,19 @@
  *
  * Faults, each firing once:
  *   initModule          Py_InitModule4 for "calculosVarios" returns NULL, no error set
- *   store:KEY           PyDict_SetItem under the str KEY raises MemoryError
+ *   store:KEY           PyDict_SetItem of a value under the str KEY raises MemoryError
  *   noMatchTriple       PyTuple_Pack(3, None, None, None) raises MemoryError
  *   resultTriple        PyTuple_Pack of three objects, not all None, raises MemoryError
  *   normalize           PyErr_NormalizeException leaves a RuntimeError set
  *
- * CALCULOSVARIOS_FAKE_VERSION, when set, is what Py_GetVersion answers.
+ * After cvFakeVersion("2.6.9"), Py_GetVersion answers that text instead of the
+ * interpreter's own (set it once start-up is over: the library reads it too).
  */
 #define _GNU_SOURCE
 #include <Python.h>
 
 #include <dlfcn.h>
 #include <stdarg.h>
-#include <stdlib.h>
 #include <string.h>
 
 static char armedFault[256];
@@ -45,11 +45,18 @@ static void* nextSymbol(const char* name)
     return dlsym(RTLD_NEXT, name);
 }
 
+static char fakeVersion[256];
+
+void cvFakeVersion(const char* version)
+{
+    strncpy(fakeVersion, version, sizeof fakeVersion - 1);
+    fakeVersion[sizeof fakeVersion - 1] = '\0';
+}
+
 const char* Py_GetVersion(void)
 {
-    const char* fake = getenv("CALCULOSVARIOS_FAKE_VERSION");
-    if (fake != NULL) {
-        return fake;
+    if (fakeVersion[0] != '\0') {
+        return fakeVersion;
     }
     return ((const char* (*)(void))nextSymbol("Py_GetVersion"))();
 }
@@ -73,7 +80,9 @@ PyObject* Py_InitModule4(const char* name, PyMethodDef* methods, const char* doc
 
 int PyDict_SetItem(PyObject* dict, PyObject* key, PyObject* value)
 {
-    if (armedFault[0] != '\0' && PyString_Check(key) && strncmp(armedFault, "store:", 6) == 0) {
+    /* Interning a name stores it under itself; that store is not the one wanted. */
+    if (armedFault[0] != '\0' && PyString_Check(key) && value != key
+        && strncmp(armedFault, "store:", 6) == 0) {
         char wanted[sizeof armedFault];
         memcpy(wanted, armedFault, sizeof wanted);
         if (strcmp(wanted + 6, PyString_AS_STRING(key)) == 0 && fires(wanted)) {

@@ -1,0 +1,217 @@
+"""The module as import leaves it: attributes, shared constants, the version
+check and the error exit of a failed initialisation (in child interpreters)."""
+
+import __builtin__
+import sys
+import traceback
+import unittest
+
+import calculosVarios
+from support import (INIT_ENTRY, LOOKUP_ENTRY, QUALIFIED_MODULE, SOURCE_PATH, ModuleTestCase,
+                     raised_by, run_child)
+
+LOOKUP_DOC = ('\n    getDatosEconomicosMedidas\n    \n'
+              '    Le llega el listado de precios de mm de la tabla de cex y \n'
+              '    el nombre de la medida y el conjunto que estamos buscando\n'
+              '    Devuelve vida util, inversion y coste mantenimiento\n    ')
+CHECK_DOC = ('\n    Method: comprobacionArgumentosBoolean\n'
+             '    Si en kwargs llega alguno que es False, devuelve False, sino devuelve True\n    ')
+
+
+class ModuleAttributes(unittest.TestCase):
+
+    def test_namespace(self):
+        names = set(vars(calculosVarios)) - {'__name__', '__file__', '__package__'}
+        self.assertEqual(names, {'__doc__', '__builtins__', '__test__',
+                                 'getDatosEconomicosMedidas', 'comprobacionArgumentosBoolean'})
+        self.assertTrue(calculosVarios.__doc__.startswith('\nCreated on 12 de jun. de 2017\n\n'))
+        self.assertTrue(calculosVarios.__doc__.endswith('\n'))
+        self.assertEqual(calculosVarios.__doc__.count('\n'), 4)
+        self.assertIs(calculosVarios.__builtins__, __builtin__)
+        self.assertEqual(calculosVarios.__test__, {})
+        self.assertIs(type(calculosVarios.__test__), dict)
+
+    def test_functions(self):
+        for function, name, doc in [
+                (calculosVarios.getDatosEconomicosMedidas, 'getDatosEconomicosMedidas', LOOKUP_DOC),
+                (calculosVarios.comprobacionArgumentosBoolean, 'comprobacionArgumentosBoolean',
+                 CHECK_DOC)]:
+            self.assertEqual(function.__name__, name)
+            self.assertEqual(function.__doc__, doc)
+            self.assertIs(type(function.__module__), str)
+            self.assertEqual(function.__module__, QUALIFIED_MODULE)
+            self.assertIsNone(function.__self__)
+
+    def test_shared_constants(self):
+        lookup = calculosVarios.getDatosEconomicosMedidas
+        no_match = lookup()
+        self.assertEqual(no_match, (None, None, None))
+        self.assertIs(lookup([]), no_match)
+        self.assertIs(lookup(iter([])), no_match)
+        self.assertIs(lookup(nombreMedida=u'x'), no_match)
+
+
+class ConstantTexts(unittest.TestCase):
+    """The constants are unicode: a byte string with the same UTF-8 bytes is
+    another text, and the empty defaults are unicode too."""
+
+    def test_installations_text_is_unicode_of_37_characters(self):
+        row = [u'A', u'B', u'Instalaciones', 1, 2, 3]
+        lookup = calculosVarios.getDatosEconomicosMedidas
+        self.assertEqual(lookup([row], u'Nueva definici\xf3n de las instalaciones', u'B'),
+                         (1.0, 2.0, 3.0))
+        # Under the default ASCII encoding the UTF-8 bytes cannot be decoded.
+        value, entries = raised_by(lookup, [row], 'Nueva definici\xc3\xb3n de las instalaciones',
+                                   u'B')
+        self.assertIs(type(value), UnicodeDecodeError)
+        self.assertEqual(entries, [(26, LOOKUP_ENTRY)])
+
+    def test_defaults_are_empty_unicode(self):
+        lookup = calculosVarios.getDatosEconomicosMedidas
+        seen = []
+
+        class Probe(object):
+            def __eq__(self, other):
+                seen.append(other)
+                return False
+        lookup([[Probe(), Probe(), u'X', 1, 2, 3]])
+        self.assertEqual(len(seen), 1)
+        self.assertIs(type(seen[0]), unicode)
+        self.assertEqual(seen[0], u'')
+
+
+VERSION_WARNING = ("compiletime version 2.7 of module '%s' does not match runtime version %%s"
+                   % QUALIFIED_MODULE)
+
+CHILD_IMPORT = '''
+import warnings, sys
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter("always")
+    import calculosVarios
+for w in caught:
+    print "%s|%s" % (w.category.__name__, w.message)
+print "imported", calculosVarios.getDatosEconomicosMedidas()
+'''
+
+
+class VersionCheck(unittest.TestCase):
+    """The running interpreter's version text, as Py_GetVersion gives it, is
+    replaced in a child interpreter."""
+
+    def test_matching_versions_import_silently(self):
+        for version in ['2.7.18 (default)', '2x7', '2.7', '2-7-9 whatever']:
+            rc, out, err = run_child(CHILD_IMPORT, fake_version=version)
+            self.assertEqual((rc, out), (0, 'imported (None, None, None)\n'), err)
+
+    def test_mismatch_warns_and_imports(self):
+        for version, shown in [('2.6.9 (default)', '2.6'), ('3.7.1', '3.7'), ('2.8', '2.8'),
+                               ('27', '27')]:
+            rc, out, err = run_child(CHILD_IMPORT, fake_version=version)
+            self.assertEqual(rc, 0, err)
+            self.assertEqual(out, 'RuntimeWarning|%s\nimported (None, None, None)\n'
+                             % (VERSION_WARNING % shown))
+
+    def test_mismatch_as_error_fails_the_import_with_the_warning(self):
+        code = '''
+import sys, traceback
+try:
+    import calculosVarios
+except BaseException:
+    t, v, tb = sys.exc_info()
+    print t.__name__, "|", v
+    print [e[0] for e in traceback.extract_tb(tb)]
+print "calculosVarios" in sys.modules
+'''
+        rc, out, err = run_child(code, fake_version='2.6.9', extra_args=['-W', 'error'])
+        self.assertEqual(rc, 0, err)
+        lines = out.splitlines()
+        self.assertEqual(lines[0], 'RuntimeWarning | %s' % (VERSION_WARNING % '2.6'))
+        self.assertNotIn(SOURCE_PATH, lines[1])
+        self.assertEqual(lines[2], 'False')
+
+
+FAILED_IMPORT = '''
+import sys, traceback
+arm(%r)
+try:
+    import calculosVarios
+except BaseException:
+    t, v, tb = sys.exc_info()
+    print "%%s|%%s" %% (t.__name__, v)
+    for path, line, name, text in traceback.extract_tb(tb):
+        if path.startswith("Brenoxa"):
+            print "%%s|%%d|%%s" %% (path, line, name)
+else:
+    print "imported"
+'''
+
+
+class FailedInitialisation(unittest.TestCase):
+    """Faults injected into the steps of initialisation."""
+
+    def test_error_exits(self):
+        memory = 'MemoryError|'
+        entry = SOURCE_PATH + '|%d|' + INIT_ENTRY
+        for fault, expected in [
+                ('store:getDatosEconomicosMedidas', [memory, entry % 10]),
+                ('store:comprobacionArgumentosBoolean', [memory, entry % 48]),
+                ('store:__test__', [memory, entry % 1]),
+                ('noMatchTriple', [memory, entry % 44]),
+                ('initModule', ['ImportError|' + INIT_ENTRY])]:
+            rc, out, err = run_child(FAILED_IMPORT % fault)
+            self.assertEqual((rc, out.splitlines()), (0, expected), fault + err)
+
+
+class TracebackEntries(ModuleTestCase):
+    """Entries added by the module: file, line, name, and where they stand
+    in the chain."""
+
+    def test_entry_between_caller_and_deeper_callback(self):
+        class Deep(object):
+            def __eq__(self, other):
+                raise ZeroDivisionError('deep')
+
+        def caller():
+            return calculosVarios.getDatosEconomicosMedidas([[Deep(), u'B', u'X', 1, 2, 3]],
+                                                            u'A', u'B')
+        try:
+            caller()
+        except ZeroDivisionError:
+            chain = traceback.extract_tb(sys.exc_info()[2])
+        self.assertEqual([(name, line) for (_, line, name, _) in chain[-3:]][1], (LOOKUP_ENTRY, 25))
+        self.assertEqual([name for (_, _, name, _) in chain[-3:]], ['caller', LOOKUP_ENTRY, '__eq__'])
+        self.assertEqual(chain[-2][0], SOURCE_PATH)
+
+    def test_entries_at_one_line_share_their_code_object(self):
+        lookup = calculosVarios.getDatosEconomicosMedidas
+
+        def code_of(func, *args):
+            try:
+                func(*args)
+            except Exception:
+                tb = sys.exc_info()[2]
+                while tb.tb_frame.f_code.co_filename != SOURCE_PATH:
+                    tb = tb.tb_next
+                return tb.tb_frame.f_code
+        first = code_of(lookup, [[1]])
+        second = code_of(lookup, [[1, 2]])
+        other = code_of(lookup, [[1, 2, 3, 4, 5]])
+        self.assertIs(first, second)
+        self.assertIsNot(first, other)
+        self.assertEqual((first.co_firstlineno, other.co_firstlineno), (22, 24))
+        self.assertEqual(first.co_name, LOOKUP_ENTRY)
+        self.assertEqual(first.co_filename, SOURCE_PATH)
+
+    def test_frame_globals_are_the_module_namespace(self):
+        try:
+            calculosVarios.getDatosEconomicosMedidas(None)
+        except TypeError:
+            tb = sys.exc_info()[2]
+            while tb.tb_next is not None:
+                tb = tb.tb_next
+            self.assertIs(tb.tb_frame.f_globals, vars(calculosVarios))
+            self.assertEqual(tb.tb_lineno, 21)
+
+
+if __name__ == '__main__':
+    unittest.main()
