@@ -14,7 +14,7 @@ namespace {
 const char entryName[] = "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.getDatosEconomicosMedidas";
 
 // Source lines of the function's statements, as its traceback entries report them.
-constexpr int walkLine = 21;        // the loop over datosEconomicosMMCex
+constexpr int walkLine = 21;        // for mm in datosEconomicosMMCex:
 constexpr int vidaUtilLine = 22;    // vidaUtil = mm[3]
 constexpr int inversionLine = 23;   // inversion = mm[4]
 constexpr int costeLine = 24;       // costeMantenimiento = mm[5]
@@ -36,31 +36,44 @@ PyObject* fail(int line)
     return failAt(entryName, line);
 }
 
-// row[k] as Python gives it, k being one of the constants 0 to 5.  Exact lists
-// and tuples are read in place, other sequences through their item operation;
-// everything else, and a row too short, through general subscription, which
-// raises the interpreter's own IndexError.
-Ref readItem(PyObject* row, Py_ssize_t k)
+// ---------------------------------------------------------------------------
+// Text comparisons the module settles without calling the interpreter's.
+// Each gives the very answer of the general operation, or `notInline` where
+// only the general operation knows it (it may run caller code, warn, or fail).
+
+constexpr int notInline = 2;
+
+bool isExactUnicode(PyObject* object)
 {
-    if (PyList_CheckExact(row)) {
-        if (k < PyList_GET_SIZE(row)) {
-            return Ref::borrow(PyList_GET_ITEM(row, k));
-        }
-    } else if (PyTuple_CheckExact(row)) {
-        if (k < PyTuple_GET_SIZE(row)) {
-            return Ref::borrow(PyTuple_GET_ITEM(row, k));
-        }
-    } else {
-        PySequenceMethods* sequence = Py_TYPE(row)->tp_as_sequence;
-        if (sequence != nullptr && sequence->sq_item != nullptr) {
-            return Ref::steal(sequence->sq_item(row, k));
-        }
+    return Py_TYPE(object) == &PyUnicode_Type;
+}
+
+bool isExactStr(PyObject* object)
+{
+    return Py_TYPE(object) == &PyString_Type;
+}
+
+// Byte strings decode into unicode through the interpreter's own ASCII decoder
+// when that is the default encoding; any other codec is the general path's.
+bool defaultEncodingIsAscii()
+{
+    return std::strcmp(PyUnicode_GetDefaultEncoding(), "ascii") == 0;
+}
+
+// Under the ASCII default encoding, a byte string whose bytes are all below
+// 128 decodes into the code units of the same values.
+bool decodesAsAscii(PyObject* str, bool asciiDefault)
+{
+    if (!asciiDefault) {
+        return false;
     }
-    Ref index = Ref::steal(PyInt_FromSsize_t(k));
-    if (!index) {
-        return Ref();
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(PyString_AS_STRING(str));
+    Py_ssize_t size = PyString_GET_SIZE(str);
+    unsigned char seen = 0;
+    for (Py_ssize_t i = 0; i < size; ++i) {
+        seen |= bytes[i];
     }
-    return Ref::steal(PyObject_GetItem(row, index.get()));
+    return seen < 0x80;
 }
 
 // Two exact unicode texts with equal code units.  The length, the cached
@@ -76,11 +89,11 @@ bool sameUnicodeText(PyObject* a, PyObject* b)
     if (hashA != -1 && hashB != -1 && hashA != hashB) {
         return false;
     }
-    const Py_UNICODE* unitsA = PyUnicode_AS_UNICODE(a);
-    const Py_UNICODE* unitsB = PyUnicode_AS_UNICODE(b);
     if (length == 0) {
         return true;
     }
+    const Py_UNICODE* unitsA = PyUnicode_AS_UNICODE(a);
+    const Py_UNICODE* unitsB = PyUnicode_AS_UNICODE(b);
     if (unitsA[0] != unitsB[0]) {
         return false;
     }
@@ -88,41 +101,158 @@ bool sameUnicodeText(PyObject* a, PyObject* b)
         || std::memcmp(unitsA, unitsB, static_cast<size_t>(length) * sizeof(Py_UNICODE)) == 0;
 }
 
-// Does `text` equal (op Py_EQ) or differ from (op Py_NE) the constant `constant`,
-// an exact unicode?  1 or 0, or -1 when the test fails.  A byte string is
-// decoded with the default encoding, as unicode(s) does, and a decoding error
-// fails the test instead of counting as a difference.
-int compareWithConstant(PyObject* text, PyObject* constant, int op)
+// An exact unicode against an ASCII byte string, as decoding the bytes and
+// comparing the texts would answer.
+bool unicodeEqualsAscii(PyObject* text, PyObject* ascii)
+{
+    Py_ssize_t length = PyUnicode_GET_SIZE(text);
+    if (length != PyString_GET_SIZE(ascii)) {
+        return false;
+    }
+    const Py_UNICODE* units = PyUnicode_AS_UNICODE(text);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(PyString_AS_STRING(ascii));
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        if (units[i] != bytes[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameBytes(PyObject* a, PyObject* b)
+{
+    Py_ssize_t size = PyString_GET_SIZE(a);
+    return size == PyString_GET_SIZE(b)
+        && (size == 0 || (PyString_AS_STRING(a)[0] == PyString_AS_STRING(b)[0]
+                          && std::memcmp(PyString_AS_STRING(a), PyString_AS_STRING(b),
+                                         static_cast<size_t>(size)) == 0));
+}
+
+// `a == b` as the interpreter's rich comparison answers it for exact unicode
+// and exact str operands, leaving out the recursion level that the
+// comparison enters (enterComparison); notInline for anything else.
+int inlineTextEquals(PyObject* a, PyObject* b, bool asciiDefault)
+{
+    if (isExactUnicode(a)) {
+        if (isExactUnicode(b)) {
+            return sameUnicodeText(a, b);
+        }
+        if (isExactStr(b) && decodesAsAscii(b, asciiDefault)) {
+            return unicodeEqualsAscii(a, b);
+        }
+    } else if (isExactStr(a)) {
+        if (isExactStr(b)) {
+            return sameBytes(a, b);
+        }
+        if (isExactUnicode(b) && decodesAsAscii(a, asciiDefault)) {
+            return unicodeEqualsAscii(b, a);
+        }
+    }
+    return notInline;
+}
+
+// The interpreter's rich comparison enters a recursion level, and fails with
+// RuntimeError at the limit, whatever the operands: so does ours.
+bool enterComparison()
+{
+    if (Py_EnterRecursiveCall(" in cmp")) {
+        return false;
+    }
+    Py_LeaveRecursiveCall();
+    return true;
+}
+
+// The truth of `a == b`, inline: 1, 0, -1 at the recursion limit, or notInline.
+int inlineEquals(PyObject* a, PyObject* b, bool asciiDefault)
+{
+    int equal = inlineTextEquals(a, b, asciiDefault);
+    if (equal == notInline) {
+        return notInline;
+    }
+    return enterComparison() ? equal : -1;
+}
+
+// The module's text equality test of `text` against one of its constants (an
+// exact unicode with its hash computed), for op Py_EQ or Py_NE.  Identity,
+// exact unicode, ASCII byte strings and None are settled here.
+int inlineConstantTest(PyObject* text, PyObject* constant, int op, bool asciiDefault)
 {
     int equal;
     if (text == constant) {
         equal = 1;
-    } else if (PyUnicode_CheckExact(text)) {
+    } else if (isExactUnicode(text)) {
         equal = sameUnicodeText(text, constant);
-    } else if (PyString_CheckExact(text)) {
-        Ref decoded = Ref::steal(PyUnicode_FromEncodedObject(text, nullptr, "strict"));
-        if (!decoded) {
-            return -1;
-        }
-        equal = sameUnicodeText(decoded.get(), constant);
+    } else if (isExactStr(text) && decodesAsAscii(text, asciiDefault)) {
+        equal = unicodeEqualsAscii(constant, text);
     } else if (text == Py_None) {
         equal = 0;
     } else {
-        Ref result = Ref::steal(PyObject_RichCompare(text, constant, op));
-        if (!result) {
-            return -1;
-        }
-        return truthOf(result.get());
+        return notInline;
     }
     return op == Py_EQ ? equal : !equal;
 }
 
-// `name == row[k]`, the argument being the left operand: 1, 0 or -1.
-int nameEqualsItem(PyObject* name, PyObject* row, Py_ssize_t k)
+// The general form of the same test.  A byte string is decoded with the
+// default encoding, as unicode(s) does, and a decoding error fails the test
+// instead of counting as a difference.
+int generalConstantTest(PyObject* text, PyObject* constant, int op)
 {
-    Ref item = readItem(row, k);
-    if (!item) {
+    if (isExactStr(text)) {
+        Ref decoded = Ref::steal(PyUnicode_FromEncodedObject(text, nullptr, "strict"));
+        if (!decoded) {
+            return -1;
+        }
+        bool equal = sameUnicodeText(decoded.get(), constant);
+        return op == Py_EQ ? equal : !equal;
+    }
+    Ref result = Ref::steal(PyObject_RichCompare(text, constant, op));
+    if (!result) {
         return -1;
+    }
+    return truthOf(result.get());
+}
+
+// ---------------------------------------------------------------------------
+// Item reads.
+
+// mm[k] of an exact list or tuple long enough, read in place; nullptr for
+// every other row.
+PyObject* itemInPlace(PyObject* row, Py_ssize_t k)
+{
+    if (PyList_CheckExact(row)) {
+        return k < PyList_GET_SIZE(row) ? PyList_GET_ITEM(row, k) : nullptr;
+    }
+    if (PyTuple_CheckExact(row)) {
+        return k < PyTuple_GET_SIZE(row) ? PyTuple_GET_ITEM(row, k) : nullptr;
+    }
+    return nullptr;
+}
+
+// mm[k] as Python gives it for the rows that itemInPlace leaves: other
+// sequences through their item operation with the plain index; anything
+// else, and a list or tuple too short, through general subscription, which
+// raises the interpreter's own IndexError.
+Ref readItem(PyObject* row, Py_ssize_t k)
+{
+    if (!PyList_CheckExact(row) && !PyTuple_CheckExact(row)) {
+        PySequenceMethods* sequence = Py_TYPE(row)->tp_as_sequence;
+        if (sequence != nullptr && sequence->sq_item != nullptr) {
+            return Ref::steal(sequence->sq_item(row, k));
+        }
+    }
+    Ref index = Ref::steal(PyInt_FromSsize_t(k));
+    if (!index) {
+        return Ref();
+    }
+    return Ref::steal(PyObject_GetItem(row, index.get()));
+}
+
+// `name == item`, the argument being the left operand: 1, 0 or -1.
+int nameEquals(PyObject* name, Ref item)
+{
+    int equal = inlineEquals(name, item.get(), defaultEncodingIsAscii());
+    if (equal != notInline) {
+        return equal;
     }
     Ref result = Ref::steal(PyObject_RichCompare(name, item.get(), Py_EQ));
     item.reset();
@@ -132,41 +262,11 @@ int nameEqualsItem(PyObject* name, PyObject* row, Py_ssize_t k)
     return truthOf(result.get());
 }
 
-// mm[2] compared with u"Instalaciones" for `op`: 1, 0 or -1.
-int rowKindIs(PyObject* row, int op)
+// The text equality test, inline where it can be.
+int constantTest(PyObject* text, PyObject* constant, int op)
 {
-    Ref kind = readItem(row, 2);
-    if (!kind) {
-        return -1;
-    }
-    return compareWithConstant(kind.get(), moduleState.textInstalaciones, op);
-}
-
-// mm[2] != u'Instalaciones' and nombreMedida == mm[0] and nombreConjunto == mm[1]
-int firstRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
-{
-    int holds = rowKindIs(mm, Py_NE);
-    if (holds > 0) {
-        holds = nameEqualsItem(nombreMedida, mm, 0);
-    }
-    if (holds > 0) {
-        holds = nameEqualsItem(nombreConjunto, mm, 1);
-    }
-    return holds;
-}
-
-// mm[2] == u'Instalaciones' and nombreMedida == u'Nueva definición de las
-// instalaciones' and nombreConjunto == mm[1]
-int secondRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
-{
-    int holds = rowKindIs(mm, Py_EQ);
-    if (holds > 0) {
-        holds = compareWithConstant(nombreMedida, moduleState.textNuevaDefinicion, Py_EQ);
-    }
-    if (holds > 0) {
-        holds = nameEqualsItem(nombreConjunto, mm, 1);
-    }
-    return holds;
+    int answer = inlineConstantTest(text, constant, op, defaultEncodingIsAscii());
+    return answer != notInline ? answer : generalConstantTest(text, constant, op);
 }
 
 // Makes (type, value, traceback) the thread's handled exception, the one that
@@ -194,21 +294,423 @@ struct ExceptionTriple {
     Ref traceback;
 };
 
+// ---------------------------------------------------------------------------
+// The walk.
+
+// The body's locals.  While no caller code can run, a local may point at an
+// object that something we hold keeps alive (the walked list, the current
+// row) without a reference of its own.  Before anything that may run caller
+// code, holdAll() gives every local its own reference, so each object lives
+// exactly as long, and shows the same reference count, as under locals that
+// always own what they point at.
+class Local {
+public:
+    Local() = default;
+    Local(const Local&) = delete;
+    Local& operator=(const Local&) = delete;
+    ~Local()
+    {
+        if (owned_) {
+            Py_DECREF(object_);
+        }
+    }
+
+    PyObject* get() const { return object_; }
+    bool owned() const { return owned_; }
+
+    void hold()
+    {
+        if (!owned_ && object_ != nullptr) {
+            Py_INCREF(object_);
+            owned_ = true;
+        }
+    }
+
+    // Releasing the current object runs caller code only when ours is its
+    // last reference.
+    bool releaseMayRunCode() const { return owned_ && Py_REFCNT(object_) == 1; }
+
+    // Points at `value` without a reference of its own.  Only when the
+    // object it replaces can be released without running any code.
+    void lend(PyObject* value)
+    {
+        PyObject* old = owned_ ? object_ : nullptr;
+        object_ = value;
+        owned_ = false;
+        Py_XDECREF(old);
+    }
+
+    // Takes `value`, a reference of its own, and releases the old object
+    // after the new one is in place.
+    void take(PyObject* value)
+    {
+        PyObject* old = owned_ ? object_ : nullptr;
+        object_ = value;
+        owned_ = true;
+        Py_XDECREF(old);
+    }
+
+private:
+    PyObject* object_ = nullptr;
+    bool owned_ = false;
+};
+
+class Walk {
+public:
+    Walk(PyObject* nombreMedida, PyObject* nombreConjunto)
+        : nombreMedida_(nombreMedida), nombreConjunto_(nombreConjunto)
+    {
+    }
+
+    PyObject* run(PyObject* datosEconomicosMMCex);
+
+private:
+    enum class Verdict { misses, examine, firstRuleFails, secondRuleFails };
+
+    Verdict judgeInPlace(PyObject* row, bool asciiDefault);
+    int inlineMedidaIsNuevaDefinicion(bool asciiDefault);
+    bool releasingLocalsRunsNoCode() const;
+    int skipMissingRows();
+    bool nextRow();
+    bool readValue(Local& local, Py_ssize_t k);
+    int itemMatches(PyObject* name, Py_ssize_t k);
+    int rowKindIs(int op);
+    int medidaIsNuevaDefinicion();
+    int firstRule();
+    int secondRule();
+    int convertGuarded(Local& local, const Conversion& conversion);
+    PyObject* matched();
+
+    // Everything that may run caller code comes after this.
+    void holdAll()
+    {
+        walked_.hold();
+        mm_.hold();
+        vidaUtil_.hold();
+        inversion_.hold();
+        costeMantenimiento_.hold();
+    }
+
+    // `local` takes `value`, which what we hold keeps alive.
+    void assign(Local& local, PyObject* value)
+    {
+        if (local.releaseMayRunCode()) {
+            holdAll();
+            Py_INCREF(value);
+            local.take(value);
+        } else {
+            local.lend(value);
+        }
+    }
+
+    // `local` takes `value`, a new reference.
+    void assignNew(Local& local, PyObject* value)
+    {
+        if (local.releaseMayRunCode()) {
+            holdAll();
+        }
+        local.take(value);
+    }
+
+    PyObject* const nombreMedida_;
+    PyObject* const nombreConjunto_;
+    int medidaIsNuevaDefinicion_ = notInline;
+    int failedLine_ = 0;
+
+    // Released in the reverse order: the list or iterator first, then mm,
+    // vidaUtil, inversion and costeMantenimiento.
+    Local costeMantenimiento_;
+    Local inversion_;
+    Local vidaUtil_;
+    Local mm_;
+    Local walked_;
+    bool byPosition_ = false;
+    Py_ssize_t position_ = 0;
+};
+
+// nombreMedida against u"Nueva definición de las instalaciones", inline or
+// notInline.  An exact unicode cannot change, so its answer holds for the
+// whole walk.
+int Walk::inlineMedidaIsNuevaDefinicion(bool asciiDefault)
+{
+    if (medidaIsNuevaDefinicion_ != notInline) {
+        return medidaIsNuevaDefinicion_;
+    }
+    int answer = inlineConstantTest(nombreMedida_, moduleState.textNuevaDefinicion, Py_EQ,
+                                    asciiDefault);
+    if (isExactUnicode(nombreMedida_) || nombreMedida_ == Py_None) {
+        medidaIsNuevaDefinicion_ = answer;
+    }
+    return answer;
+}
+
+// Both rules for a row whose items can be read in place and compared inline,
+// which runs no caller code: the row misses, or fails a rule with the
+// exception set; `examine` sends every other row, and a match, through the
+// step-by-step evaluation.
+Walk::Verdict Walk::judgeInPlace(PyObject* row, bool asciiDefault)
+{
+    PyObject* const* items;
+    if (PyList_CheckExact(row)) {
+        if (PyList_GET_SIZE(row) < 6) {
+            return Verdict::examine;
+        }
+        items = reinterpret_cast<PyListObject*>(row)->ob_item;
+    } else if (PyTuple_CheckExact(row)) {
+        if (PyTuple_GET_SIZE(row) < 6) {
+            return Verdict::examine;
+        }
+        items = reinterpret_cast<PyTupleObject*>(row)->ob_item;
+    } else {
+        return Verdict::examine;
+    }
+    int installations = inlineConstantTest(items[2], moduleState.textInstalaciones, Py_EQ,
+                                           asciiDefault);
+    if (installations == notInline) {
+        return Verdict::examine;
+    }
+    // Each rule fails at its first false test; the one that does not apply
+    // fails at its first, the row kind.
+    Verdict failure = installations ? Verdict::secondRuleFails : Verdict::firstRuleFails;
+    if (installations) {
+        int nueva = inlineMedidaIsNuevaDefinicion(asciiDefault);
+        if (nueva == notInline) {
+            return Verdict::examine;
+        }
+        if (!nueva) {
+            return Verdict::misses;
+        }
+    } else {
+        int equal = inlineTextEquals(nombreMedida_, items[0], asciiDefault);
+        if (equal == notInline) {
+            return Verdict::examine;
+        }
+        if (!enterComparison()) {
+            return failure;
+        }
+        if (!equal) {
+            return Verdict::misses;
+        }
+    }
+    int equal = inlineTextEquals(nombreConjunto_, items[1], asciiDefault);
+    if (equal == notInline || equal) {
+        return Verdict::examine;
+    }
+    return enterComparison() ? Verdict::misses : failure;
+}
+
+// Whether the locals can let go of what they own without any object reaching
+// its last reference (a local may share its object with another).
+bool Walk::releasingLocalsRunsNoCode() const
+{
+    const Local* locals[] = {&mm_, &vidaUtil_, &inversion_, &costeMantenimiento_};
+    for (const Local* local : locals) {
+        if (!local->owned()) {
+            continue;
+        }
+        Py_ssize_t ours = 0;
+        for (const Local* other : locals) {
+            ours += other->owned() && other->get() == local->get();
+        }
+        if (Py_REFCNT(local->get()) <= ours) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Passes over the rows from position_ on that surely miss, without touching
+// their values: while nothing runs but the module's own code, the locals can
+// stand for the last row passed over without references of their own.
+// 0 when done, -1 when a row failed a rule (the exception is set and its
+// source line returned through failedLine_).
+int Walk::skipMissingRows()
+{
+    if (!releasingLocalsRunsNoCode()) {
+        return 0;
+    }
+    PyObject* sequence = walked_.get();
+    PyObject* const* rows = PyList_CheckExact(sequence)
+        ? reinterpret_cast<PyListObject*>(sequence)->ob_item
+        : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
+    Py_ssize_t size = Py_SIZE(sequence);
+    Py_ssize_t start = position_;
+    bool asciiDefault = defaultEncodingIsAscii();
+    Verdict verdict = Verdict::examine;
+    while (position_ < size) {
+        verdict = judgeInPlace(rows[position_], asciiDefault);
+        if (verdict != Verdict::misses) {
+            break;
+        }
+        ++position_;
+    }
+    // A failed row is the current one; otherwise the last row passed over.
+    Py_ssize_t current = verdict == Verdict::misses || verdict == Verdict::examine
+        ? position_ - 1
+        : position_;
+    if (current >= start) {
+        PyObject* const* items = PyList_CheckExact(rows[current])
+            ? reinterpret_cast<PyListObject*>(rows[current])->ob_item
+            : reinterpret_cast<PyTupleObject*>(rows[current])->ob_item;
+        mm_.lend(rows[current]);
+        vidaUtil_.lend(items[3]);
+        inversion_.lend(items[4]);
+        costeMantenimiento_.lend(items[5]);
+    }
+    if (verdict == Verdict::firstRuleFails || verdict == Verdict::secondRuleFails) {
+        failedLine_ = verdict == Verdict::firstRuleFails ? firstRuleLine : secondRuleLine;
+        return -1;
+    }
+    return 0;
+}
+
+// Takes the next row into mm_: false at the end of the walk, or on failure
+// with the exception set.
+bool Walk::nextRow()
+{
+    PyObject* sequence = walked_.get();
+    if (byPosition_) {
+        // Caller code run by a comparison may have grown or shrunk the list:
+        // its length is read again before every step.
+        if (position_ >= Py_SIZE(sequence)) {
+            return false;
+        }
+        PyObject* row = PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, position_)
+                                                    : PyTuple_GET_ITEM(sequence, position_);
+        ++position_;
+        assign(mm_, row);
+        return true;
+    }
+    holdAll();
+    PyObject* row = Py_TYPE(sequence)->tp_iternext(sequence);
+    if (row == nullptr) {
+        return false;
+    }
+    assignNew(mm_, row);
+    return true;
+}
+
+// local = mm[k], in place where the row allows it.
+bool Walk::readValue(Local& local, Py_ssize_t k)
+{
+    PyObject* item = itemInPlace(mm_.get(), k);
+    if (item != nullptr) {
+        assign(local, item);
+        return true;
+    }
+    holdAll();
+    Ref read = readItem(mm_.get(), k);
+    if (!read) {
+        return false;
+    }
+    assignNew(local, read.release());
+    return true;
+}
+
+// `name == mm[k]`: 1, 0 or -1.
+int Walk::itemMatches(PyObject* name, Py_ssize_t k)
+{
+    PyObject* item = itemInPlace(mm_.get(), k);
+    if (item != nullptr) {
+        int equal = inlineEquals(name, item, defaultEncodingIsAscii());
+        if (equal != notInline) {
+            return equal;
+        }
+        holdAll();
+        return nameEquals(name, Ref::borrow(item));
+    }
+    holdAll();
+    Ref read = readItem(mm_.get(), k);
+    if (!read) {
+        return -1;
+    }
+    return nameEquals(name, std::move(read));
+}
+
+// mm[2] against u"Instalaciones" for `op`: 1, 0 or -1.
+int Walk::rowKindIs(int op)
+{
+    PyObject* constant = moduleState.textInstalaciones;
+    PyObject* kind = itemInPlace(mm_.get(), 2);
+    if (kind != nullptr) {
+        int answer = inlineConstantTest(kind, constant, op, defaultEncodingIsAscii());
+        if (answer != notInline) {
+            return answer;
+        }
+        holdAll();
+        Ref held = Ref::borrow(kind);
+        return generalConstantTest(held.get(), constant, op);
+    }
+    holdAll();
+    Ref read = readItem(mm_.get(), 2);
+    if (!read) {
+        return -1;
+    }
+    return constantTest(read.get(), constant, op);
+}
+
+// nombreMedida against u"Nueva definición de las instalaciones".  An exact
+// unicode cannot change, so its answer holds for the whole walk.
+int Walk::medidaIsNuevaDefinicion()
+{
+    if (medidaIsNuevaDefinicion_ != notInline) {
+        return medidaIsNuevaDefinicion_;
+    }
+    PyObject* constant = moduleState.textNuevaDefinicion;
+    int answer = inlineConstantTest(nombreMedida_, constant, Py_EQ, defaultEncodingIsAscii());
+    if (answer == notInline) {
+        holdAll();
+        return generalConstantTest(nombreMedida_, constant, Py_EQ);
+    }
+    if (isExactUnicode(nombreMedida_) || nombreMedida_ == Py_None) {
+        medidaIsNuevaDefinicion_ = answer;
+    }
+    return answer;
+}
+
+// mm[2] != u'Instalaciones' and nombreMedida == mm[0] and nombreConjunto == mm[1]
+int Walk::firstRule()
+{
+    int holds = rowKindIs(Py_NE);
+    if (holds > 0) {
+        holds = itemMatches(nombreMedida_, 0);
+    }
+    if (holds > 0) {
+        holds = itemMatches(nombreConjunto_, 1);
+    }
+    return holds;
+}
+
+// mm[2] == u'Instalaciones' and nombreMedida == u'Nueva definición de las
+// instalaciones' and nombreConjunto == mm[1]
+int Walk::secondRule()
+{
+    int holds = rowKindIs(Py_EQ);
+    if (holds > 0) {
+        holds = medidaIsNuevaDefinicion();
+    }
+    if (holds > 0) {
+        holds = itemMatches(nombreConjunto_, 1);
+    }
+    return holds;
+}
+
 // try: local = float(local)
 // except: local = None
 // The caller's handled exception is the same afterwards.  0, or -1 when the
 // caught exception cannot be taken and the call fails.
-int convertGuarded(Ref& local, const Conversion& conversion)
+int Walk::convertGuarded(Local& local, const Conversion& conversion)
 {
     if (PyFloat_CheckExact(local.get())) {
         return 0;
     }
+    holdAll();
     PyThreadState* threadState = _PyThreadState_Current;
     ExceptionTriple saved{Ref::borrow(threadState->exc_type), Ref::borrow(threadState->exc_value),
                           Ref::borrow(threadState->exc_traceback)};
-    Ref converted = Ref::steal(PyNumber_Float(local.get()));
-    if (converted) {
-        local = std::move(converted);
+    PyObject* converted = PyNumber_Float(local.get());
+    if (converted != nullptr) {
+        assignNew(local, converted);
         return 0;
     }
 
@@ -228,100 +730,79 @@ int convertGuarded(Ref& local, const Conversion& conversion)
     }
     setHandledException(threadState, caught.type.get(), caught.value.get(),
                         caught.traceback.get());
-    local = Ref::borrow(Py_None);
+    Py_INCREF(Py_None);
+    assignNew(local, Py_None);
     caught = ExceptionTriple();
     setHandledException(threadState, saved.type.get(), saved.value.get(), saved.traceback.get());
     return 0;
 }
 
-// The body, with the three bound values borrowed from the entry.
-PyObject* getDatosEconomicosMedidas(PyObject* datosEconomicosMMCex, PyObject* nombreMedida,
-                                    PyObject* nombreConjunto)
+PyObject* Walk::matched()
 {
-    // Declared before the walk's own reference, so released after it.
-    Ref mm;
-    Ref vidaUtil;
-    Ref inversion;
-    Ref costeMantenimiento;
-
-    // Exact lists and tuples are walked by position; anything else through
-    // its iterator.
-    bool byPosition = PyList_CheckExact(datosEconomicosMMCex)
-        || PyTuple_CheckExact(datosEconomicosMMCex);
-    Ref walked = byPosition ? Ref::borrow(datosEconomicosMMCex)
-                            : Ref::steal(PyObject_GetIter(datosEconomicosMMCex));
-    if (!walked) {
-        return fail(walkLine);
+    if (convertGuarded(vidaUtil_, vidaUtilConversion) < 0
+        || convertGuarded(inversion_, inversionConversion) < 0
+        || convertGuarded(costeMantenimiento_, costeConversion) < 0) {
+        return nullptr;  // the conversion has added its traceback entry
     }
-    PyObject* sequence = walked.get();
-    bool isList = PyList_CheckExact(sequence);
-    Py_ssize_t position = 0;
+    PyObject* result =
+        PyTuple_Pack(3, vidaUtil_.get(), inversion_.get(), costeMantenimiento_.get());
+    if (result == nullptr) {
+        return fail(resultLine);
+    }
+    return result;
+}
+
+PyObject* Walk::run(PyObject* datosEconomicosMMCex)
+{
+    // Exact lists and tuples are walked by position; the entry's own
+    // reference keeps them alive.  Anything else through its iterator.
+    byPosition_ = PyList_CheckExact(datosEconomicosMMCex)
+        || PyTuple_CheckExact(datosEconomicosMMCex);
+    if (byPosition_) {
+        walked_.lend(datosEconomicosMMCex);
+    } else {
+        PyObject* iterator = PyObject_GetIter(datosEconomicosMMCex);
+        if (iterator == nullptr) {
+            return fail(walkLine);
+        }
+        walked_.take(iterator);
+    }
 
     for (;;) {
-        Ref row;
-        if (byPosition) {
-            // Caller code run by a comparison may have grown or shrunk the
-            // list: its length is read again before every step.
-            if (position >= Py_SIZE(sequence)) {
-                break;
-            }
-            row = Ref::borrow(isList ? PyList_GET_ITEM(sequence, position)
-                                     : PyTuple_GET_ITEM(sequence, position));
-            ++position;
-        } else {
-            row = Ref::steal(Py_TYPE(sequence)->tp_iternext(sequence));
-            if (!row) {
-                if (PyErr_Occurred()) {
-                    if (!PyErr_ExceptionMatches(PyExc_StopIteration)) {
-                        return fail(walkLine);
-                    }
-                    PyErr_Clear();
-                }
-                break;
-            }
+        if (byPosition_ && skipMissingRows() < 0) {
+            return fail(failedLine_);
         }
-        mm = std::move(row);
-
-        Ref item = readItem(mm.get(), 3);
-        if (!item) {
+        if (!nextRow()) {
+            if (PyErr_Occurred()) {
+                if (!PyErr_ExceptionMatches(PyExc_StopIteration)) {
+                    return fail(walkLine);
+                }
+                PyErr_Clear();
+            }
+            break;
+        }
+        if (!readValue(vidaUtil_, 3)) {
             return fail(vidaUtilLine);
         }
-        vidaUtil = std::move(item);
-        item = readItem(mm.get(), 4);
-        if (!item) {
+        if (!readValue(inversion_, 4)) {
             return fail(inversionLine);
         }
-        inversion = std::move(item);
-        item = readItem(mm.get(), 5);
-        if (!item) {
+        if (!readValue(costeMantenimiento_, 5)) {
             return fail(costeLine);
         }
-        costeMantenimiento = std::move(item);
-
-        int matches = firstRule(mm.get(), nombreMedida, nombreConjunto);
+        int matches = firstRule();
         if (matches < 0) {
             return fail(firstRuleLine);
         }
         if (matches == 0) {
-            matches = secondRule(mm.get(), nombreMedida, nombreConjunto);
+            matches = secondRule();
             if (matches < 0) {
                 return fail(secondRuleLine);
             }
         }
-        if (matches == 0) {
-            continue;
+        if (matches > 0) {
+            return matched();
         }
-
-        if (convertGuarded(vidaUtil, vidaUtilConversion) < 0
-            || convertGuarded(inversion, inversionConversion) < 0
-            || convertGuarded(costeMantenimiento, costeConversion) < 0) {
-            return nullptr;  // the conversion has added its traceback entry
-        }
-        PyObject* result = PyTuple_Pack(3, vidaUtil.get(), inversion.get(), costeMantenimiento.get());
-        if (result == nullptr) {
-            return fail(resultLine);
-        }
-        return result;
     }
     Py_INCREF(moduleState.noMatchTriple);
     return moduleState.noMatchTriple;
@@ -335,8 +816,8 @@ PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kw
     if (!bindLookupArguments(args, kwds, bound)) {
         return fail(getDatosEconomicosMedidasDefinitionLine);
     }
-    return getDatosEconomicosMedidas(bound.datosEconomicosMMCex.get(), bound.nombreMedida.get(),
-                                     bound.nombreConjunto.get());
+    Walk walk(bound.nombreMedida.get(), bound.nombreConjunto.get());
+    return walk.run(bound.datosEconomicosMMCex.get());
 }
 
 const char getDatosEconomicosMedidasDoc[] =
