@@ -79,6 +79,12 @@ def main(argv):
     options = parser.parse_args(argv[1:])
 
     table, _ = workloads(options.rows)
+    # One untimed pass first, so that the first workload does not pay for
+    # warming the caches and the processor's clock.
+    warm_until = timeit.default_timer() + 1.0
+    while timeit.default_timer() < warm_until:
+        for _, _, _, factory in table[:6]:
+            factory(calculosVarios.getDatosEconomicosMedidas)()
     print '%-30s %12s %14s %8s' % ('workload', 'module', 'interpreted', 'ratio')
     for name, unit, units, factory in table:
         if name.startswith('10'):

@@ -6,7 +6,9 @@
 #include "module/binding.h"
 #include "module/calculosVarios.h"
 
+#include <cstdint>
 #include <cstring>
+
 
 namespace calculosVarios {
 namespace {
@@ -43,12 +45,20 @@ PyObject* fail(int line)
 
 constexpr int notInline = 2;
 
-bool isExactUnicode(PyObject* object)
+// The comparisons of the walk's hot loop are worth inlining whatever the
+// compiler's own estimate.
+#if defined(_MSC_VER)
+#define HOT_INLINE __forceinline
+#else
+#define HOT_INLINE inline __attribute__((always_inline))
+#endif
+
+HOT_INLINE bool isExactUnicode(PyObject* object)
 {
     return Py_TYPE(object) == &PyUnicode_Type;
 }
 
-bool isExactStr(PyObject* object)
+HOT_INLINE bool isExactStr(PyObject* object)
 {
     return Py_TYPE(object) == &PyString_Type;
 }
@@ -62,23 +72,30 @@ bool defaultEncodingIsAscii()
 
 // Under the ASCII default encoding, a byte string whose bytes are all below
 // 128 decodes into the code units of the same values.
-bool decodesAsAscii(PyObject* str, bool asciiDefault)
+HOT_INLINE bool decodesAsAscii(PyObject* str, bool asciiDefault)
 {
     if (!asciiDefault) {
         return false;
     }
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(PyString_AS_STRING(str));
+    const char* bytes = PyString_AS_STRING(str);
     Py_ssize_t size = PyString_GET_SIZE(str);
-    unsigned char seen = 0;
-    for (Py_ssize_t i = 0; i < size; ++i) {
-        seen |= bytes[i];
+    // Eight bytes at a time: the high bits of all of them at once.
+    std::uint64_t seen = 0;
+    Py_ssize_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        seen |= word;
     }
-    return seen < 0x80;
+    for (; i < size; ++i) {
+        seen |= static_cast<unsigned char>(bytes[i]);
+    }
+    return (seen & UINT64_C(0x8080808080808080)) == 0;
 }
 
 // Two exact unicode texts with equal code units.  The length, the cached
 // hashes (where both are known) and the first code unit settle most pairs.
-bool sameUnicodeText(PyObject* a, PyObject* b)
+HOT_INLINE bool sameUnicodeText(PyObject* a, PyObject* b)
 {
     Py_ssize_t length = PyUnicode_GET_SIZE(a);
     if (length != PyUnicode_GET_SIZE(b)) {
@@ -94,16 +111,18 @@ bool sameUnicodeText(PyObject* a, PyObject* b)
     }
     const Py_UNICODE* unitsA = PyUnicode_AS_UNICODE(a);
     const Py_UNICODE* unitsB = PyUnicode_AS_UNICODE(b);
-    if (unitsA[0] != unitsB[0]) {
+    // Names in one table tend to share their beginnings: the last unit
+    // settles many pairs that the first leaves open.
+    if (unitsA[0] != unitsB[0] || unitsA[length - 1] != unitsB[length - 1]) {
         return false;
     }
-    return length == 1
+    return length <= 2
         || std::memcmp(unitsA, unitsB, static_cast<size_t>(length) * sizeof(Py_UNICODE)) == 0;
 }
 
 // An exact unicode against an ASCII byte string, as decoding the bytes and
 // comparing the texts would answer.
-bool unicodeEqualsAscii(PyObject* text, PyObject* ascii)
+HOT_INLINE bool unicodeEqualsAscii(PyObject* text, PyObject* ascii)
 {
     Py_ssize_t length = PyUnicode_GET_SIZE(text);
     if (length != PyString_GET_SIZE(ascii)) {
@@ -119,7 +138,7 @@ bool unicodeEqualsAscii(PyObject* text, PyObject* ascii)
     return true;
 }
 
-bool sameBytes(PyObject* a, PyObject* b)
+HOT_INLINE bool sameBytes(PyObject* a, PyObject* b)
 {
     Py_ssize_t size = PyString_GET_SIZE(a);
     return size == PyString_GET_SIZE(b)
@@ -131,7 +150,7 @@ bool sameBytes(PyObject* a, PyObject* b)
 // `a == b` as the interpreter's rich comparison answers it for exact unicode
 // and exact str operands, leaving out the recursion level that the
 // comparison enters (enterComparison); notInline for anything else.
-int inlineTextEquals(PyObject* a, PyObject* b, bool asciiDefault)
+HOT_INLINE int inlineTextEquals(PyObject* a, PyObject* b, bool asciiDefault)
 {
     if (isExactUnicode(a)) {
         if (isExactUnicode(b)) {
@@ -162,6 +181,24 @@ bool enterComparison()
     return true;
 }
 
+// enterComparison() within one pass of skipMissingRows, in which nothing
+// changes the recursion depth or limit: entering and leaving a level answers
+// the same every time, so a pass is only made when it would succeed, and then
+// needs no entry of its own.  Where the interpreter checks the stack on the
+// way (USE_STACKCHECK), every entry counts, and each one is made.
+struct ComparisonGate {
+#ifdef USE_STACKCHECK
+    static bool passable() { return true; }
+    static bool enter() { return enterComparison(); }
+#else
+    static bool passable()
+    {
+        return _PyThreadState_Current->recursion_depth < _Py_CheckRecursionLimit;
+    }
+    static bool enter() { return true; }
+#endif
+};
+
 // The truth of `a == b`, inline: 1, 0, -1 at the recursion limit, or notInline.
 int inlineEquals(PyObject* a, PyObject* b, bool asciiDefault)
 {
@@ -175,7 +212,7 @@ int inlineEquals(PyObject* a, PyObject* b, bool asciiDefault)
 // The module's text equality test of `text` against one of its constants (an
 // exact unicode with its hash computed), for op Py_EQ or Py_NE.  Identity,
 // exact unicode, ASCII byte strings and None are settled here.
-int inlineConstantTest(PyObject* text, PyObject* constant, int op, bool asciiDefault)
+HOT_INLINE int inlineConstantTest(PyObject* text, PyObject* constant, int op, bool asciiDefault)
 {
     int equal;
     if (text == constant) {
@@ -217,13 +254,27 @@ int generalConstantTest(PyObject* text, PyObject* constant, int op)
 
 // mm[k] of an exact list or tuple long enough, read in place; nullptr for
 // every other row.
-PyObject* itemInPlace(PyObject* row, Py_ssize_t k)
+HOT_INLINE PyObject* itemInPlace(PyObject* row, Py_ssize_t k)
 {
     if (PyList_CheckExact(row)) {
         return k < PyList_GET_SIZE(row) ? PyList_GET_ITEM(row, k) : nullptr;
     }
     if (PyTuple_CheckExact(row)) {
         return k < PyTuple_GET_SIZE(row) ? PyTuple_GET_ITEM(row, k) : nullptr;
+    }
+    return nullptr;
+}
+
+// The item array of an exact list or tuple of six items or more; nullptr for
+// every other row.
+HOT_INLINE PyObject* const* sixItemsOf(PyObject* row)
+{
+    if (PyList_CheckExact(row)) {
+        return PyList_GET_SIZE(row) >= 6 ? reinterpret_cast<PyListObject*>(row)->ob_item : nullptr;
+    }
+    if (PyTuple_CheckExact(row)) {
+        return PyTuple_GET_SIZE(row) >= 6 ? reinterpret_cast<PyTupleObject*>(row)->ob_item
+                                          : nullptr;
     }
     return nullptr;
 }
@@ -367,7 +418,8 @@ public:
 private:
     enum class Verdict { misses, examine, firstRuleFails, secondRuleFails };
 
-    Verdict judgeInPlace(PyObject* row, bool asciiDefault);
+    struct SkipRun;
+    Verdict judgeInPlace(PyObject* row, SkipRun& run);
     int inlineMedidaIsNuevaDefinicion(bool asciiDefault);
     bool releasingLocalsRunsNoCode() const;
     int skipMissingRows();
@@ -428,6 +480,20 @@ private:
     Py_ssize_t position_ = 0;
 };
 
+// What holds for one pass of skipMissingRows, in which only the module's own
+// code runs: the default encoding, the recursion gate, and the answer for the
+// row kind last seen (an object cannot be freed, nor its address reused,
+// while nothing runs).
+struct Walk::SkipRun {
+    bool asciiDefault = defaultEncodingIsAscii();
+    PyObject* lastKind = nullptr;
+    int lastKindIsInstalaciones = 0;
+    // nombreMedida's answer against u"Nueva definición de las instalaciones",
+    // and its length when it is an exact unicode (-1 otherwise).
+    int medidaIsNuevaDefinicion = 0;
+    Py_ssize_t medidaLength = -1;
+};
+
 // nombreMedida against u"Nueva definición de las instalaciones", inline or
 // notInline.  An exact unicode cannot change, so its answer holds for the
 // whole walk.
@@ -448,55 +514,56 @@ int Walk::inlineMedidaIsNuevaDefinicion(bool asciiDefault)
 // which runs no caller code: the row misses, or fails a rule with the
 // exception set; `examine` sends every other row, and a match, through the
 // step-by-step evaluation.
-Walk::Verdict Walk::judgeInPlace(PyObject* row, bool asciiDefault)
+HOT_INLINE Walk::Verdict Walk::judgeInPlace(PyObject* row, SkipRun& run)
 {
-    PyObject* const* items;
-    if (PyList_CheckExact(row)) {
-        if (PyList_GET_SIZE(row) < 6) {
-            return Verdict::examine;
-        }
-        items = reinterpret_cast<PyListObject*>(row)->ob_item;
-    } else if (PyTuple_CheckExact(row)) {
-        if (PyTuple_GET_SIZE(row) < 6) {
-            return Verdict::examine;
-        }
-        items = reinterpret_cast<PyTupleObject*>(row)->ob_item;
-    } else {
+    PyObject* const* items = sixItemsOf(row);
+    if (items == nullptr) {
         return Verdict::examine;
     }
-    int installations = inlineConstantTest(items[2], moduleState.textInstalaciones, Py_EQ,
-                                           asciiDefault);
-    if (installations == notInline) {
-        return Verdict::examine;
-    }
-    // Each rule fails at its first false test; the one that does not apply
-    // fails at its first, the row kind.
-    Verdict failure = installations ? Verdict::secondRuleFails : Verdict::firstRuleFails;
-    if (installations) {
-        int nueva = inlineMedidaIsNuevaDefinicion(asciiDefault);
-        if (nueva == notInline) {
+    // Tables tend to share one object for each row kind.
+    PyObject* kind = items[2];
+    if (kind != run.lastKind) {
+        int installations = inlineConstantTest(kind, moduleState.textInstalaciones, Py_EQ,
+                                               run.asciiDefault);
+        if (installations == notInline) {
             return Verdict::examine;
         }
-        if (!nueva) {
+        run.lastKind = kind;
+        run.lastKindIsInstalaciones = installations;
+    }
+    // Each rule stops at its first false test; the rule that does not fit the
+    // row kind stops at that test.
+    if (run.lastKindIsInstalaciones) {
+        if (!run.medidaIsNuevaDefinicion) {
             return Verdict::misses;
         }
     } else {
-        int equal = inlineTextEquals(nombreMedida_, items[0], asciiDefault);
-        if (equal == notInline) {
-            return Verdict::examine;
+        PyObject* name = items[0];
+        int equal;
+        if (run.medidaLength >= 0 && isExactUnicode(name)) {
+            equal = PyUnicode_GET_SIZE(name) == run.medidaLength
+                && sameUnicodeText(nombreMedida_, name);
+        } else {
+            equal = inlineTextEquals(nombreMedida_, name, run.asciiDefault);
+            if (equal == notInline) {
+                return Verdict::examine;
+            }
         }
-        if (!enterComparison()) {
-            return failure;
+        if (!ComparisonGate::enter()) {
+            return Verdict::firstRuleFails;
         }
         if (!equal) {
             return Verdict::misses;
         }
     }
-    int equal = inlineTextEquals(nombreConjunto_, items[1], asciiDefault);
+    int equal = inlineTextEquals(nombreConjunto_, items[1], run.asciiDefault);
     if (equal == notInline || equal) {
         return Verdict::examine;
     }
-    return enterComparison() ? Verdict::misses : failure;
+    if (!ComparisonGate::enter()) {
+        return run.lastKindIsInstalaciones ? Verdict::secondRuleFails : Verdict::firstRuleFails;
+    }
+    return Verdict::misses;
 }
 
 // Whether the locals can let go of what they own without any object reaching
@@ -526,8 +593,16 @@ bool Walk::releasingLocalsRunsNoCode() const
 // source line returned through failedLine_).
 int Walk::skipMissingRows()
 {
-    if (!releasingLocalsRunsNoCode()) {
+    if (!ComparisonGate::passable() || !releasingLocalsRunsNoCode()) {
         return 0;
+    }
+    SkipRun run;
+    run.medidaIsNuevaDefinicion = inlineMedidaIsNuevaDefinicion(run.asciiDefault);
+    if (run.medidaIsNuevaDefinicion == notInline) {
+        return 0;
+    }
+    if (isExactUnicode(nombreMedida_)) {
+        run.medidaLength = PyUnicode_GET_SIZE(nombreMedida_);
     }
     PyObject* sequence = walked_.get();
     PyObject* const* rows = PyList_CheckExact(sequence)
@@ -535,15 +610,16 @@ int Walk::skipMissingRows()
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
     Py_ssize_t size = Py_SIZE(sequence);
     Py_ssize_t start = position_;
-    bool asciiDefault = defaultEncodingIsAscii();
+    Py_ssize_t position = start;
     Verdict verdict = Verdict::examine;
-    while (position_ < size) {
-        verdict = judgeInPlace(rows[position_], asciiDefault);
+    while (position < size) {
+        verdict = judgeInPlace(rows[position], run);
         if (verdict != Verdict::misses) {
             break;
         }
-        ++position_;
+        ++position;
     }
+    position_ = position;
     // A failed row is the current one; otherwise the last row passed over.
     Py_ssize_t current = verdict == Verdict::misses || verdict == Verdict::examine
         ? position_ - 1
