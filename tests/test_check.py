@@ -1,0 +1,240 @@
+"""comprobacionArgumentosBoolean as callers see it: its three answers, values
+whose equality misbehaves, the failures of its body with their entries, the
+keyword collection and its errors, and reference counts on every path."""
+
+import gc
+import unittest
+
+import calculosVarios
+from support import CHECK_ENTRY, ModuleTestCase, ignoring
+
+check = calculosVarios.comprobacionArgumentosBoolean
+
+COUNT = 'comprobacionArgumentosBoolean() takes exactly 0 positional arguments (%d given)'
+NOT_STRINGS = 'comprobacionArgumentosBoolean() keywords must be strings'
+SIZE_CHANGED = 'dictionary changed size during iteration'
+MEMBERSHIP, LOOP_HEAD, COMPARISON = [(54, CHECK_ENTRY)], [(57, CHECK_ENTRY)], [(58, CHECK_ENTRY)]
+RAISED = (TypeError, ValueError, ZeroDivisionError, KeyError, RuntimeError)
+
+
+class Key(str):
+    """A keyword name hashed by its position: a small dictionary of such keys,
+    and its copy, is walked in position order."""
+
+    def __new__(cls, name, position):
+        key = str.__new__(cls, name)
+        key.position = position
+        return key
+
+    def __hash__(self):
+        return self.position
+
+
+class Text(unicode):
+    pass
+
+
+def kwargs(*values):
+    """A keyword dictionary whose values come in the order given."""
+    d = dict((Key('k%d' % i, i + 1), value) for i, value in enumerate(values))
+    assert all(a is b for a, b in zip(d.values(), values))
+    return d
+
+
+def identities(d):
+    return sorted((id(k), id(v)) for k, v in d.items())
+
+
+class Answers(object):
+    """Its equality yields `result`, or raises it when it is an exception;
+    with `only`, it is compared as unequal to anything but that object."""
+
+    def __init__(self, result, only=None):
+        self.result, self.only, self.calls = result, only, 0
+
+    def __eq__(self, other):
+        self.calls += 1
+        if self.only is not None and other is not self.only:
+            return False
+        if isinstance(self.result, BaseException):
+            raise self.result
+        return self.result
+
+
+class Truthless(object):
+
+    def __nonzero__(self):
+        raise ZeroDivisionError('no truth value')
+
+
+class Later(object):
+    """Unequal to anything, except that its second comparison with False in a
+    call, the loop's after the membership test's, answers action(self)."""
+
+    def __init__(self, action):
+        self.action, self.falses = action, 0
+
+    def __eq__(self, other):
+        if other is False:
+            self.falses += 1
+            if self.falses % 2 == 0:
+                return self.action(self)
+        return False
+
+
+ERROR = ValueError('raised by the caller')
+
+
+def raise_error(value):
+    raise ERROR
+
+
+def truthless(value):
+    return Truthless()
+
+
+class Results(ModuleTestCase):
+    """None, False or True, decided by equality with False and True."""
+
+    def test_answers(self):
+        self.assertIsNone(check())
+        self.assertIsNone(check(**{}))
+        for values, expected in [
+                (('x', '', u'', None, 2, -1, 0.5, [], {}, ()), None),
+                (([],), None),
+                ((False,), False), ((0,), False), ((0.0,), False), ((0L,), False),
+                ((True,), True), ((1,), True), ((1.0,), True), ((1L,), True),
+                ((True, False), False), ((False, True), False), (('x', True, 0), False),
+                ((None, True), True), ((True, None), True),
+                (([], True), True), ((True, []), True),
+                # an equality that yields another object counts by that object's truth
+                ((Answers(None),), None), ((Answers(0),), None),
+                ((Answers(NotImplemented),), None),
+                ((Answers('yes'),), False), ((Answers([0]),), False),
+                ((Answers(None), True), True), ((True, Answers(0)), True),
+                ((True, Answers('yes')), False), ((Answers('yes'), True), False),
+                # False found first: the test against True is not made
+                ((Answers(ERROR, only=True), False), False)]:
+            caller = kwargs(*values)
+            before = identities(caller)
+            self.assertIs(check(**caller), expected, values)
+            self.assertEqual(identities(caller), before)
+
+
+class BodyFailures(ModuleTestCase):
+    """Exceptions of the caller's objects leave unchanged, with one entry at
+    the line of the failing statement."""
+
+    def test_membership_tests_meet_a_raising_value_first(self):
+        for values in [(Answers(ERROR),), (True, Answers(ERROR)), (Answers(ERROR), False),
+                       (Answers(ERROR, only=True),), (Answers(ERROR, only=True), True)]:
+            raised = self.assertFailsWith(ValueError, None, MEMBERSHIP, check, **kwargs(*values))
+            self.assertIs(raised, ERROR)
+        self.assertFailsWith(ZeroDivisionError, 'no truth value', MEMBERSHIP, check,
+                             **kwargs(Answers(Truthless()), True))
+
+    def test_a_value_equal_to_false_before_it_wins(self):
+        for first in [False, 0, 0.0, Answers('yes')]:
+            for troublesome in [Answers(ERROR), Answers(Truthless())]:
+                self.assertIs(check(**kwargs(first, troublesome, True)), False)
+                self.assertEqual(troublesome.calls, 0)
+
+    def test_loop_comparison(self):
+        for action, exc_type, message in [(raise_error, ValueError, str(ERROR)),
+                                          (truthless, ZeroDivisionError, 'no truth value')]:
+            for values in [(Later(action), True), (True, Later(action))]:
+                self.assertFailsWith(exc_type, message, COMPARISON, check, **kwargs(*values))
+
+    def test_key_no_longer_found(self):
+        # The dictionary keeps the hash the key had when it went in.
+        moved = Key('moved', 1)
+        caller = {moved: True}
+        moved.position = 2
+        raised = self.assertFailsWith(KeyError, None, COMPARISON, lambda: check(**caller))
+        self.assertEqual(raised.args, (moved,))
+        self.assertIs(raised.args[0], moved)
+
+    def test_dictionary_changes_size_under_the_loop(self):
+        # Caller code cannot name the call's own dictionary, but it can find
+        # it among the referrers of one of its values.
+        for change in [lambda d: d.__setitem__('added', 1), dict.popitem, dict.clear]:
+            found = []
+
+            def action(value):
+                copies = [d for d in gc.get_referrers(value)
+                          if type(d) is dict and d is not caller and set(d) == set(caller)]
+                found.append(len(copies))
+                for d in copies:
+                    change(d)
+                return False
+            for caller in [kwargs(Later(action), True), kwargs(True, Later(action))]:
+                before = identities(caller)
+                del found[:]
+                self.assertFailsWith(RuntimeError, SIZE_CHANGED, LOOP_HEAD,
+                                     lambda: check(**caller))
+                self.assertEqual(found, [1])
+                self.assertEqual(identities(caller), before)
+                self.assertNoLeaks(ignoring(RuntimeError)(lambda: check(**caller)),
+                                   caller, *(caller.keys() + caller.values()))
+
+
+class KeywordCollection(ModuleTestCase):
+    """The call errors carry no entry from the module, and the body works on
+    a dictionary of its own."""
+
+    def test_call_errors(self):
+        probe = Answers(True)
+        for args, kw, message in [
+                ((1,), {}, COUNT % 1),
+                ((None,), {'a': probe}, COUNT % 1),
+                ((1, 2), {u'b': probe}, COUNT % 2),
+                ((probe,), {1: probe}, COUNT % 1),
+                ((), {1: probe}, NOT_STRINGS),
+                ((), {'a': probe, (1, 2): probe, u'b': False}, NOT_STRINGS),
+                ((), {None: None}, NOT_STRINGS)]:
+            self.assertFailsWith(TypeError, message, [], lambda: check(*args, **kw))
+        self.assertEqual(probe.calls, 0)
+
+    def test_any_text_names_a_keyword(self):
+        for key in ['a', '', 'ab\0cd', 'k' * 300, u'\xe9t\xe9', u'\U0001f600', Key('k', 5),
+                    Text(u'\xf1and\xfa')]:
+            for value, expected in [(False, False), (True, True), ('x', None)]:
+                self.assertIs(check(**{key: value}), expected)
+
+    def test_the_callers_dictionary_is_not_the_bodys(self):
+        seen = []
+
+        def action(value):
+            # were this dictionary the body's, the loop would stop at line 57
+            seen.append(identities(caller))
+            caller['added'] = 1
+            return False
+        caller = kwargs(Later(action), True)
+        before = identities(caller)
+        self.assertIs(check(**caller), True)
+        self.assertEqual(seen, [before])
+        del caller['added']
+        self.assertEqual(identities(caller), before)
+
+
+class ReferenceCounts(ModuleTestCase):
+    """Nothing the caller passes, nor the result singletons, gains or loses
+    references, whichever way the call ends."""
+
+    def test_every_path(self):
+        moved = Key('moved', 1)
+        cases = [((), {}), ((), kwargs('x', None, [])), ((), kwargs(0, True)),
+                 ((), kwargs(None, 1.0)), ((), kwargs(Answers('yes'), True)),
+                 ((), kwargs(Answers(ERROR))), ((), kwargs(Answers(Truthless()))),
+                 ((), kwargs(False, Answers(ERROR))), ((), kwargs(Later(raise_error), True)),
+                 ((), kwargs(True, Later(truthless))), ((), {moved: True}),
+                 ((ERROR,), kwargs(True)), ((), {ERROR: ERROR})]
+        moved.position = 2
+        for args, caller in cases:
+            objects = [caller, None, False, True, ERROR] + list(args) + caller.keys() + \
+                caller.values()
+            self.assertNoLeaks(ignoring(*RAISED)(lambda: check(*args, **caller)), *objects)
+
+
+if __name__ == '__main__':
+    unittest.main()
