@@ -1,0 +1,112 @@
+"""Builds and installs calculosVarios with the tools that ship with Python 2.7.
+
+From the project root, with no package index:
+
+    python2.7 -m pip install --no-index --no-build-isolation .
+    python2.7 -m pip install --no-index --no-build-isolation --target DIR .
+    python2.7 setup.py build_ext --inplace
+
+The sources are the ones listed in sources.txt, the list that the CMake build
+reads too, built with the same flags that matter: C++17, no strict aliasing,
+hidden visibility (the module exports initcalculosVarios alone) and the
+project root on the include path.  The type stub calculosVarios.pyi is
+installed beside the module.
+"""
+
+import os
+import sys
+
+try:
+    from setuptools import Extension, setup
+    from setuptools.command.build_ext import build_ext
+    SETUPTOOLS_OPTIONS = {'zip_safe': False}
+except ImportError:
+    from distutils.core import Extension, setup
+    from distutils.command.build_ext import build_ext
+    SETUPTOOLS_OPTIONS = {}
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+STUB = 'calculosVarios.pyi'
+
+# Flags of the C++ compile, as the CMake build gives them.
+UNIX_FLAGS = ['-std=c++17', '-Wall', '-Wextra', '-fno-strict-aliasing',
+              '-fvisibility=hidden', '-fvisibility-inlines-hidden']
+# distutils already gives cl its warning level (/W3); a second one would make
+# cl warn that it overrides the first.
+MSVC_FLAGS = ['/std:c++17', '/EHsc']
+# Flags of the interpreter's own C build that do not apply to C++: the
+# compiler says so in a warning for every unit.
+C_ONLY_FLAGS = ['-Wstrict-prototypes']
+
+
+def read_list(name):
+    """The lines of a list file of the project root, blank lines left out."""
+    with open(os.path.join(HERE, name)) as listing:
+        return [line.strip() for line in listing if line.strip()]
+
+
+def headers():
+    """The headers beside the sources: a change to one rebuilds the module."""
+    found = []
+    for folder in sorted(set(os.path.dirname(source) for source in read_list('sources.txt'))):
+        for name in sorted(os.listdir(os.path.join(HERE, folder))):
+            if name.endswith('.h'):
+                found.append(folder + '/' + name)
+    return found
+
+
+class BuildExt(build_ext):
+    """build_ext with the C++ flags of the module, and the type stub put
+    beside the built module so that every install takes it along."""
+
+    def build_extensions(self):
+        if self.compiler.compiler_type == 'msvc':
+            flags = MSVC_FLAGS
+        else:
+            flags = list(UNIX_FLAGS)
+            # The interpreter's headers still use 'register', which C++17
+            # warns about: they are system headers, as in the CMake build.
+            import distutils.sysconfig
+            flags.append('-isystem' + distutils.sysconfig.get_python_inc())
+            for attribute in ('compiler', 'compiler_so'):
+                command = getattr(self.compiler, attribute, None)
+                if command:
+                    setattr(self.compiler, attribute,
+                            [word for word in command if word not in C_ONLY_FLAGS])
+        for extension in self.extensions:
+            extension.extra_compile_args = flags + list(extension.extra_compile_args or [])
+        build_ext.build_extensions(self)
+
+    def stub_target(self):
+        if self.inplace:
+            return os.path.join(HERE, STUB)
+        return os.path.join(self.build_lib, STUB)
+
+    def run(self):
+        build_ext.run(self)
+        target = self.stub_target()
+        if os.path.abspath(target) != os.path.join(HERE, STUB):
+            self.copy_file(os.path.join(HERE, STUB), target)
+
+    def get_outputs(self):
+        return build_ext.get_outputs(self) + [self.stub_target()]
+
+
+if os.path.abspath(os.getcwd()) != HERE:
+    # The sources are named relative to the project root.
+    sys.exit('setup.py: run me from the project root (cd %s)' % HERE)
+
+setup(
+    name='calculosVarios',
+    version='1.0.0',
+    description='Economic data lookup of measures and a boolean keyword check, '
+                'a native module for Python 2.7',
+    ext_modules=[Extension(
+        'calculosVarios',
+        sources=read_list('sources.txt'),
+        depends=headers(),
+        include_dirs=[HERE],
+        language='c++')],
+    cmdclass={'build_ext': BuildExt},
+    **SETUPTOOLS_OPTIONS
+)
