@@ -1,0 +1,91 @@
+# Installs the module, with its type stub beside it, where the interpreter
+# that the build found imports modules from:
+#
+#   cmake --install build               the interpreter's own site-packages
+#   cmake --install build --prefix P    P/lib/python2.7/site-packages
+#                                       (Windows: P/Lib/site-packages)
+#   DESTDIR=D cmake --install build     D followed by the interpreter's
+#                                       site-packages (staging for packages)
+#
+# The interpreter is asked at configure time for its platlib directory and its
+# prefix.  The default install prefix becomes the interpreter's prefix, and the
+# module goes to platlib relative to that prefix, so that a prefix given at
+# install time keeps the interpreter's layout.  -DCALCULOSVARIOS_INSTALL_DIR=D
+# puts the module elsewhere: D relative to the prefix, or an absolute D (for
+# instance an application's pyx/Brenoxa/librerias/enlaceDatos_v4710 folder).
+
+execute_process(
+    COMMAND "${Python2_EXECUTABLE}" -c
+        "import struct, sys, sysconfig; sys.stdout.write('\\n'.join([sys.exec_prefix, sysconfig.get_path('platlib'), str(struct.calcsize('P'))]))"
+    OUTPUT_VARIABLE _cv_info
+    RESULT_VARIABLE _cv_rc)
+if(NOT _cv_rc EQUAL 0)
+    message(FATAL_ERROR "Could not ask ${Python2_EXECUTABLE} where it installs modules.")
+endif()
+string(REPLACE "\n" ";" _cv_info "${_cv_info}")
+list(GET _cv_info 0 _cv_python_prefix)
+list(GET _cv_info 1 _cv_python_platlib)
+list(GET _cv_info 2 _cv_python_pointer_size)
+file(TO_CMAKE_PATH "${_cv_python_prefix}" _cv_python_prefix)
+file(TO_CMAKE_PATH "${_cv_python_platlib}" _cv_python_platlib)
+
+# The loader of a 32-bit interpreter cannot load a 64-bit module, nor the other
+# way round: the generator's platform has to match the interpreter's.
+if(NOT CMAKE_SIZEOF_VOID_P EQUAL _cv_python_pointer_size)
+    math(EXPR _cv_python_bits "${_cv_python_pointer_size} * 8")
+    math(EXPR _cv_build_bits "${CMAKE_SIZEOF_VOID_P} * 8")
+    message(FATAL_ERROR
+        "${Python2_EXECUTABLE} is a ${_cv_python_bits}-bit interpreter, but this build makes "
+        "${_cv_build_bits}-bit code. Configure a fresh build directory for the interpreter's "
+        "platform (Visual Studio: -A Win32 for 32-bit Python, -A x64 for 64-bit Python).")
+endif()
+
+# The prefix follows the interpreter unless the user chose one.  A prefix that
+# an earlier configure took from another interpreter follows the new one, and
+# a build directory configured before the module had install rules still
+# holds CMake's own default, which follows the interpreter too.  (The install
+# tests read CALCULOSVARIOS_PREFIX_FOLLOWS_PYTHON.)
+set(CALCULOSVARIOS_PREFIX_FOLLOWS_PYTHON FALSE)
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+    set(CALCULOSVARIOS_PREFIX_FOLLOWS_PYTHON TRUE)
+elseif(DEFINED _CALCULOSVARIOS_PYTHON_PREFIX)
+    if(CMAKE_INSTALL_PREFIX STREQUAL _CALCULOSVARIOS_PYTHON_PREFIX)
+        set(CALCULOSVARIOS_PREFIX_FOLLOWS_PYTHON TRUE)
+    endif()
+elseif(EXISTS "${CMAKE_BINARY_DIR}/CMakeCache.txt"
+       AND CMAKE_INSTALL_PREFIX MATCHES "^(/usr/local|.*/Program Files( \\(x86\\))?/${PROJECT_NAME})$")
+    set(CALCULOSVARIOS_PREFIX_FOLLOWS_PYTHON TRUE)
+endif()
+if(CALCULOSVARIOS_PREFIX_FOLLOWS_PYTHON)
+    set(CMAKE_INSTALL_PREFIX "${_cv_python_prefix}" CACHE PATH
+        "Install prefix (default: the prefix of the Python 2.7 interpreter)" FORCE)
+endif()
+set(_CALCULOSVARIOS_PYTHON_PREFIX "${_cv_python_prefix}" CACHE INTERNAL
+    "The interpreter's prefix that the install prefix was set to")
+
+set(CALCULOSVARIOS_INSTALL_DIR "" CACHE STRING
+    "Where cmake --install puts the module: relative to the install prefix, or absolute (default: the interpreter's site-packages)")
+if(CALCULOSVARIOS_INSTALL_DIR)
+    set(_cv_destination "${CALCULOSVARIOS_INSTALL_DIR}")
+else()
+    # platlib below the interpreter's prefix: keep it relative, so that a
+    # prefix given at install time gets the same layout.  Otherwise (an
+    # interpreter whose site-packages lives elsewhere) the path stays absolute.
+    file(RELATIVE_PATH _cv_destination "${_cv_python_prefix}" "${_cv_python_platlib}")
+    if(_cv_destination MATCHES "^\\.\\./" OR IS_ABSOLUTE "${_cv_destination}")
+        set(_cv_destination "${_cv_python_platlib}")
+    endif()
+endif()
+message(STATUS "cmake --install puts calculosVarios into ${_cv_destination}"
+               " (prefix ${CMAKE_INSTALL_PREFIX})")
+
+install(TARGETS calculosVarios
+        LIBRARY DESTINATION "${_cv_destination}" COMPONENT calculosVarios
+        RUNTIME DESTINATION "${_cv_destination}" COMPONENT calculosVarios)
+install(FILES "${PROJECT_SOURCE_DIR}/calculosVarios.pyi"
+        DESTINATION "${_cv_destination}" COMPONENT calculosVarios)
+if(MSVC)
+    # The debugger finds the module's symbols beside it.
+    install(FILES "$<TARGET_PDB_FILE:calculosVarios>"
+            DESTINATION "${_cv_destination}" COMPONENT calculosVarios OPTIONAL)
+endif()
