@@ -1,0 +1,159 @@
+"""Helpers of the install tests: clean copies of the sources, commands that
+must succeed, and fresh interpreters that see only the folders given."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from support import CHECK_ENTRY, LOOKUP_ENTRY, QUALIFIED_MODULE
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.path.abspath(os.environ['CALCULOSVARIOS_SOURCE_DIR'])
+BUILD_DIR = os.path.abspath(os.environ['CALCULOSVARIOS_BUILD_DIR'])
+MODULE_FILE = os.path.abspath(os.environ['CALCULOSVARIOS_MODULE'])
+MODULE_NAME = os.path.basename(MODULE_FILE)
+STUB_NAME = 'calculosVarios.pyi'
+STUB_FILE = os.path.join(SOURCE_DIR, STUB_NAME)
+# pip from the interpreter's own installation, and nothing from an index.
+PIP_INSTALL = [sys.executable, '-m', 'pip', 'install', '--no-index', '--no-build-isolation',
+               '--no-cache-dir', '--disable-pip-version-check']
+
+with open(os.path.join(HERE, 'probe.py')) as _probe:
+    PROBE = _probe.read()
+
+
+def find_program(name):
+    for folder in os.environ.get('PATH', '').split(os.pathsep):
+        candidate = os.path.join(folder, name)
+        if os.path.isfile(candidate) and os.access(candidate, os.X_OK):
+            return candidate
+    return None
+
+
+GIT = find_program('git')
+
+
+def clean_environment(**extra):
+    """The environment of the tests without what would show the build's
+    module to a child (PYTHONPATH) or inject faults into it."""
+    env = dict(os.environ)
+    for name in ('PYTHONPATH', 'PYTHONHOME', 'PYTHONSTARTUP', 'LD_PRELOAD'):
+        env.pop(name, None)
+    env.update(extra)
+    return env
+
+
+def run(command, cwd=None, env=None):
+    """Runs command, which must succeed; returns its output and errors."""
+    child = subprocess.Popen(command, cwd=cwd, env=env or clean_environment(),
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out, err = child.communicate()
+    if child.returncode != 0:
+        raise AssertionError('%s failed with %d\n--- out\n%s\n--- err\n%s'
+                             % (' '.join(command), child.returncode, out, err))
+    return out, err
+
+
+def source_files():
+    """The project's files as a clone has them: what git tracks, and new files
+    that it does not ignore; never a build directory."""
+    if GIT and os.path.isdir(os.path.join(SOURCE_DIR, '.git')):
+        out, _ = run([GIT, 'ls-files', '-z', '--cached', '--others', '--exclude-standard'],
+                     cwd=SOURCE_DIR)
+        return [name for name in out.split('\0') if name]
+    # Sources without git: everything but what builds leave behind.
+    found = []
+    for folder, subfolders, names in os.walk(SOURCE_DIR):
+        subfolders[:] = [d for d in subfolders if not (d.startswith('build') or d == 'dist'
+                                                       or d.startswith('.')
+                                                       or d.endswith('.egg-info'))]
+        found.extend(os.path.relpath(os.path.join(folder, name), SOURCE_DIR)
+                     for name in names if not name.endswith(('.so', '.pyd', '.pyc')))
+    return found
+
+
+def clean_copy(destination):
+    """Copies the sources into destination (a new folder) and returns it."""
+    for name in source_files():
+        source = os.path.join(SOURCE_DIR, name)
+        if not os.path.isfile(source):
+            continue  # deleted in the work tree, still in git's index
+        target = os.path.join(destination, name)
+        if not os.path.isdir(os.path.dirname(target)):
+            os.makedirs(os.path.dirname(target))
+        shutil.copy2(source, target)
+    return destination
+
+
+def listing(folder):
+    """Every file below folder, as paths relative to it with '/'."""
+    found = set()
+    for root, _, names in os.walk(folder):
+        for name in names:
+            found.add(os.path.relpath(os.path.join(root, name), folder).replace(os.sep, '/'))
+    return found
+
+
+def read(path):
+    with open(path, 'rb') as opened:
+        return opened.read()
+
+
+def probe(target, *folders):
+    """Imports target in a fresh interpreter that sees the standard library
+    and the given folders only, and reports what callers see."""
+    empty = tempfile.mkdtemp(prefix='cv-probe-')
+    try:
+        out, _ = run([sys.executable, '-E', '-S', '-c', PROBE, target] + list(folders), cwd=empty)
+    finally:
+        shutil.rmtree(empty)
+    return json.loads(out)
+
+
+_reference = []
+
+
+def reference():
+    """The report of the build's own module, imported by its bare name."""
+    if not _reference:
+        _reference.append(probe('calculosVarios', os.path.dirname(MODULE_FILE)))
+    return _reference[0]
+
+
+class InstallTestCase(unittest.TestCase):
+
+    def make_folder(self, prefix='cv-install-'):
+        folder = tempfile.mkdtemp(prefix=prefix)
+        self.addCleanup(shutil.rmtree, folder)
+        return folder
+
+    def assertSeesOnly(self, report, folder):
+        """The module came from folder, and the child saw neither the source
+        tree nor the build directory."""
+        self.assertEqual(os.path.dirname(os.path.realpath(report['file'])),
+                         os.path.realpath(folder))
+        for entry in report['sys_path']:
+            if not entry:
+                continue  # the child's working folder, an empty one
+            entry = os.path.realpath(entry)
+            for hidden in (SOURCE_DIR, BUILD_DIR):
+                self.assertFalse(entry == hidden or entry.startswith(hidden + os.sep),
+                                 '%s is on the path of the child' % entry)
+
+    def assertBehavesAsBuilt(self, report):
+        """Results, errors and traceback entries are those of the build's
+        module: file name, line and entry name do not depend on how the module
+        was built, installed or imported."""
+        built = reference()
+        # The probe really reached the module's traceback entries.
+        self.assertEqual(built['calls'][3][3], [[10, LOOKUP_ENTRY]])
+        self.assertEqual(built['calls'][-1][3], [[54, CHECK_ENTRY]])
+        self.assertEqual(report['calls'], built['calls'])
+        self.assertEqual(report['functions'],
+                         [['getDatosEconomicosMedidas', QUALIFIED_MODULE, True],
+                          ['comprobacionArgumentosBoolean', QUALIFIED_MODULE, True]])
+        self.assertTrue(report['no_match_shared'])

@@ -1,0 +1,49 @@
+"""cmake --install puts the module and its type stub into site-packages: the
+interpreter's own, or the one below a prefix given at install time."""
+
+import os
+import sysconfig
+import unittest
+
+from installing import (BUILD_DIR, MODULE_FILE, MODULE_NAME, STUB_FILE, STUB_NAME,
+                        InstallTestCase, clean_environment, listing, probe, read, run)
+
+CMAKE = os.environ.get('CALCULOSVARIOS_CMAKE', 'cmake')
+CONFIG = os.environ.get('CALCULOSVARIOS_CONFIG', '')
+SITE_PACKAGES = 'Lib/site-packages' if os.name == 'nt' else 'lib/python2.7/site-packages'
+
+
+def cmake_install(*options, **env):
+    command = [CMAKE, '--install', BUILD_DIR] + list(options)
+    if CONFIG:
+        command += ['--config', CONFIG]
+    run(command, env=clean_environment(**env))
+
+
+class CMakeInstall(InstallTestCase):
+
+    def assertInstalled(self, root, site_packages):
+        self.assertEqual(listing(root), {site_packages + '/' + MODULE_NAME,
+                                         site_packages + '/' + STUB_NAME})
+        folder = os.path.join(root, site_packages)
+        self.assertEqual(read(os.path.join(folder, MODULE_NAME)), read(MODULE_FILE))
+        self.assertEqual(read(os.path.join(folder, STUB_NAME)), read(STUB_FILE))
+        report = probe('calculosVarios', folder)
+        self.assertSeesOnly(report, folder)
+        self.assertBehavesAsBuilt(report)
+
+    def test_prefix_given_at_install_time(self):
+        prefix = self.make_folder()
+        cmake_install('--prefix', prefix)
+        self.assertInstalled(prefix, SITE_PACKAGES)
+
+    @unittest.skipIf(os.environ.get('CALCULOSVARIOS_DEFAULT_DESTINATION') != '1',
+                     'the build was configured with a prefix or folder of its own')
+    @unittest.skipIf(os.name == 'nt', 'DESTDIR staging of drive-letter paths')
+    def test_default_is_the_interpreters_site_packages(self):
+        # Staged below DESTDIR: the interpreter's own site-packages stays untouched.
+        staging = self.make_folder()
+        cmake_install(DESTDIR=staging)
+        platlib = sysconfig.get_path('platlib')
+        self.assertInstalled(staging, platlib.lstrip('/'))
+

@@ -1,0 +1,54 @@
+"""The module inside the application's package folder, imported by its dotted
+name and by the bare name from a module of the same package: the import name
+follows the path, the functions' module and the traceback entries do not."""
+
+import os
+import shutil
+import tempfile
+
+from installing import MODULE_FILE, MODULE_NAME, InstallTestCase, probe, reference
+from support import QUALIFIED_MODULE
+
+PACKAGE = QUALIFIED_MODULE.rpartition('.')[0]
+SIBLING = PACKAGE + '.medidas'
+
+
+class InsidePackage(InstallTestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix='cv-package-')
+        folder = cls.root
+        for part in PACKAGE.split('.'):
+            folder = os.path.join(folder, part)
+            os.mkdir(folder)
+            open(os.path.join(folder, '__init__.py'), 'w').close()
+        cls.folder = folder
+        shutil.copy2(MODULE_FILE, os.path.join(folder, MODULE_NAME))
+        # A module of the package that imports the module by its bare name,
+        # which Python 2 resolves inside the package first.
+        with open(os.path.join(folder, 'medidas.py'), 'w') as sibling:
+            sibling.write('import calculosVarios\n')
+        cls.dotted = probe(QUALIFIED_MODULE, cls.root)
+        cls.relative = probe(SIBLING + ':calculosVarios', cls.root)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root)
+
+    def test_name_follows_the_import_path(self):
+        for report in (self.dotted, self.relative):
+            self.assertSeesOnly(report, self.folder)
+            self.assertEqual(report['name'], QUALIFIED_MODULE)
+            # One module, under its dotted name only, and an attribute of its package.
+            self.assertEqual(report['modules'], [QUALIFIED_MODULE])
+            self.assertTrue(report['attribute_of_package'])
+
+    def test_bare_import_outside_the_package(self):
+        built = reference()
+        self.assertEqual(built['name'], 'calculosVarios')
+        self.assertEqual(built['modules'], ['calculosVarios'])
+
+    def test_functions_and_traceback_entries_unchanged(self):
+        for report in (self.dotted, self.relative):
+            self.assertBehavesAsBuilt(report)
