@@ -1,0 +1,496 @@
+"""getDatosEconomicosMedidas: which row matches, what the triple holds, the
+line of every failure, caller code running inside the walk, the caller's
+handled exception, reference counts, and the faults only a child can meet."""
+
+import sys
+import unittest
+from decimal import Decimal
+
+import calculosVarios
+from support import (LOOKUP_ENTRY, NUEVA_DEFINICION, ModuleTestCase, ignoring, module_entries,
+                     raised_by, run_child)
+
+lookup = calculosVarios.getDatosEconomicosMedidas
+NO_MATCH = lookup()
+FOUND = (1.0, 2.0, 3.0)
+
+Text = type('Text', (unicode,), {})
+Real = type('Real', (float,), {})
+ListRow = type('ListRow', (list,), {})
+
+
+def entry(line):
+    return [(line, LOOKUP_ENTRY)]
+
+
+def row(*values):
+    """A row of measure A, set B and kind X with the given values."""
+    return [u'A', u'B', u'X'] + list(values)
+
+
+INSTALLATIONS = [u'A', u'B', u'Instalaciones', 7, 8, 9]
+
+
+class Boom(Exception):
+    pass
+
+
+class Row(object):
+    """A row that is not a list: items through __getitem__.  Where `special`
+    holds an exception, reading the item raises it; where it holds a class,
+    every read makes a new instance, which the module then holds alone."""
+
+    def __init__(self, items, special=None):
+        self.items, self.special = items, special or {}
+
+    def __getitem__(self, k):
+        special = self.special.get(k)
+        if isinstance(special, BaseException):
+            raise special
+        return self.items[k] if special is None else special()
+
+
+class Answering(object):
+    """== answers `eq`, != answers `ne`; an exception as the answer is raised."""
+
+    def __init__(self, eq, ne=None):
+        self.eq, self.ne = eq, ne
+
+    @staticmethod
+    def answer(value):
+        if isinstance(value, BaseException):
+            raise value
+        return value
+
+    def __eq__(self, other):
+        return self.answer(self.eq)
+
+    def __ne__(self, other):
+        return self.answer(self.ne)
+
+
+def raising(exc):
+    return Answering(exc, exc)
+
+
+class Truthless(object):
+    def __init__(self, exc):
+        self.exc = exc
+
+    def __nonzero__(self):
+        raise self.exc
+
+
+def parts(datos, *names):
+    """What a call must leave with its reference count: the arguments, the
+    rows and items of a list or tuple (small integers aside, which the
+    interpreter shares) and the no-match triple."""
+    objects = [datos] + list(names)
+    if type(datos) in (list, tuple):
+        for r in datos:
+            objects += [r] + (list(r) if type(r) in (list, tuple) else [])
+    return [o for o in objects if type(o) not in (int, bool)] + [NO_MATCH]
+
+
+class Matching(ModuleTestCase):
+    """Which row matches, and the triple made from it; no reference count
+    changes."""
+
+    def test_table(self):
+        obj = object()
+        kinds = lambda kind: [[u'A', u'B', kind, 7, 8, 9]]
+
+        def ending_with(stop):
+            yield row(1, 2, 3)
+            raise stop
+        for datos, medida, conjunto, expected in [
+                ([], u'A', u'B', NO_MATCH),
+                ((), u'A', u'B', NO_MATCH),
+                (iter([]), u'A', u'B', NO_MATCH),
+                ([row(u'25', 1200, 3.5)], u'A', u'B', (25.0, 1200.0, 3.5)),
+                ([row(1, 2, 3)], u'A', u'C', NO_MATCH),
+                ([row(1, 2, 3)], u'Z', u'B', NO_MATCH),
+                ([row(1, 2, 3)], 'A', 'B', FOUND),
+                ((tuple(row(1, 2, 3)),), u'A', u'B', FOUND),
+                ([Row(row(1, 2, 3))], u'A', u'B', FOUND),
+                ([ListRow(row(1, 2, 3))], u'A', u'B', FOUND),
+                ([dict(enumerate(row(1, 2, 3)))], u'A', u'B', FOUND),
+                (iter([row(1, 2, 3)]), u'A', u'B', FOUND),
+                (ending_with(StopIteration()), u'Z', u'B', NO_MATCH),
+                (ending_with(type('Done', (StopIteration,), {})()), u'Z', u'B', NO_MATCH),
+                # the first matching row wins; what follows is never read
+                ([row(0, 0, 0), row(1, 2, 3), [1]], u'A', u'B', (0.0, 0.0, 0.0)),
+                ([[u'Z', u'B', u'X', 0, 0, 0], [u'A', u'Z', u'X', 0, 0, 0], row(1, 2, 3), [1]],
+                 u'A', u'B', FOUND),
+                # installations rows: only through the fixed measure name, any item 0
+                ([INSTALLATIONS], u'A', u'B', NO_MATCH),
+                ([INSTALLATIONS], NUEVA_DEFINICION, u'B', (7.0, 8.0, 9.0)),
+                ([[obj] + INSTALLATIONS[1:]], NUEVA_DEFINICION, u'B', (7.0, 8.0, 9.0)),
+                ([INSTALLATIONS], NUEVA_DEFINICION, u'C', NO_MATCH),
+                ([INSTALLATIONS], Text(NUEVA_DEFINICION), u'B', (7.0, 8.0, 9.0)),
+                ([INSTALLATIONS], None, u'B', NO_MATCH),
+                (kinds('Instalaciones'), u'A', u'B', NO_MATCH),
+                (kinds('Instalaciones'), NUEVA_DEFINICION, u'B', (7.0, 8.0, 9.0)),
+                (kinds(Text(u'Instalaciones')), u'A', u'B', NO_MATCH),
+                (kinds(u'instalaciones'), u'A', u'B', (7.0, 8.0, 9.0)),
+                (kinds(None), u'A', u'B', (7.0, 8.0, 9.0)),
+                # other rows: through the fixed name only when it is their item 0
+                ([row(1, 2, 3)], NUEVA_DEFINICION, u'B', NO_MATCH),
+                ([[NUEVA_DEFINICION, u'B', u'X', 1, 2, 3]], NUEVA_DEFINICION, u'B', FOUND),
+                # conversions: None in the place of each one that fails
+                ([row(u'12', None, u'x')], u'A', u'B', (12.0, None, None)),
+                ([row(u'', u'1,5', obj)], u'A', u'B', (None, None, None)),
+                ([row(' 2.5 ', u'-1e3', 2L)], u'A', u'B', (2.5, -1000.0, 2.0)),
+                ([row(True, Decimal('4.25'), Real(0.5))], u'A', u'B', (1.0, 4.25, 0.5)),
+                ([row(raising(Boom()), [], {})], u'A', u'B', (None, None, None))]:
+            result = lookup(datos, medida, conjunto)
+            case = '%r %r %r' % (datos, medida, conjunto)
+            self.assertEqual(result, expected, case)
+            if expected is NO_MATCH:
+                self.assertIs(result, NO_MATCH, case)
+            else:
+                self.assertIsNot(result, NO_MATCH, case)
+                self.assertEqual(map(type, result), map(type, expected), case)
+            self.assertNoLeaks(lambda: lookup(datos, medida, conjunto),
+                               *parts(datos, medida, conjunto))
+
+    def test_result_is_a_new_tuple_holding_exact_floats_as_they_are(self):
+        exact = 3.5
+        rows = [row(exact, Real(3.5), u'3.5')]
+        first, second = lookup(rows, u'A', u'B'), lookup(rows, u'A', u'B')
+        self.assertIsNot(first, second)
+        self.assertIs(first[0], exact)
+        self.assertIs(type(first[1]), float)
+        self.assertEqual(first, (3.5, 3.5, 3.5))
+
+    def test_every_exception_of_a_conversion_is_swallowed(self):
+        class Stubborn(object):
+            def __init__(self, exc):
+                self.exc = exc
+
+            def __float__(self):
+                raise self.exc
+        for exc in [ValueError('x'), Boom(), KeyboardInterrupt(), SystemExit(3), MemoryError()]:
+            self.assertEqual(lookup([row(Stubborn(exc), 1, Stubborn(exc))], u'A', u'B'),
+                             (None, 1.0, None))
+
+
+class FailureLines(ModuleTestCase):
+    """Every failure leaves the module with the exception raised, the
+    caller's own object where it comes from the caller, and one entry at the
+    line of the failing statement; no reference count changes."""
+
+    def test_table(self):
+        boom = Boom('from the caller')
+
+        def failing_rows():
+            yield row(1, 2, 3)
+            raise boom
+
+        short, rows = [u'A', u'B', u'X'], [row(1, 2, 3)]
+        installs = [INSTALLATIONS]
+        for datos, medida, conjunto, exc, line in [
+                (None, u'A', u'B', TypeError, 21),
+                (5, u'A', u'B', TypeError, 21),
+                (failing_rows(), u'Z', u'B', boom, 21),
+                ([short], u'A', u'B', IndexError, 22),
+                ([short + [1]], u'A', u'B', IndexError, 23),
+                ([short + [1, 2]], u'A', u'B', IndexError, 24),
+                # a short row before the match fails, whatever its kind
+                ([INSTALLATIONS[:5], row(1, 2, 3)], u'A', u'B', IndexError, 24),
+                ([5], u'A', u'B', TypeError, 22),
+                ([{0: u'A'}], u'A', u'B', KeyError, 22),
+                ([Row(row(1, 2, 3), {4: boom})], u'A', u'B', boom, 23),
+                # first rule: item 2, item 0, item 1, their comparisons and truth
+                ([Row(row(1, 2, 3), {2: boom})], u'A', u'B', boom, 25),
+                ([[u'A', u'B', raising(boom), 1, 2, 3]], u'A', u'B', boom, 25),
+                ([[u'A', u'B', Answering(False, Truthless(boom)), 1, 2, 3]], u'A', u'B', boom, 25),
+                ([[u'A', u'B', '\xff', 1, 2, 3]], u'A', u'B', UnicodeDecodeError, 25),
+                ([[u'A', u'B', '\xff'], [u'A', u'B', '\xff', 1, 2, 3]], u'A', u'B', IndexError, 22),
+                ([[u'A', u'B', 'Instalaci\xf3n', 1, 2, 3]], NUEVA_DEFINICION, u'B',
+                 UnicodeDecodeError, 25),
+                ([Row(row(1, 2, 3), {0: boom})], u'A', u'B', boom, 25),
+                (rows, raising(boom), u'B', boom, 25),
+                (rows, Answering(Truthless(boom)), u'B', boom, 25),
+                ([Row(row(1, 2, 3), {1: boom})], u'A', u'B', boom, 25),
+                (rows, u'A', raising(boom), boom, 25),
+                (rows, u'A', Answering(Truthless(boom)), boom, 25),
+                # second rule: item 2 again, the fixed name, item 1 and its comparison
+                ([[u'A', u'B', Answering(boom, False), 1, 2, 3]], u'Z', u'B', boom, 26),
+                ([[u'A', u'B', Answering(Truthless(boom), False), 1, 2, 3]], u'Z', u'B', boom, 26),
+                (installs, NUEVA_DEFINICION.encode('utf-8'), u'B', UnicodeDecodeError, 26),
+                (installs, raising(boom), u'B', boom, 26),
+                ([Row(INSTALLATIONS, {1: boom})], NUEVA_DEFINICION, u'B', boom, 26),
+                (installs, NUEVA_DEFINICION, raising(boom), boom, 26),
+                (installs, NUEVA_DEFINICION, Answering(Truthless(boom)), boom, 26)]:
+            case = '%r %r %r' % (datos, medida, conjunto)
+            value, entries = raised_by(lookup, datos, medida, conjunto)
+            if isinstance(exc, BaseException):
+                self.assertIs(value, exc, case)
+            else:
+                self.assertIs(type(value), exc, case)
+            self.assertEqual(entries, entry(line), case)
+            self.assertNoLeaks(ignoring(Exception)(lookup, datos, medida, conjunto),
+                               boom, *parts(datos, medida, conjunto))
+
+
+class Walk(ModuleTestCase):
+    """The walk over what the caller passed, while caller code runs inside it."""
+
+    def test_generator_is_consumed_up_to_the_match(self):
+        taken = []
+
+        def rows():
+            for r in [[u'Z', u'B', u'X', 0, 0, 0], row(1, 2, 3), row(4, 5, 6)]:
+                taken.append(r)
+                yield r
+        gen = rows()
+        self.assertEqual(lookup(gen, u'A', u'B'), FOUND)
+        self.assertEqual(len(taken), 2)
+        self.assertEqual(next(gen), row(4, 5, 6))
+
+    def test_list_changed_by_a_comparison_is_walked_to_its_length_of_the_moment(self):
+        rows = []
+
+        class Changing(object):
+            def __init__(self, change):
+                self.change = change
+
+            def __eq__(self, other):
+                self.change()
+                return False
+        late = row(1, 2, 3)
+        for change, tail, expected in [
+                (lambda: rows.append(late), [], FOUND),
+                (lambda: rows.__delitem__(slice(1, None)), [late], NO_MATCH)]:
+            rows[:] = [[Changing(change), u'B', u'X', 0, 0, 0]] + tail
+            self.assertEqual(lookup(rows, u'A', u'B'), expected)
+
+    def test_subclasses_are_walked_through_their_own_iterator(self):
+        class Reversed(list):
+            def __iter__(self):
+                return iter(list(list.__iter__(self))[::-1])
+
+        class ReversedTuple(tuple):
+            def __iter__(self):
+                return iter(tuple(tuple.__iter__(self))[::-1])
+        rows = [row(1, 2, 3), row(4, 5, 6)]
+        self.assertEqual(lookup(Reversed(rows), u'A', u'B'), (4.0, 5.0, 6.0))
+        self.assertEqual(lookup(ReversedTuple(rows), u'A', u'B'), (4.0, 5.0, 6.0))
+
+
+class OperandOrder(ModuleTestCase):
+    """nombreMedida and nombreConjunto are the left operands of their
+    comparisons; item 2 is the left operand of its own against the constant."""
+
+    def test_names_are_asked_first(self):
+        calls = []
+
+        class Noting(object):
+            def __init__(self, label, answer=True):
+                self.label, self.answer = label, answer
+
+            def __eq__(self, other):
+                calls.append((self.label, getattr(other, 'label', other)))
+                return self.answer
+
+        i0, i1 = Noting('item 0'), Noting('item 1')
+        plain, installations = [i0, i1, u'X', 1, 2, 3], [i0, i1, u'Instalaciones', 1, 2, 3]
+        asked = [('medida', 'item 0'), ('conjunto', 'item 1')]
+        for r, medida, conjunto, expected, result in [
+                (plain, True, True, asked, FOUND),
+                (plain, False, True, asked[:1], NO_MATCH),
+                (plain, True, False, asked, NO_MATCH),
+                (plain, NotImplemented, NotImplemented,
+                 [asked[0], ('item 0', 'medida'), asked[1], ('item 1', 'conjunto')], FOUND),
+                (installations, True, True, [('medida', NUEVA_DEFINICION), asked[1]], FOUND)]:
+            del calls[:]
+            self.assertEqual(lookup([r], Noting('medida', medida), Noting('conjunto', conjunto)),
+                             result)
+            self.assertEqual(calls, expected)
+        self.assertIs(type(calls[0][1]), unicode)
+
+    def test_row_kind_is_asked_for_difference_then_equality(self):
+        calls = []
+
+        class Kind(Answering):
+            def __eq__(self, other):
+                calls.append(('==', type(other), other))
+                return self.eq
+
+            def __ne__(self, other):
+                calls.append(('!=', type(other), other))
+                return self.ne
+        ne, eq = ('!=', unicode, u'Instalaciones'), ('==', unicode, u'Instalaciones')
+        for kind, medida, expected, result in [
+                (Kind(False, True), u'A', [ne], FOUND),
+                (Kind(True, False), NUEVA_DEFINICION, [ne, eq], FOUND),
+                (Kind(False, False), u'A', [ne, eq], NO_MATCH)]:
+            del calls[:]
+            self.assertEqual(lookup([[u'A', u'B', kind, 1, 2, 3]], medida, u'B'), result)
+            self.assertEqual(calls, expected)
+
+
+class Via(object):
+    """A property that calls the module: hasattr swallows what it raises
+    without making it the handled exception, as an except clause would."""
+
+    def __init__(self, *args):
+        self.args = args
+
+    @property
+    def answer(self):
+        return lookup(*self.args)
+
+
+class HandledException(ModuleTestCase):
+    """sys.exc_info() after a call is what it was before it."""
+
+    def test_inside_an_except_clause(self):
+        obj = object()
+        try:
+            raise KeyError('outer')
+        except KeyError:
+            before = sys.exc_info()
+            self.assertEqual(lookup([row(u'x', obj, 1)], u'A', u'B'), (None, None, 1.0))
+            self.assertEqual(lookup([row(1, 2, 3)], u'A', u'B'), FOUND)
+            self.assertIs(lookup([row(u'x', obj, 1)], u'Z', u'B'), NO_MATCH)
+            for failing in [Via(None), Via([row(1, 2)]), Via([row(u'x', 1, 1)], raising(Boom()))]:
+                self.assertFalse(hasattr(failing, 'answer'))
+            after = sys.exc_info()
+        for was, now in zip(before, after):
+            self.assertIs(now, was)
+
+    def test_with_no_exception_being_handled(self):
+        sys.exc_clear()
+        self.assertEqual(lookup([row(u'x', u'y', u'z')], u'A', u'B'), (None, None, None))
+        self.assertEqual(sys.exc_info(), (None, None, None))
+
+
+# The methods below that raise drop `self` first: the traceback keeps their
+# frame, and the module's reference must be the last one.
+
+
+class Unconvertible(object):
+    """Notes, when it is released, the exception being handled."""
+
+    notes = []
+
+    def __float__(self):
+        del self
+        raise Boom('no float')
+
+    def __del__(self):
+        kind, _, tb = sys.exc_info()
+        self.notes.append((kind, module_entries(tb)))
+
+
+class SwallowedConversionErrors(ModuleTestCase):
+    """A failed conversion is caught as a bare except clause catches it: it
+    gets an entry at the line of the conversion and is the handled exception
+    while the value that None replaces is released."""
+
+    def test_lines(self):
+        for position, line in [(3, 28), (4, 33), (5, 38)]:
+            del Unconvertible.notes[:]
+            expected = list(FOUND)
+            expected[position - 3] = None
+            self.assertEqual(lookup([Row(row(1, 2, 3), {position: Unconvertible})], u'A', u'B'),
+                             tuple(expected))
+            self.assertEqual(Unconvertible.notes, [(Boom, entry(line))])
+
+
+class Reentering(object):
+    """Makes the module fail at line 24 when it is released, and notes that.
+    As an item or value its comparisons raise, as a comparison's result its
+    truth, as a row it has three items, as an iterator its next step raises."""
+
+    notes = []
+
+    def __del__(self):
+        value, entries = raised_by(lookup, [(0, 1, 2, 3, 4)])
+        self.notes.append((type(value), entries))
+
+    def __eq__(self, *other):
+        del self
+        raise Boom()
+
+    __ne__ = __nonzero__ = next = __eq__
+
+    def __getitem__(self, k):
+        del self
+        return [u'A', u'B', u'X'][k]
+
+
+class SourceLineSurvivesRelease(ModuleTestCase):
+    """A failure's entry shows its own line even when releasing what the
+    failing step held, before or after the entry, makes the module fail at
+    another line."""
+
+    def test_table(self):
+        class Iterable(object):
+            def __iter__(self):
+                return Reentering()
+
+        class ResultReentering(object):
+            def __eq__(self, other):
+                return Reentering()
+        for datos, medida, exc_type, line in [
+                # item 0, released right after its comparison raised
+                ([Row(row(1, 2, 3), {0: Reentering})], u'A', Boom, 25),
+                # item 2, released right after its inequality raised
+                ([Row(row(1, 2, 3), {2: Reentering})], u'A', Boom, 25),
+                # the comparison's result, whose truth raised
+                ([row(1, 2, 3)], ResultReentering(), Boom, 25),
+                # vidaUtil, released with the other locals after the entry
+                ([Row(row(1), {3: Reentering})], u'A', IndexError, 23),
+                # the row, yielded fresh and too short
+                ((Reentering() for _ in [0]), u'A', IndexError, 22),
+                # the iterator, made fresh, whose next step raised
+                (Iterable(), u'A', Boom, 21)]:
+            del Reentering.notes[:]
+            self.assertFailsWith(exc_type, None, entry(line), lookup, datos, medida, u'B')
+            self.assertEqual(Reentering.notes, [(IndexError, entry(24))], line)
+
+
+FAULT_CHILD = '''
+import sys
+from support import module_entries
+from test_lookup import Via, row
+
+for fault, values in %r:
+    via = Via([row(*values)], u'A', u'B')
+    try:
+        raise KeyError('outer')
+    except KeyError:
+        outer = sys.exc_info()
+        arm(fault)
+        print not hasattr(via, 'answer'), all(a is b for a, b in zip(outer, sys.exc_info()))
+        arm(fault)
+        try:
+            via.answer
+        except BaseException:
+            kind, value, tb = sys.exc_info()
+            print '%%s|%%s|%%s' %% (kind.__name__, value, module_entries(tb))
+        arm('')
+'''
+
+
+class InjectedFaults(unittest.TestCase):
+    """Failures that need a fault, in a child interpreter: the result triple
+    cannot be made; taking the caught exception of a conversion fails."""
+
+    def test_table(self):
+        normalising = 'RuntimeError|faultShim: normalising failed|%r'
+        cases = [('resultTriple', [1, 2, 3], 'MemoryError||%r' % entry(42)),
+                 ('normalize', [u'x', 2, 3], normalising % entry(29)),
+                 ('normalize', [1, u'x', 3], normalising % entry(34)),
+                 ('normalize', [1, 2, u'x'], normalising % entry(39))]
+        rc, out, err = run_child(FAULT_CHILD % [(fault, values) for fault, values, _ in cases])
+        self.assertEqual(rc, 0, err)
+        self.assertEqual(out.splitlines(), sum([['True True', line] for _, _, line in cases], []),
+                         err)
+
+
+if __name__ == '__main__':
+    unittest.main()
