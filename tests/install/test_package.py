@@ -18,6 +18,15 @@ class InsidePackage(InstallTestCase):
     @classmethod
     def setUpClass(cls):
         cls.root = tempfile.mkdtemp(prefix='cv-package-')
+        try:
+            cls.build_package()
+        except BaseException:
+            # tearDownClass does not run when setUpClass fails.
+            shutil.rmtree(cls.root)
+            raise
+
+    @classmethod
+    def build_package(cls):
         folder = cls.root
         for part in PACKAGE.split('.'):
             folder = os.path.join(folder, part)

@@ -54,12 +54,18 @@ class BuildInPlace(InstallTestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.sources = clean_copy(tempfile.mkdtemp(prefix='cv-inplace-'))
-        if GIT:
-            run([GIT, 'init', '-q'], cwd=cls.sources)
-            cls.untracked = cls.untracked_files()
-        cls.out, cls.err = run([sys.executable, 'setup.py', 'build_ext', '--inplace'],
-                               cwd=cls.sources)
+        cls.sources = tempfile.mkdtemp(prefix='cv-inplace-')
+        try:
+            clean_copy(cls.sources)
+            if GIT:
+                run([GIT, 'init', '-q'], cwd=cls.sources)
+                cls.untracked = cls.untracked_files()
+            cls.out, cls.err = run([sys.executable, 'setup.py', 'build_ext', '--inplace'],
+                                   cwd=cls.sources)
+        except BaseException:
+            # tearDownClass does not run when setUpClass fails.
+            shutil.rmtree(cls.sources)
+            raise
 
     @classmethod
     def tearDownClass(cls):
