@@ -345,6 +345,47 @@ struct ExceptionTriple {
     Ref traceback;
 };
 
+// float(value) for the values it cannot fail on and that run no caller code:
+// an exact int, and an exact unicode text of up to 63 printable ASCII
+// characters that parses as a whole.  The interpreter turns such a text into
+// the same bytes and parses them with the same function.  nullptr leaves the
+// value to PyNumber_Float, with nothing set.
+PyObject* floatOfPlainNumber(PyObject* value)
+{
+    if (PyInt_CheckExact(value)) {
+        return PyFloat_FromDouble(static_cast<double>(PyInt_AS_LONG(value)));
+    }
+    if (!isExactUnicode(value)) {
+        return nullptr;
+    }
+    Py_ssize_t length = PyUnicode_GET_SIZE(value);
+    char text[64];
+    if (length == 0 || length >= static_cast<Py_ssize_t>(sizeof text)) {
+        return nullptr;
+    }
+    const Py_UNICODE* units = PyUnicode_AS_UNICODE(value);
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        // Blanks, NUL and all that is not ASCII get the interpreter's own
+        // treatment.
+        if (units[i] <= ' ' || units[i] >= 0x7f) {
+            return nullptr;
+        }
+        text[i] = static_cast<char>(units[i]);
+    }
+    text[length] = '\0';
+    char* end = nullptr;
+    double number = PyOS_string_to_double(text, &end, nullptr);
+    if (number == -1.0 && PyErr_Occurred()) {
+        // Our own parse failed; PyNumber_Float raises the caller's error.
+        PyErr_Clear();
+        return nullptr;
+    }
+    if (end != text + length) {
+        return nullptr;
+    }
+    return PyFloat_FromDouble(number);
+}
+
 // ---------------------------------------------------------------------------
 // The walk.
 
@@ -416,13 +457,13 @@ public:
     PyObject* run(PyObject* datosEconomicosMMCex);
 
 private:
-    enum class Verdict { misses, examine, firstRuleFails, secondRuleFails };
+    enum class Verdict { misses, matches, examine, firstRuleFails, secondRuleFails };
 
     struct SkipRun;
     Verdict judgeInPlace(PyObject* row, SkipRun& run);
     int inlineMedidaIsNuevaDefinicion(bool asciiDefault);
     bool releasingLocalsRunsNoCode() const;
-    int skipMissingRows();
+    Verdict skipMissingRows();
     bool nextRow();
     bool readValue(Local& local, Py_ssize_t k);
     int itemMatches(PyObject* name, Py_ssize_t k);
@@ -557,13 +598,13 @@ HOT_INLINE Walk::Verdict Walk::judgeInPlace(PyObject* row, SkipRun& run)
         }
     }
     int equal = inlineTextEquals(nombreConjunto_, items[1], run.asciiDefault);
-    if (equal == notInline || equal) {
+    if (equal == notInline) {
         return Verdict::examine;
     }
     if (!ComparisonGate::enter()) {
         return run.lastKindIsInstalaciones ? Verdict::secondRuleFails : Verdict::firstRuleFails;
     }
-    return Verdict::misses;
+    return equal ? Verdict::matches : Verdict::misses;
 }
 
 // Whether the locals can let go of what they own without any object reaching
@@ -588,27 +629,29 @@ bool Walk::releasingLocalsRunsNoCode() const
 
 // Passes over the rows from position_ on that surely miss, without touching
 // their values: while nothing runs but the module's own code, the locals can
-// stand for the last row passed over without references of their own.
-// 0 when done, -1 when a row failed a rule (the exception is set and its
-// source line returned through failedLine_).
-int Walk::skipMissingRows()
+// stand for the last row passed over without references of their own.  The
+// pass stops at a row that needs the step-by-step evaluation (examine, with
+// position_ at it), at a matching row (matches, the row taken into the
+// locals), or at a row that fails a rule (failed, the exception set and its
+// source line in failedLine_).
+Walk::Verdict Walk::skipMissingRows()
 {
-    if (!ComparisonGate::passable() || !releasingLocalsRunsNoCode()) {
-        return 0;
+    PyObject* sequence = walked_.get();
+    Py_ssize_t size = Py_SIZE(sequence);
+    if (position_ >= size || !ComparisonGate::passable() || !releasingLocalsRunsNoCode()) {
+        return Verdict::examine;
     }
     SkipRun run;
     run.medidaIsNuevaDefinicion = inlineMedidaIsNuevaDefinicion(run.asciiDefault);
     if (run.medidaIsNuevaDefinicion == notInline) {
-        return 0;
+        return Verdict::examine;
     }
     if (isExactUnicode(nombreMedida_)) {
         run.medidaLength = PyUnicode_GET_SIZE(nombreMedida_);
     }
-    PyObject* sequence = walked_.get();
     PyObject* const* rows = PyList_CheckExact(sequence)
         ? reinterpret_cast<PyListObject*>(sequence)->ob_item
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
-    Py_ssize_t size = Py_SIZE(sequence);
     Py_ssize_t start = position_;
     Py_ssize_t position = start;
     Verdict verdict = Verdict::examine;
@@ -619,15 +662,17 @@ int Walk::skipMissingRows()
         }
         ++position;
     }
-    position_ = position;
-    // A failed row is the current one; otherwise the last row passed over.
-    Py_ssize_t current = verdict == Verdict::misses || verdict == Verdict::examine
-        ? position_ - 1
-        : position_;
+    // The row the locals stand for: the one judged last, unless it is left
+    // for the step-by-step evaluation.
+    Py_ssize_t current = position;
+    if (verdict == Verdict::misses || verdict == Verdict::examine) {
+        current = position - 1;
+        position_ = position;
+    } else {
+        position_ = position + 1;
+    }
     if (current >= start) {
-        PyObject* const* items = PyList_CheckExact(rows[current])
-            ? reinterpret_cast<PyListObject*>(rows[current])->ob_item
-            : reinterpret_cast<PyTupleObject*>(rows[current])->ob_item;
+        PyObject* const* items = sixItemsOf(rows[current]);
         mm_.lend(rows[current]);
         vidaUtil_.lend(items[3]);
         inversion_.lend(items[4]);
@@ -635,9 +680,8 @@ int Walk::skipMissingRows()
     }
     if (verdict == Verdict::firstRuleFails || verdict == Verdict::secondRuleFails) {
         failedLine_ = verdict == Verdict::firstRuleFails ? firstRuleLine : secondRuleLine;
-        return -1;
     }
-    return 0;
+    return verdict == Verdict::misses ? Verdict::examine : verdict;
 }
 
 // Takes the next row into mm_: false at the end of the walk, or on failure
@@ -780,11 +824,16 @@ int Walk::convertGuarded(Local& local, const Conversion& conversion)
     if (PyFloat_CheckExact(local.get())) {
         return 0;
     }
+    PyObject* converted = floatOfPlainNumber(local.get());
+    if (converted != nullptr) {
+        assignNew(local, converted);
+        return 0;
+    }
     holdAll();
     PyThreadState* threadState = _PyThreadState_Current;
     ExceptionTriple saved{Ref::borrow(threadState->exc_type), Ref::borrow(threadState->exc_value),
                           Ref::borrow(threadState->exc_traceback)};
-    PyObject* converted = PyNumber_Float(local.get());
+    converted = PyNumber_Float(local.get());
     if (converted != nullptr) {
         assignNew(local, converted);
         return 0;
@@ -845,8 +894,14 @@ PyObject* Walk::run(PyObject* datosEconomicosMMCex)
     }
 
     for (;;) {
-        if (byPosition_ && skipMissingRows() < 0) {
-            return fail(failedLine_);
+        if (byPosition_) {
+            Verdict verdict = skipMissingRows();
+            if (verdict == Verdict::matches) {
+                return matched();
+            }
+            if (verdict != Verdict::examine) {
+                return fail(failedLine_);
+            }
         }
         if (!nextRow()) {
             if (PyErr_Occurred()) {
