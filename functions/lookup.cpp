@@ -67,7 +67,9 @@ HOT_INLINE bool isExactStr(PyObject* object)
 // when that is the default encoding; any other codec is the general path's.
 bool defaultEncodingIsAscii()
 {
-    return std::strcmp(PyUnicode_GetDefaultEncoding(), "ascii") == 0;
+    const char* encoding = PyUnicode_GetDefaultEncoding();
+    return encoding[0] == 'a' && encoding[1] == 's' && encoding[2] == 'c' && encoding[3] == 'i'
+        && encoding[4] == 'i' && encoding[5] == '\0';
 }
 
 // Under the ASCII default encoding, a byte string whose bytes are all below
@@ -463,7 +465,12 @@ private:
     Verdict judgeInPlace(PyObject* row, SkipRun& run);
     int inlineMedidaIsNuevaDefinicion(bool asciiDefault);
     bool releasingLocalsRunsNoCode() const;
+    bool releasingValuesRunsNoCode() const;
     Verdict skipMissingRows();
+    bool startRun(SkipRun& run);
+    void lendValuesOf(PyObject* row);
+    void noteFailure(Verdict verdict);
+    Verdict judgeTakenRow();
     bool nextRow();
     bool readValue(Local& local, Py_ssize_t k);
     int itemMatches(PyObject* name, Py_ssize_t k);
@@ -607,13 +614,15 @@ HOT_INLINE Walk::Verdict Walk::judgeInPlace(PyObject* row, SkipRun& run)
     return equal ? Verdict::matches : Verdict::misses;
 }
 
-// Whether the locals can let go of what they own without any object reaching
-// its last reference (a local may share its object with another).
-bool Walk::releasingLocalsRunsNoCode() const
+// Whether the given locals can let go of what they own without any object
+// reaching its last reference (a local may share its object with another).
+template <size_t count>
+bool releaseRunsNoCode(const Local* const (&locals)[count])
 {
-    const Local* locals[] = {&mm_, &vidaUtil_, &inversion_, &costeMantenimiento_};
     for (const Local* local : locals) {
-        if (!local->owned()) {
+        // More references than the locals can hold between them settle it
+        // without counting.
+        if (!local->owned() || Py_REFCNT(local->get()) > static_cast<Py_ssize_t>(count)) {
             continue;
         }
         Py_ssize_t ours = 0;
@@ -627,6 +636,18 @@ bool Walk::releasingLocalsRunsNoCode() const
     return true;
 }
 
+bool Walk::releasingLocalsRunsNoCode() const
+{
+    const Local* const locals[] = {&mm_, &vidaUtil_, &inversion_, &costeMantenimiento_};
+    return releaseRunsNoCode(locals);
+}
+
+bool Walk::releasingValuesRunsNoCode() const
+{
+    const Local* const values[] = {&vidaUtil_, &inversion_, &costeMantenimiento_};
+    return releaseRunsNoCode(values);
+}
+
 // Passes over the rows from position_ on that surely miss, without touching
 // their values: while nothing runs but the module's own code, the locals can
 // stand for the last row passed over without references of their own.  The
@@ -638,16 +659,9 @@ Walk::Verdict Walk::skipMissingRows()
 {
     PyObject* sequence = walked_.get();
     Py_ssize_t size = Py_SIZE(sequence);
-    if (position_ >= size || !ComparisonGate::passable() || !releasingLocalsRunsNoCode()) {
-        return Verdict::examine;
-    }
     SkipRun run;
-    run.medidaIsNuevaDefinicion = inlineMedidaIsNuevaDefinicion(run.asciiDefault);
-    if (run.medidaIsNuevaDefinicion == notInline) {
+    if (position_ >= size || !releasingLocalsRunsNoCode() || !startRun(run)) {
         return Verdict::examine;
-    }
-    if (isExactUnicode(nombreMedida_)) {
-        run.medidaLength = PyUnicode_GET_SIZE(nombreMedida_);
     }
     PyObject* const* rows = PyList_CheckExact(sequence)
         ? reinterpret_cast<PyListObject*>(sequence)->ob_item
@@ -672,16 +686,64 @@ Walk::Verdict Walk::skipMissingRows()
         position_ = position + 1;
     }
     if (current >= start) {
-        PyObject* const* items = sixItemsOf(rows[current]);
         mm_.lend(rows[current]);
-        vidaUtil_.lend(items[3]);
-        inversion_.lend(items[4]);
-        costeMantenimiento_.lend(items[5]);
+        lendValuesOf(rows[current]);
     }
-    if (verdict == Verdict::firstRuleFails || verdict == Verdict::secondRuleFails) {
-        failedLine_ = verdict == Verdict::firstRuleFails ? firstRuleLine : secondRuleLine;
-    }
+    noteFailure(verdict);
     return verdict == Verdict::misses ? Verdict::examine : verdict;
+}
+
+// Before a pass in which only the module's own code runs: false when the
+// pass cannot be made (at the recursion limit).  The caller makes sure that
+// the locals the pass replaces can be released without running code.
+bool Walk::startRun(SkipRun& run)
+{
+    if (!ComparisonGate::passable()) {
+        return false;
+    }
+    run.medidaIsNuevaDefinicion = inlineMedidaIsNuevaDefinicion(run.asciiDefault);
+    if (run.medidaIsNuevaDefinicion == notInline) {
+        return false;
+    }
+    if (isExactUnicode(nombreMedida_)) {
+        run.medidaLength = PyUnicode_GET_SIZE(nombreMedida_);
+    }
+    return true;
+}
+
+// vidaUtil, inversion and costeMantenimiento = mm[3], mm[4], mm[5] of a row
+// of six items or more, in place.
+void Walk::lendValuesOf(PyObject* row)
+{
+    PyObject* const* items = sixItemsOf(row);
+    vidaUtil_.lend(items[3]);
+    inversion_.lend(items[4]);
+    costeMantenimiento_.lend(items[5]);
+}
+
+void Walk::noteFailure(Verdict verdict)
+{
+    if (verdict == Verdict::firstRuleFails) {
+        failedLine_ = firstRuleLine;
+    } else if (verdict == Verdict::secondRuleFails) {
+        failedLine_ = secondRuleLine;
+    }
+}
+
+// The row just taken from an iterator, judged in place where it can be.
+Walk::Verdict Walk::judgeTakenRow()
+{
+    SkipRun run;
+    PyObject* row = mm_.get();
+    if (sixItemsOf(row) == nullptr || !releasingValuesRunsNoCode() || !startRun(run)) {
+        return Verdict::examine;
+    }
+    Verdict verdict = judgeInPlace(row, run);
+    if (verdict != Verdict::examine) {
+        lendValuesOf(row);
+        noteFailure(verdict);
+    }
+    return verdict;
 }
 
 // Takes the next row into mm_: false at the end of the walk, or on failure
@@ -911,6 +973,18 @@ PyObject* Walk::run(PyObject* datosEconomicosMMCex)
                 PyErr_Clear();
             }
             break;
+        }
+        if (!byPosition_) {
+            Verdict verdict = judgeTakenRow();
+            if (verdict == Verdict::misses) {
+                continue;
+            }
+            if (verdict == Verdict::matches) {
+                return matched();
+            }
+            if (verdict != Verdict::examine) {
+                return fail(failedLine_);
+            }
         }
         if (!readValue(vidaUtil_, 3)) {
             return fail(vidaUtilLine);
