@@ -1,0 +1,548 @@
+"""Allocation failures swept through one call of the module.
+
+A child interpreter, with the allocation-failure shim preloaded, runs
+`python -c 'import allocSweep; allocSweep.main(NAME)'` for one case of the
+table below: it calls the case again and again, with the 1st, 2nd, 3rd ...
+allocation of the call failing, until a call makes fewer allocations than
+the one that is to fail.  After every such call:
+
+- the outcome is the right one, or one that running out of memory explains:
+  MemoryError with at most one entry of the module's at one of its failure
+  lines, the expected exception without its message (the interpreter's
+  PyErr_Format gives up the message when it cannot make it), or the expected
+  triple with None where a conversion ran out of memory;
+- the reference counts of everything passed in are as before the sweep, and
+  so is the caller's handled exception;
+- the same call without a fault gives exactly the expected outcome.
+
+It prints one JSON line: the allocation points swept and the problems met.
+Cases marked fresh make each faulted call in a fork of a child in which the
+case's failure lines have never been met, so that every point of the
+first-time path of a traceback entry (its code object, and in the first entry
+of the process the code cache's array) is swept too.
+"""
+
+import ctypes
+import gc
+import json
+import os
+import sys
+import traceback
+
+import calculosVarios
+from support import CHECK_ENTRY, LOOKUP_ENTRY, NUEVA_DEFINICION, SOURCE_PATH
+
+lookup = calculosVarios.getDatosEconomicosMedidas
+check = calculosVarios.comprobacionArgumentosBoolean
+NO_MATCH = lookup()
+
+# The lines at which each function can report a failure.
+FAILURE_LINES = {
+    lookup: frozenset([10, 21, 22, 23, 24, 25, 26, 29, 34, 39, 42]),
+    check: frozenset([54, 57, 58]),
+}
+ENTRY_NAMES = {lookup: LOOKUP_ENTRY, check: CHECK_ENTRY}
+
+
+# ---------------------------------------------------------------------------
+# Outcomes.
+
+class Result(object):
+    """The call returns `value`; with `same`, that very object."""
+
+    def __init__(self, value, same=False):
+        self.value, self.same = value, same
+
+
+class Raises(object):
+    """The call raises exactly `type` with `message` and the module's entries."""
+
+    def __init__(self, type, message, entries):
+        self.type, self.message, self.entries = type, message, entries
+
+
+def summary(value):
+    """A value as (type, repr), a triple item by item: what a result looks
+    like, without keeping its objects (the row's own floats) alive."""
+    if type(value) is tuple and len(value) == 3:
+        return ('triple', tuple(summary(item) for item in value))
+    return (type(value).__name__, repr(value))
+
+
+NONE = summary(None)
+
+
+class Outcome(object):
+    """What one call gave, without holding on to any of its objects."""
+
+    def __init__(self, result=None, error=None):
+        if error is None:
+            self.kind = 'result'
+            self.result = summary(result)
+            self.result_is_no_match = result is NO_MATCH
+        else:
+            value, tb = error
+            self.kind = 'raises'
+            self.type = type(value)
+            self.message = str(value)
+            self.has_args = bool(getattr(value, 'args', ()))
+            self.entries = [(line, name) for (path, line, name, _)
+                            in traceback.extract_tb(tb) if path == SOURCE_PATH]
+
+    def __repr__(self):
+        if self.kind == 'result':
+            return 'returned %r' % (self.result,)
+        return 'raised %s(%r) with entries %r' % (self.type.__name__, self.message,
+                                                  self.entries)
+
+
+def is_expected(outcome, expected):
+    if isinstance(expected, Result):
+        return (outcome.kind == 'result' and outcome.result == summary(expected.value)
+                and (not expected.same or outcome.result_is_no_match))
+    return (outcome.kind == 'raises' and outcome.type is expected.type
+            and outcome.message == expected.message and outcome.entries == expected.entries)
+
+
+def explained_by_memory(outcome, expected, function):
+    """An outcome that the failed allocation accounts for."""
+    # The codec machinery reports a failed lookup of its error handler so.
+    if outcome.kind == 'raises' and (
+            outcome.type is MemoryError
+            or (outcome.type is LookupError
+                and outcome.message.startswith('unknown error handler name'))):
+        return (len(outcome.entries) <= 1
+                and all(line in FAILURE_LINES[function] and name == ENTRY_NAMES[function]
+                        for line, name in outcome.entries))
+    if isinstance(expected, Raises):
+        return (outcome.kind == 'raises' and outcome.type is expected.type
+                and not outcome.has_args and outcome.entries == expected.entries)
+    # A conversion that runs out of memory is caught like any other failure.
+    want = summary(expected.value)
+    return (outcome.kind == 'result' and not expected.same
+            and want[0] == 'triple' and outcome.result[0] == 'triple'
+            and all(got in (wanted, NONE) for got, wanted in zip(outcome.result[1], want[1])))
+
+
+# ---------------------------------------------------------------------------
+# The shims.
+
+def load_shims():
+    alloc = ctypes.PyDLL(os.environ['CALCULOSVARIOS_ALLOC_FAIL_SHIM'])
+    alloc.cvAllocFailCall.restype = ctypes.py_object
+    alloc.cvAllocFailCall.argtypes = [ctypes.c_long, ctypes.py_object, ctypes.py_object,
+                                      ctypes.py_object]
+    alloc.cvAllocFailFunction.restype = ctypes.c_char_p
+    alloc.cvAllocFailCaller.restype = ctypes.c_char_p
+    faults = None
+    if os.environ.get('CALCULOSVARIOS_FAULT_SHIM') in os.environ.get('LD_PRELOAD', '').split(':'):
+        faults = ctypes.CDLL(os.environ['CALCULOSVARIOS_FAULT_SHIM'])
+        faults.cvArmFault.restype = None
+    return alloc, faults
+
+
+def attempt(shims, n, function, args, kwargs, fault):
+    """One call with its n-th allocation failing (0: none); the outcome and
+    whether that allocation was made."""
+    alloc, faults = shims
+    if fault is not None:
+        faults.cvArmFault(fault)
+    try:
+        result = alloc.cvAllocFailCall(n, function, args, kwargs)
+    except BaseException:
+        outcome = Outcome(error=sys.exc_info()[1:])
+    else:
+        outcome = Outcome(result=result)
+        del result
+    if fault is not None:
+        faults.cvArmFault('')
+    # Leaving this frame gives the caller back its handled exception.
+    return outcome, bool(alloc.cvAllocFailFired())
+
+
+def failed_allocation(shims):
+    alloc = shims[0]
+    return '%s from %s' % (alloc.cvAllocFailFunction(), alloc.cvAllocFailCaller())
+
+
+# ---------------------------------------------------------------------------
+# Reference counts of what a case passes in.
+
+SHARED_TYPES = (int, long, bool, type(None))
+
+
+def passed_objects(args, kwargs):
+    """Every object reachable from the arguments whose reference count only
+    the call can change: not the small ints and singletons that the whole
+    interpreter shares, nor one-character texts, nor dictionary keys."""
+    found, seen = [], set()
+
+    def visit(obj):
+        if id(obj) in seen:
+            return
+        seen.add(id(obj))
+        if isinstance(obj, SHARED_TYPES) or (isinstance(obj, basestring) and len(obj) < 2):
+            return
+        found.append(obj)
+        if type(obj) in (list, tuple):
+            for item in obj:
+                visit(item)
+        elif isinstance(obj, dict):
+            for item in obj.values():
+                visit(item)
+        elif hasattr(obj, 'parts'):
+            for item in obj.parts():
+                visit(item)
+    for item in args:
+        visit(item)
+    if kwargs:
+        for item in kwargs.values():
+            visit(item)
+    return found
+
+
+def reference_counts(objects, baseline=None):
+    """The counts; where they differ from `baseline`, the counts once the
+    cycles that caller code left (frames of its exceptions) are collected."""
+    counts = [sys.getrefcount(obj) for obj in objects]
+    if baseline is not None and counts != baseline:
+        gc.collect()
+        counts = [sys.getrefcount(obj) for obj in objects]
+    return counts
+
+
+# ---------------------------------------------------------------------------
+# The sweep.
+
+class Problems(object):
+    def __init__(self):
+        self.messages = []
+
+    def add(self, where, text):
+        self.messages.append('%s: %s' % (where, text))
+
+
+def check_call(shims, case, n, args, kwargs, objects, counts, handled, problems):
+    """The faulted call and the clean call after it; whether the faulted one
+    reached its n-th allocation."""
+    outcome, fired = attempt(shims, n, case.function, args, kwargs, case.fault)
+    if fired:
+        where = 'allocation %d failing (%s)' % (n, failed_allocation(shims))
+        if not (is_expected(outcome, case.expected)
+                or explained_by_memory(outcome, case.expected, case.function)):
+            problems.add(where, 'the call %r' % (outcome,))
+    else:
+        where = 'no allocation failing'
+        if not is_expected(outcome, case.expected):
+            problems.add(where, 'the call %r' % (outcome,))
+    now = reference_counts(objects, counts)
+    if now != counts:
+        problems.add(where, 'reference counts of the arguments went from %r to %r'
+                     % (counts, now))
+    if sys.exc_info()[1] is not handled:
+        problems.add(where, 'the handled exception is now %r' % (sys.exc_info()[1],))
+    if fired:
+        clean, _ = attempt(shims, 0, case.function, args, kwargs, case.fault)
+        if not is_expected(clean, case.expected):
+            problems.add(where, 'the next call without a fault %r' % (clean,))
+    return fired
+
+
+def in_fork(body):
+    """Runs body() in a forked child; its answer, or None if the child died."""
+    read_end, write_end = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        os.close(read_end)
+        try:
+            os.write(write_end, json.dumps(body()))
+        except BaseException:
+            traceback.print_exc()
+        finally:
+            os._exit(0)
+    os.close(write_end)
+    chunks = []
+    while True:
+        chunk = os.read(read_end, 65536)
+        if not chunk:
+            break
+        chunks.append(chunk)
+    os.close(read_end)
+    _, status = os.waitpid(pid, 0)
+    if status != 0 or not chunks:
+        return None, status
+    return json.loads(''.join(chunks)), status
+
+
+def sweep(case, limit=10000):
+    shims = load_shims()
+    args, kwargs = case.build()
+    objects = passed_objects(args, kwargs)
+    problems = Problems()
+    if case.warmup is not None:
+        attempt(shims, 0, *case.warmup)
+    try:
+        raise LookupError('handled by the caller')
+    except LookupError:
+        handled = sys.exc_info()[1]
+        counts = reference_counts(objects)
+        n = 0
+        for n in range(1, limit + 1):
+            if case.fresh:
+                def body():
+                    fired = check_call(shims, case, n, args, kwargs, objects, counts, handled,
+                                       problems)
+                    return [fired, problems.messages]
+                answer, status = in_fork(body)
+                if answer is None:
+                    problems.messages.append('the child died (status %d) at allocation %d'
+                                             % (status, n))
+                    break
+                fired, problems.messages = answer
+            else:
+                fired = check_call(shims, case, n, args, kwargs, objects, counts, handled,
+                                   problems)
+            if not fired:
+                break
+        else:
+            problems.messages.append('still allocating after %d allocations' % limit)
+    return {'points': n - 1, 'problems': problems.messages}
+
+
+def main(name):
+    case = CASES_BY_NAME[name]
+    print(json.dumps(sweep(case)))
+    sys.stdout.flush()
+
+
+# ---------------------------------------------------------------------------
+# The caller's objects.
+
+class Rows(object):
+    """A table that is not a list: a new generator each time it is walked,
+    which raises `error` after its rows."""
+
+    def __init__(self, rows, error=None):
+        self.rows, self.error = rows, error
+
+    def parts(self):
+        return [self.rows]
+
+    def __iter__(self):
+        for row in self.rows:
+            yield row
+        if self.error is not None:
+            raise self.error
+
+
+class Unequal(object):
+    """A measure name whose equality raises."""
+
+    def __eq__(self, other):
+        raise ValueError('not comparable')
+
+    __ne__ = __eq__
+
+
+class DriftingKey(str):
+    """A keyword whose hash changes once the dictionary holds it: looked up
+    under its new hash, whose slot in a table of eight stays empty beside
+    the key 'a', it is not found."""
+
+    def __hash__(self):
+        if getattr(self, 'stored', False):
+            return self.later
+        self.stored = True
+        taken = [hash('a') & 7]
+        self.first = [h for h in range(8) if h not in taken][0]
+        self.later = [h for h in range(8) if h not in taken + [self.first]][0]
+        return self.first
+
+
+class Grower(object):
+    """A keyword value whose equality adds a keyword to the dictionary that
+    holds it: the body's copy, never the caller's own."""
+
+    callers = []
+
+    def __eq__(self, other):
+        for holder in gc.get_referrers(self):
+            if type(holder) is dict and not self.held_by_caller(holder):
+                holder['added%d' % len(holder)] = 0
+        return False
+
+    def held_by_caller(self, holder):
+        for keywords in self.callers:
+            if keywords is holder:
+                return True
+        return False
+
+    __ne__ = __eq__
+
+
+def grower_keywords():
+    keywords = {'a': True, 'b': Grower()}
+    Grower.callers.append(keywords)
+    return keywords
+
+
+MEDIDA = u'Aislamiento de fachada'
+CONJUNTO = u'Conjunto norte'
+
+
+def measure(kind, *values):
+    return [MEDIDA, CONJUNTO, kind] + list(values)
+
+
+def other_rows():
+    """Rows that miss MEDIDA and CONJUNTO, each in its own way."""
+    return [[u'Cubierta', CONJUNTO, u'Mejora', 1.5, 2.5, 3.5],
+            (MEDIDA, u'Conjunto sur', u'Mejora', u'4', 5, 6),
+            [u'Otra', CONJUNTO, u'Instalaciones', 7, 8, 9],
+            [MEDIDA, CONJUNTO, 'Instalaciones', 7, 8, 9]]
+
+
+# ---------------------------------------------------------------------------
+# The representative calls.
+
+class Case(object):
+    """function(*args, **kwargs) with build() giving (args, kwargs) and the
+    expected outcome.  fault: a fault of the fault shim armed for every call;
+    warmup: a call (function, args, kwargs, fault) made before the sweep."""
+
+    def __init__(self, name, function, build, expected, fresh=False, fault=None, warmup=None):
+        self.name, self.function, self.build, self.expected = name, function, build, expected
+        self.fresh, self.fault, self.warmup = fresh, fault, warmup
+
+
+def lookup_entry(line):
+    return [(line, LOOKUP_ENTRY)]
+
+
+def check_entry(line):
+    return [(line, CHECK_ENTRY)]
+
+
+LOOKUP_CASES = [
+    Case('match', lookup,
+         lambda: ((other_rows() + [measure(u'Mejora', u'25', 10 ** 20, u'\u0663.5')], MEDIDA,
+                   CONJUNTO), None),
+         Result((25.0, 1e20, 3.5))),
+    Case('match of an installations row, arguments by keyword', lookup,
+         lambda: ((), {'datosEconomicosMMCex': [[u'Otra', CONJUNTO, u'Instalaciones', 10,
+                                                 u'1e3', 2.0]],
+                       'nombreMedida': NUEVA_DEFINICION, 'nombreConjunto': CONJUNTO}),
+         Result((10.0, 1000.0, 2.0))),
+    Case('match, keywords named in unicode', lookup,
+         lambda: (([measure(u'Mejora', 1, 2, 3)],),
+                  {u'nombreMedida': MEDIDA, u'nombreConjunto': CONJUNTO}),
+         Result((1.0, 2.0, 3.0))),
+    Case('match in a generator', lookup,
+         lambda: ((Rows(other_rows() + [tuple(measure(u'Mejora', u'7.5', 8, 9))]), MEDIDA,
+                   CONJUNTO), None),
+         Result((7.5, 8.0, 9.0))),
+    Case('no match', lookup,
+         lambda: ((other_rows(), MEDIDA, CONJUNTO), None),
+         Result((None, None, None), same=True)),
+    Case('no match in a generator', lookup,
+         lambda: ((Rows(other_rows()), MEDIDA, CONJUNTO), None),
+         Result((None, None, None), same=True)),
+    Case('conversions fail', lookup,
+         lambda: (([measure(u'Mejora', u'x', object(), u'1,5')], MEDIDA, CONJUNTO), None),
+         Result((None, None, None))),
+    Case('too many positional arguments', lookup,
+         lambda: (([], MEDIDA, CONJUNTO, u'cuarto'), None),
+         Raises(TypeError,
+                'getDatosEconomicosMedidas() takes at most 3 positional arguments (4 given)',
+                lookup_entry(10))),
+    Case('keyword that is not a string', lookup,
+         lambda: ((), {'nombreMedida': MEDIDA, 7: CONJUNTO}),
+         Raises(TypeError, 'getDatosEconomicosMedidas() keywords must be strings',
+                lookup_entry(10))),
+    Case('keyword for a positional argument', lookup,
+         lambda: (([],), {'datosEconomicosMMCex': [], 'nombreMedida': MEDIDA}),
+         Raises(TypeError, "getDatosEconomicosMedidas() got multiple values for keyword "
+                "argument 'datosEconomicosMMCex'", lookup_entry(10))),
+    Case('unicode keyword for a positional argument', lookup,
+         lambda: (([], MEDIDA), {u'nombreMedida': MEDIDA}),
+         Raises(TypeError, "getDatosEconomicosMedidas() got multiple values for keyword "
+                "argument 'nombreMedida'", lookup_entry(10))),
+    Case('unexpected keyword', lookup,
+         lambda: (([],), {'nombremedida': MEDIDA}),
+         Raises(TypeError, "getDatosEconomicosMedidas() got an unexpected keyword argument "
+                "'nombremedida'", lookup_entry(10))),
+    Case('unexpected non-ASCII unicode keyword', lookup,
+         lambda: (([],), {u'medici\xf3n': MEDIDA}),
+         Raises(TypeError, "getDatosEconomicosMedidas() got an unexpected keyword argument "
+                "'medici\\xf3n'", lookup_entry(10))),
+    Case('not iterable', lookup,
+         lambda: ((7.5, MEDIDA, CONJUNTO), None),
+         Raises(TypeError, "'float' object is not iterable", lookup_entry(21))),
+    Case('generator raises', lookup,
+         lambda: ((Rows(other_rows(), ValueError('broken table')), MEDIDA, CONJUNTO), None),
+         Raises(ValueError, 'broken table', lookup_entry(21))),
+    Case('row too short', lookup,
+         lambda: ((other_rows() + [[MEDIDA, CONJUNTO, u'Mejora']], MEDIDA, CONJUNTO), None),
+         Raises(IndexError, 'list index out of range', lookup_entry(22))),
+    Case('row kind that cannot be decoded', lookup,
+         lambda: (([measure('Instalaci\xf3nes', 1, 2, 3)], MEDIDA, CONJUNTO), None),
+         Raises(UnicodeDecodeError, "'ascii' codec can't decode byte 0xf3 in position 9: "
+                "ordinal not in range(128)", lookup_entry(25))),
+    Case('measure name that cannot be decoded', lookup,
+         lambda: (([[u'Otra', CONJUNTO, u'Instalaciones', 1, 2, 3]],
+                   NUEVA_DEFINICION.encode('utf-8'), CONJUNTO), None),
+         Raises(UnicodeDecodeError, "'ascii' codec can't decode byte 0xc3 in position 14: "
+                "ordinal not in range(128)", lookup_entry(26))),
+    Case('measure name whose equality raises', lookup,
+         lambda: ((other_rows(), Unequal(), CONJUNTO), None),
+         Raises(ValueError, 'not comparable', lookup_entry(25))),
+    Case('caught exception cannot be taken', lookup,
+         lambda: (([measure(u'Mejora', 1, u'x', 3)], MEDIDA, CONJUNTO), None),
+         Raises(RuntimeError, 'faultShim: normalising failed', lookup_entry(34)),
+         fault='normalize'),
+    Case('result triple cannot be made', lookup,
+         lambda: (([measure(u'Mejora', 1, 2, 3)], MEDIDA, CONJUNTO), None),
+         Raises(MemoryError, '', lookup_entry(42)), fault='resultTriple'),
+    Case('first traceback entry of the process', lookup,
+         lambda: (([[MEDIDA, CONJUNTO, u'Mejora', 1]], MEDIDA, CONJUNTO), None),
+         Raises(IndexError, 'list index out of range', lookup_entry(23)), fresh=True),
+    Case('traceback entry at a new line', lookup,
+         lambda: (([[MEDIDA, CONJUNTO, u'Mejora', 1, 2]], MEDIDA, CONJUNTO), None),
+         Raises(IndexError, 'list index out of range', lookup_entry(24)), fresh=True,
+         warmup=(lookup, (7,), None, None)),
+]
+
+CHECK_CASES = [
+    Case('answers None', check,
+         lambda: ((), {'a': 2.5, 'b': u'falso', 'c': None}),
+         Result(None)),
+    Case('answers False', check,
+         lambda: ((), {'a': True, 'b': 0.0, 'c': u'cierto'}),
+         Result(False)),
+    Case('answers True', check,
+         lambda: ((), {'a': 1.0, u'b': [], 'c': u'x y'}),
+         Result(True)),
+    Case('positional argument', check,
+         lambda: ((True,), {'a': True}),
+         Raises(TypeError,
+                'comprobacionArgumentosBoolean() takes exactly 0 positional arguments (1 given)',
+                [])),
+    Case('keyword that is not a string', check,
+         lambda: ((), {'a': True, 3.5: False}),
+         Raises(TypeError, 'comprobacionArgumentosBoolean() keywords must be strings', [])),
+    Case('value whose equality raises', check,
+         lambda: ((), {'a': Unequal()}),
+         Raises(ValueError, 'not comparable', check_entry(54))),
+    Case('dictionary grows under the loop', check,
+         lambda: ((), grower_keywords()),
+         Raises(RuntimeError, 'dictionary changed size during iteration', check_entry(57))),
+    Case('keyword no longer found', check,
+         lambda: ((), {'a': True, DriftingKey('deriva'): 2.5}),
+         Raises(KeyError, "'deriva'", check_entry(58))),
+    Case('first traceback entry of the process', check,
+         lambda: ((), {'a': Unequal()}),
+         Raises(ValueError, 'not comparable', check_entry(54)), fresh=True),
+]
+
+CASES = [('lookup', case) for case in LOOKUP_CASES] + [('check', case) for case in CHECK_CASES]
+CASES_BY_NAME = dict(('%s: %s' % (prefix, case.name), case) for prefix, case in CASES)

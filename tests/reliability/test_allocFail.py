@@ -1,0 +1,68 @@
+"""Allocation failures at every allocation point of representative calls of
+both functions: each case sweeps in a child interpreter of its own (see
+allocSweep), with the allocation-failure shim and the fault shim preloaded."""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+import allocSweep
+
+ALLOC_FAIL_SHIM = os.environ.get('CALCULOSVARIOS_ALLOC_FAIL_SHIM', '')
+FAULT_SHIM = os.environ.get('CALCULOSVARIOS_FAULT_SHIM', '')
+
+
+def run_sweep(name):
+    """The child's report for the case `name`, or a failure with its output."""
+    preload = [os.environ.get('CALCULOSVARIOS_PRELOAD_FIRST'), FAULT_SHIM, ALLOC_FAIL_SHIM]
+    env = dict(os.environ)
+    env['LD_PRELOAD'] = ':'.join(p for p in preload if p)
+    here = os.path.dirname(os.path.abspath(__file__))
+    env['PYTHONPATH'] = os.pathsep.join([here, env.get('PYTHONPATH', '')])
+    child = subprocess.Popen(
+        [sys.executable, '-c', 'import allocSweep; allocSweep.main(%r)' % name],
+        env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out, err = child.communicate()
+    return child.returncode, out, err
+
+
+class AllocationFailures(unittest.TestCase):
+    """Every call gives its answer or MemoryError, never crashes, leaks or
+    leaves the caller's handled exception changed, and the next call answers
+    as ever."""
+
+    swept = []
+
+    @classmethod
+    def tearDownClass(cls):
+        sys.stderr.write('\nallocation points swept:\n%s\n' % '\n'.join(
+            '  %4d  %s' % (points, name) for name, points in cls.swept))
+
+    def sweep(self, name):
+        self.assertTrue(ALLOC_FAIL_SHIM and FAULT_SHIM, 'the shims are not built')
+        rc, out, err = run_sweep(name)
+        self.assertEqual(rc, 0, 'the child ended with %d:\n%s' % (rc, err))
+        report = json.loads(out.splitlines()[-1])
+        self.swept.append((name, report['points']))
+        self.assertEqual(report['problems'], [], '\n'.join(report['problems']))
+
+
+def add_sweeps():
+    for prefix, case in allocSweep.CASES:
+        name = '%s: %s' % (prefix, case.name)
+        method = 'test_%s' % re.sub(r'\W+', '_', name.lower()).strip('_')
+
+        def test(self, name=name):
+            self.sweep(name)
+        test.__name__ = method
+        test.__doc__ = name
+        setattr(AllocationFailures, method, test)
+
+
+add_sweeps()
+
+if __name__ == '__main__':
+    unittest.main()
