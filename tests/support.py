@@ -78,7 +78,9 @@ def run_child(code, fake_version=None, extra_args=()):
     the interpreter's version function answers from then on.
     Returns (rc, out, err)."""
     env = dict(os.environ)
-    env['LD_PRELOAD'] = FAULT_SHIM
+    # A sanitizer runtime that the instrumented build needs comes first.
+    preload_first = os.environ.get('CALCULOSVARIOS_PRELOAD_FIRST')
+    env['LD_PRELOAD'] = ':'.join([preload_first, FAULT_SHIM]) if preload_first else FAULT_SHIM
     prelude = ('import ctypes, os\n'
                'shim = ctypes.CDLL(os.environ["CALCULOSVARIOS_FAULT_SHIM"])\n'
                'arm = shim.cvArmFault\n')
