@@ -43,8 +43,6 @@ def workloads(rows):
         row[1] = u'otro'
     one_row = [lists[last]]
     small = unicode_rows(1)
-    kw = {'a': None, 'b': 1, 'c': 'x'}
-    none_equal = {'b': 2}
     return [
         ('1 lists of unicode rows', 'row', rows, lambda f: lambda: f(lists, medida, conjunto)),
         ('2 tuples of unicode rows', 'row', rows, lambda f: lambda: f(tuples, medida, conjunto)),
@@ -63,8 +61,8 @@ def workloads(rows):
          lambda f: lambda: f(datosEconomicosMMCex=one_row, nombreMedida=medida,
                              nombreConjunto=conjunto)),
         ('9 no arguments', 'call', 1, lambda f: lambda: f()),
-        ('10a check, a=None b=1 c=x', 'call', 1, lambda f: lambda: f(**kw)),
-        ('10b check, b=2', 'call', 1, lambda f: lambda: f(**none_equal)),
+        ('10a check, a=None b=1 c=x', 'call', 1, lambda f: lambda: f(a=None, b=1, c='x')),
+        ('10b check, b=2', 'call', 1, lambda f: lambda: f(b=2)),
     ], small
 
 

@@ -24,14 +24,73 @@ PyObject* fail(int line)
     return failAt(entryName, line);
 }
 
-// `singleton in kwargs.values()`, on a fresh list of the values: 1, 0 or -1.
-int valuesContain(PyObject* kwargs, PyObject* singleton)
+constexpr int notInline = 2;
+
+// Whether `value == singleton` (False or True, from either side) is settled
+// by the value's type alone, the way the interpreter's comparison settles it:
+// numerically for ints and floats; never equal for None, str and unicode.
+// notInline for every other value, whose comparison may run caller code.
+int inlineEqualsBool(PyObject* value, PyObject* singleton)
 {
-    Ref values = Ref::steal(PyDict_Values(kwargs));
-    if (!values) {
-        return -1;
+    PyTypeObject* type = Py_TYPE(value);
+    long target = singleton == Py_True ? 1 : 0;
+    if (type == &PyBool_Type || type == &PyInt_Type) {
+        return PyInt_AS_LONG(value) == target;
     }
-    return PySequence_Contains(values.get(), singleton);
+    if (type == &PyFloat_Type) {
+        return PyFloat_AS_DOUBLE(value) == static_cast<double>(target);
+    }
+    if (value == Py_None || type == &PyString_Type || type == &PyUnicode_Type) {
+        return 0;
+    }
+    return notInline;
+}
+
+// The interpreter's rich comparison enters a recursion level, and fails with
+// RuntimeError at the limit, whatever the operands: so does ours.
+bool enterComparison()
+{
+    if (Py_EnterRecursiveCall(" in cmp")) {
+        return false;
+    }
+    Py_LeaveRecursiveCall();
+    return true;
+}
+
+// `singleton in kwargs.values()`: 1, 0 or -1.  While the values compare
+// inline, the list of values is not built: the scan visits them in the same
+// order, and its comparisons run no caller code.  At the first value that
+// does not, the list is made and searched by the interpreter's own
+// containment test, and `ranCallerCode` is set.
+int valuesContain(PyObject* kwargs, PyObject* singleton, bool& ranCallerCode)
+{
+    Py_ssize_t position = 0;
+    PyObject* key;
+    PyObject* value;
+    while (nextDictEntry(kwargs, position, key, value)) {
+        // The containment test takes the very object as found at once.
+        if (value == singleton) {
+            return 1;
+        }
+        int equal = inlineEqualsBool(value, singleton);
+        if (equal == notInline) {
+            // Comparing the values before it ran no code: the list's test,
+            // from its start, meets the same answers on the way.
+            ranCallerCode = true;
+            Ref values = Ref::steal(PyDict_Values(kwargs));
+            if (!values) {
+                return -1;
+            }
+            return PySequence_Contains(values.get(), singleton);
+        }
+        if (!enterComparison()) {
+            return -1;
+        }
+        if (equal) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 PyObject* returnBool(bool value)
@@ -41,15 +100,14 @@ PyObject* returnBool(bool value)
     return result;
 }
 
-// The body; it owns kwargs.
-PyObject* comprobacionArgumentosBoolean(Ref kwargs)
+// The body; it owns kwargs.  `plainKeys`: every key is an exact str, so
+// that looking one up runs no caller code and finds the entry it came from.
+PyObject* comprobacionArgumentosBoolean(Ref kwargs, bool plainKeys)
 {
-    // Declared first, so released after the loop's own hold on the dictionary.
-    Ref key;
-
-    int found = valuesContain(kwargs.get(), Py_False);
+    bool ranCallerCode = false;
+    int found = valuesContain(kwargs.get(), Py_False, ranCallerCode);
     if (found == 0) {
-        found = valuesContain(kwargs.get(), Py_True);
+        found = valuesContain(kwargs.get(), Py_True, ranCallerCode);
         if (found == 0) {
             Py_RETURN_NONE;
         }
@@ -57,9 +115,16 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
     if (found < 0) {
         return fail(membershipLine);
     }
+    // Caller code may have reached the dictionary and changed its keys.
+    plainKeys = plainKeys && !ranCallerCode;
 
-    Ref loopDict = Ref::borrow(kwargs.get());
-    PyObject* dict = loopDict.get();
+    // for key in kwargs: if kwargs[key] == False: return False
+    // While only the module's own code runs, the loop's hold on the
+    // dictionary and on the current key need no references of their own;
+    // they take them before the first comparison that may run caller code.
+    PyObject* dict = kwargs.get();
+    Ref loopDict;
+    Ref key;
     Py_ssize_t recordedSize = PyDict_Size(dict);
     Py_ssize_t position = 0;
     for (;;) {
@@ -70,25 +135,37 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
         }
         PyObject* nextKey;
         PyObject* nextValue;
-        if (!PyDict_Next(dict, &position, &nextKey, &nextValue)) {
+        if (!nextDictEntry(dict, position, nextKey, nextValue)) {
             return returnBool(true);
         }
-        key = Ref::borrow(nextKey);
-
-        // kwargs[key]: a fresh lookup, as the subscription in Python does.
-        Ref value = Ref::steal(PyObject_GetItem(kwargs.get(), key.get()));
-        if (!value) {
-            return fail(compareLine);
-        }
-        Ref comparison = Ref::steal(PyObject_RichCompare(value.get(), Py_False, Py_EQ));
-        value.reset();
-        if (!comparison) {
-            return fail(compareLine);
-        }
-        int isFalse = truthOf(comparison.get());
-        comparison.reset();
-        if (isFalse < 0) {
-            return fail(compareLine);
+        int isFalse = plainKeys ? inlineEqualsBool(nextValue, Py_False) : notInline;
+        if (isFalse != notInline) {
+            key.reset();
+            if (!enterComparison()) {
+                return fail(compareLine);
+            }
+        } else {
+            if (!loopDict) {
+                loopDict = Ref::borrow(dict);
+            }
+            key = Ref::borrow(nextKey);
+            // kwargs[key]: a fresh lookup, as the subscription in Python does.
+            Ref value = Ref::steal(PyObject_GetItem(dict, key.get()));
+            if (!value) {
+                return fail(compareLine);
+            }
+            Ref comparison = Ref::steal(PyObject_RichCompare(value.get(), Py_False, Py_EQ));
+            value.reset();
+            if (!comparison) {
+                return fail(compareLine);
+            }
+            isFalse = truthOf(comparison.get());
+            comparison.reset();
+            if (isFalse < 0) {
+                return fail(compareLine);
+            }
+            // Caller code may have changed the keys since.
+            plainKeys = false;
         }
         if (isFalse) {
             return returnBool(false);
@@ -99,11 +176,12 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
 // comprobacionArgumentosBoolean(**kwargs) -> None, False or True
 PyObject* comprobacionArgumentosBooleanEntry(PyObject*, PyObject* args, PyObject* kwds)
 {
-    Ref kwargs = collectCheckKeywords(args, kwds);
+    bool plainKeys = false;
+    Ref kwargs = collectCheckKeywords(args, kwds, plainKeys);
     if (!kwargs) {
         return nullptr;  // binding failures add no traceback entry
     }
-    return comprobacionArgumentosBoolean(std::move(kwargs));
+    return comprobacionArgumentosBoolean(std::move(kwargs), plainKeys);
 }
 
 const char comprobacionArgumentosBooleanDoc[] =

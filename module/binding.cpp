@@ -135,6 +135,28 @@ bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
     return true;
 }
 
+// Whether PyDict_Copy would lay `dict` out again as it is: a table of the
+// smallest size that the copy keeps (at most five entries), no deleted
+// entries, and every key at its home slot, where the copy puts it without
+// probing.
+bool copyKeepsLayout(PyObject* dict)
+{
+    PyDictObject* object = reinterpret_cast<PyDictObject*>(dict);
+    if (object->ma_mask != PyDict_MINSIZE - 1 || object->ma_used > 5
+        || object->ma_fill != object->ma_used) {
+        return false;
+    }
+    for (Py_ssize_t slot = 0; slot <= object->ma_mask; ++slot) {
+        const PyDictEntry& entry = object->ma_table[slot];
+        if (entry.me_value != nullptr
+            && (static_cast<size_t>(entry.me_hash) & static_cast<size_t>(object->ma_mask))
+                != static_cast<size_t>(slot)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
@@ -176,8 +198,9 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
     return true;
 }
 
-Ref collectCheckKeywords(PyObject* args, PyObject* kwds)
+Ref collectCheckKeywords(PyObject* args, PyObject* kwds, bool& plainKeys)
 {
+    plainKeys = true;
     Py_ssize_t positional = PyTuple_GET_SIZE(args);
     if (positional != 0) {
         raiseArgumentCount(checkName, "exactly", 0, positional);
@@ -189,11 +212,20 @@ Ref collectCheckKeywords(PyObject* args, PyObject* kwds)
     Py_ssize_t pos = 0;
     PyObject* key;
     PyObject* value;
-    while (PyDict_Next(kwds, &pos, &key, &value)) {
+    while (nextDictEntry(kwds, pos, key, value)) {
         if (!PyString_Check(key) && !PyUnicode_Check(key)) {
             PyErr_Format(PyExc_TypeError, keywordTypeFormat, checkName);
             return Ref();
         }
+        plainKeys = plainKeys && PyString_CheckExact(key);
+    }
+    // The interpreter hands over a dictionary of its own for explicit
+    // keywords, which nothing else holds, and which the body never changes.
+    // Where its copy would come out the same (the same table size, every key
+    // at the slot its hash gives it, so the same order and no comparison of
+    // keys on the way), the body may use it in place of the copy.
+    if (Py_REFCNT(kwds) == 1 && PyDict_CheckExact(kwds) && copyKeepsLayout(kwds)) {
+        return Ref::borrow(kwds);
     }
     return Ref::steal(PyDict_Copy(kwds));
 }

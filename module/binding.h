@@ -21,6 +21,7 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
 
 // Collects the keyword arguments of comprobacionArgumentosBoolean(**kwargs) into
 // a dictionary of the call's own; nullptr with the exception set on failure.
-Ref collectCheckKeywords(PyObject* args, PyObject* kwds);
+// `plainKeys` tells whether every key is an exact str.
+Ref collectCheckKeywords(PyObject* args, PyObject* kwds, bool& plainKeys);
 
 } // namespace calculosVarios

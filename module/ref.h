@@ -75,4 +75,27 @@ inline int truthOf(PyObject* object)
     return PyObject_IsTrue(object);
 }
 
+// PyDict_Next without the call: the same walk over the same table, read
+// afresh at every step, so it follows a dictionary that caller code resized.
+inline bool nextDictEntry(PyObject* dict, Py_ssize_t& position, PyObject*& key, PyObject*& value)
+{
+    PyDictObject* object = reinterpret_cast<PyDictObject*>(dict);
+    Py_ssize_t i = position;
+    if (i < 0) {
+        return false;
+    }
+    PyDictEntry* table = object->ma_table;
+    Py_ssize_t mask = object->ma_mask;
+    while (i <= mask && table[i].me_value == nullptr) {
+        ++i;
+    }
+    position = i + 1;
+    if (i > mask) {
+        return false;
+    }
+    key = table[i].me_key;
+    value = table[i].me_value;
+    return true;
+}
+
 } // namespace calculosVarios
