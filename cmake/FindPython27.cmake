@@ -4,7 +4,8 @@
 # answers (pyenv puts a shim there that fails unless 2.7 is selected), then the
 # 2.7 installations that pyenv holds.  Sets Python2_EXECUTABLE,
 # Python2_INCLUDE_DIR, Python2_LIBRARY_DIR and Python2_LIBRARY (the last two for
-# the programs that embed the interpreter).
+# the programs that embed the interpreter), and Python2_IMPORT_LIBRARY_DIR
+# (where Windows keeps python27.lib).
 
 function(_python27_works candidate result)
     set(${result} FALSE PARENT_SCOPE)
@@ -29,6 +30,16 @@ endif()
 find_program(_python27_on_path NAMES python2.7 NO_CACHE)
 if(_python27_on_path)
     list(APPEND _candidates "${_python27_on_path}")
+endif()
+if(WIN32)
+    # Windows installers put python.exe in C:\Python27 (or C:\Python27-32 and the
+    # like); one on PATH counts only if it is a 2.7.
+    find_program(_python_exe_on_path NAMES python NO_CACHE)
+    if(_python_exe_on_path)
+        list(APPEND _candidates "${_python_exe_on_path}")
+    endif()
+    file(GLOB _found "C:/Python27*/python.exe")
+    list(APPEND _candidates ${_found})
 endif()
 set(_pyenv_roots "")
 if(DEFINED ENV{PYENV_ROOT})
@@ -62,12 +73,15 @@ endif()
 
 execute_process(
     COMMAND "${_chosen}" -c
-        "import sysconfig as s; print(s.get_paths()['include']); print(s.get_config_var('LIBDIR') or ''); print(s.get_config_var('LDLIBRARY') or '')"
+        "import sys, sysconfig as s; print(s.get_paths()['include']); print(s.get_config_var('LIBDIR') or ''); print(s.get_config_var('LDLIBRARY') or ''); print(sys.exec_prefix)"
     OUTPUT_VARIABLE _info OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REPLACE "\n" ";" _info "${_info}")
 list(GET _info 0 _include)
 list(GET _info 1 _libdir)
 list(GET _info 2 _ldlibrary)
+list(GET _info 3 _exec_prefix)
+file(TO_CMAKE_PATH "${_include}" _include)
+file(TO_CMAKE_PATH "${_exec_prefix}" _exec_prefix)
 
 if(NOT EXISTS "${_include}/Python.h")
     message(FATAL_ERROR
@@ -82,4 +96,7 @@ set(Python2_LIBRARY "")
 if(_ldlibrary AND EXISTS "${_libdir}/${_ldlibrary}")
     set(Python2_LIBRARY "${_libdir}/${_ldlibrary}")
 endif()
+# On Windows the import library python27.lib lives in <exec_prefix>/libs, also
+# for an interpreter run from a virtualenv's Scripts folder.
+set(Python2_IMPORT_LIBRARY_DIR "${_exec_prefix}/libs")
 message(STATUS "Python 2.7: ${Python2_EXECUTABLE} (headers in ${Python2_INCLUDE_DIR})")
