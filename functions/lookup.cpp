@@ -452,7 +452,9 @@ private:
 class Walk {
 public:
     Walk(PyObject* nombreMedida, PyObject* nombreConjunto)
-        : nombreMedida_(nombreMedida), nombreConjunto_(nombreConjunto)
+        : nombreMedida_(nombreMedida),
+          nombreConjunto_(nombreConjunto),
+          medidaLength_(isExactUnicode(nombreMedida) ? PyUnicode_GET_SIZE(nombreMedida) : -1)
     {
     }
 
@@ -514,6 +516,9 @@ private:
 
     PyObject* const nombreMedida_;
     PyObject* const nombreConjunto_;
+    // An exact unicode nombreMedida cannot change: its length, and its answer
+    // against u"Nueva definición de las instalaciones", hold for the walk.
+    const Py_ssize_t medidaLength_;
     int medidaIsNuevaDefinicion_ = notInline;
     int failedLine_ = 0;
 
@@ -696,7 +701,7 @@ Walk::Verdict Walk::skipMissingRows()
 // Before a pass in which only the module's own code runs: false when the
 // pass cannot be made (at the recursion limit).  The caller makes sure that
 // the locals the pass replaces can be released without running code.
-bool Walk::startRun(SkipRun& run)
+HOT_INLINE bool Walk::startRun(SkipRun& run)
 {
     if (!ComparisonGate::passable()) {
         return false;
@@ -705,15 +710,13 @@ bool Walk::startRun(SkipRun& run)
     if (run.medidaIsNuevaDefinicion == notInline) {
         return false;
     }
-    if (isExactUnicode(nombreMedida_)) {
-        run.medidaLength = PyUnicode_GET_SIZE(nombreMedida_);
-    }
+    run.medidaLength = medidaLength_;
     return true;
 }
 
 // vidaUtil, inversion and costeMantenimiento = mm[3], mm[4], mm[5] of a row
 // of six items or more, in place.
-void Walk::lendValuesOf(PyObject* row)
+HOT_INLINE void Walk::lendValuesOf(PyObject* row)
 {
     PyObject* const* items = sixItemsOf(row);
     vidaUtil_.lend(items[3]);
@@ -763,7 +766,11 @@ bool Walk::nextRow()
         assign(mm_, row);
         return true;
     }
-    holdAll();
+    // The iterator and every row taken from it are held already; the values
+    // may be lent by the row.
+    vidaUtil_.hold();
+    inversion_.hold();
+    costeMantenimiento_.hold();
     PyObject* row = Py_TYPE(sequence)->tp_iternext(sequence);
     if (row == nullptr) {
         return false;
