@@ -1,0 +1,225 @@
+# -*- coding: utf-8 -*-
+"""The module's inline comparisons and conversions answer as the interpreter's
+general operations do, in the cases where they could tell apart: the
+recursion limit, byte strings against unicode, answers remembered across
+caller code, and keyword dictionaries whose copy compares keys."""
+
+import sys
+import unittest
+import warnings
+
+import calculosVarios
+from support import (CHECK_ENTRY, LOOKUP_ENTRY, NUEVA_DEFINICION, ModuleTestCase, module_entries,
+                     raised_by)
+
+lookup = calculosVarios.getDatosEconomicosMedidas
+check = calculosVarios.comprobacionArgumentosBoolean
+
+
+def at_recursion_limit(function, *args, **kwargs):
+    """Calls the module's `function` in the deepest frame that the recursion
+    limit allows (a call of a built-in function adds no level), beside the
+    interpreter's own comparison of two texts.  Gives ((exception, module
+    entries) or ('returned', result), and the message of the interpreter's
+    comparison)."""
+    found = []
+
+    def descend():
+        try:
+            descend()
+        except RuntimeError:
+            # Only built-in calls here: a frame more would not fit.
+            if not found:
+                try:
+                    found.append(('returned', function(*args, **kwargs)))
+                except Exception:
+                    found.append(sys.exc_info())
+                try:
+                    found.append(u'medida' == u'medida')
+                except RuntimeError:
+                    found.append(sys.exc_info())
+    old = sys.getrecursionlimit()
+    sys.setrecursionlimit(200)
+    try:
+        descend()
+    finally:
+        sys.setrecursionlimit(old)
+    outcome, comparison = found
+    if outcome[0] != 'returned':
+        outcome = (outcome[1], module_entries(outcome[2]))
+    return outcome, str(comparison[1]) if isinstance(comparison, tuple) else None
+
+
+class RecursionLimit(ModuleTestCase):
+    """The interpreter's comparison fails at the recursion limit even for two
+    exact texts; so do the module's inline ones."""
+
+    def test_comparisons_at_the_limit(self):
+        row = [u'medida', u'conjunto', u'Envolvente', 1, 2, 3]
+        installations = [u'x', u'conjunto', u'Instalaciones', 1, 2, 3]
+        for args, line in [
+                (([row], u'medida', u'conjunto'), 25),
+                (([row], 'medida', u'conjunto'), 25),
+                (([tuple(row)], u'otra', u'conjunto'), 25),
+                ((iter([row]), u'otra', u'conjunto'), 25),
+                (([installations], NUEVA_DEFINICION, u'conjunto'), 26)]:
+            (error, entries), expected = at_recursion_limit(lookup, *args)
+            self.assertIs(type(error), RuntimeError)
+            self.assertEqual(str(error), expected)
+            self.assertEqual(entries, [(line, LOOKUP_ENTRY)])
+
+    def test_no_comparison_no_failure(self):
+        # An installations row searched with another measure name is settled
+        # by the module's own text test, which is no rich comparison.
+        rows = [[u'x', u'conjunto', u'Instalaciones', 1, 2, 3]]
+        outcome, _ = at_recursion_limit(lookup, rows, u'otra', u'c')
+        self.assertEqual(outcome, ('returned', (None, None, None)))
+
+    def test_check_at_the_limit(self):
+        for kwargs, line in [({'a': 1}, 54), ({'a': None, 'b': 'x'}, 54), ({'a': 0.0}, 54),
+                             # False itself is found by identity, without a
+                             # comparison; the loop's comparison is one.
+                             ({'a': False}, 58)]:
+            (error, entries), _ = at_recursion_limit(check, **kwargs)
+            self.assertIs(type(error), RuntimeError)
+            self.assertEqual(entries, [(line, CHECK_ENTRY)])
+
+
+class BytesAgainstUnicode(unittest.TestCase):
+    """Names compared with items of the other text type: decoded with the
+    default encoding, with the interpreter's warning when that fails."""
+
+    PAIRS = [
+        (u'medida', 'medida'), ('medida', u'medida'), (u'medida', 'medidb'),
+        (u'medida', 'medid'), (u'caf\xe9', 'caf\xc3\xa9'), ('caf\xc3\xa9', u'caf\xe9'),
+        (u'medida', 'medid\xe1'), ('medid\xe1', u'x'), (u'', ''), ('', u''),
+        (u'\u20ac', '\x80'), ('m' * 40, u'm' * 40), (u'm' * 39 + u'\xe9', 'm' * 40),
+    ]
+
+    def test_equality_and_warnings_as_the_interpreter(self):
+        for name, item in self.PAIRS:
+            rows = [[item, u'c', u'Envolvente', 1, 2, 3]]
+            with warnings.catch_warnings(record=True) as expected_warnings:
+                warnings.simplefilter('always')
+                expected = (1.0, 2.0, 3.0) if (name == item) else (None, None, None)
+            with warnings.catch_warnings(record=True) as got_warnings:
+                warnings.simplefilter('always')
+                got = lookup(rows, name, u'c')
+            self.assertEqual(got, expected, (name, item))
+            self.assertEqual([str(w.message) for w in got_warnings],
+                             [str(w.message) for w in expected_warnings], (name, item))
+
+    def test_warning_turned_into_an_error(self):
+        rows = [['medid\xe1', u'c', u'Envolvente', 1, 2, 3]]
+        with warnings.catch_warnings():
+            warnings.simplefilter('error')
+            error, entries = raised_by(lookup, rows, u'medida', u'c')
+        self.assertIs(type(error), UnicodeWarning)
+        self.assertEqual(entries, [(25, LOOKUP_ENTRY)])
+
+    def test_row_kinds_as_byte_strings(self):
+        for kind, name, expected in [
+                ('Instalaciones', NUEVA_DEFINICION, (1.0, 2.0, 3.0)),
+                ('Instalaciones', u'A', (None, None, None)),
+                ('Envolvente', u'A', (1.0, 2.0, 3.0)),
+                ('Instalacione', u'A', (1.0, 2.0, 3.0))]:
+            self.assertEqual(lookup([[u'A', u'B', kind, 1, 2, 3]], name, u'B'), expected)
+        error, entries = raised_by(lookup, [[u'A', u'B', 'Instalaci\xf3nes', 1, 2, 3]], u'A', u'B')
+        self.assertIs(type(error), UnicodeDecodeError)
+        self.assertEqual(entries, [(25, LOOKUP_ENTRY)])
+
+
+class StaleAnswers(unittest.TestCase):
+    """Caller code that frees an object lets another take its address: no
+    answer about the first may serve the second."""
+
+    def test_row_kind_freed_and_replaced(self):
+        kind = u'Envolvente'[:]
+        rows = [[u'a', u'c', u''.join([u'Envol', u'vente']), 1, 2, 3],
+                [None, u'c', u'Envolvente', 4, 5, 6],
+                [u'x', u'c', None, 7, 8, 9]]
+
+        class Replacer(object):
+            def __eq__(self, other):
+                # Free the first row's kind and make an installations kind,
+                # which the allocator tends to put at the same address.
+                rows[0][2] = None
+                rows[2][2] = u''.join([u'Instala', u'ciones'])
+                return False
+        rows[1][0] = Replacer()
+        del kind
+        self.assertEqual(lookup(rows, u'zzz', u'c'), (None, None, None))
+        rows[0][2] = u''.join([u'Envol', u'vente'])
+        rows[2][2] = None
+        rows[1][0] = Replacer()
+        self.assertEqual(lookup(rows, NUEVA_DEFINICION, u'c'), (7.0, 8.0, 9.0))
+
+
+class NumericTexts(unittest.TestCase):
+    """The values of a matching row become what float(value) gives."""
+
+    VALUES = [u'25', u'-1', u'-1.0', u'1e3', u'1E-3', u'inf', u'-Infinity', u'nan', u'0x10',
+              u' 12 ', u'\t7', u'12\n', u'1_000', u'1,5', u'', u' ', u'\x00', u'1\x002',
+              u'\u0661\u0662', u'\uff11', u'1' * 70, u'9' * 400, u'.5', u'5.', u'+.5e+2',
+              u'1e999', u'-0', 7, -3, 2 ** 40, 10 ** 30, True, 2.5, '25', ' 3 ', 'x', None,
+              [1], 3j]
+
+    def test_conversions_as_float(self):
+        for value in self.VALUES:
+            try:
+                expected = float(value)
+            except Exception:
+                expected = None
+            got = lookup([[u'a', u'b', u'k', value, value, value]], u'a', u'b')
+            for converted in got:
+                if expected is None:
+                    self.assertIsNone(converted, repr(value))
+                else:
+                    self.assertIs(type(converted), float)
+                    self.assertEqual(repr(converted), repr(expected), repr(value))
+
+
+class KeywordCopies(unittest.TestCase):
+    """The check works on a dictionary of its own.  Where the interpreter's
+    dictionary is used in place of a copy, the copy would have shown the same
+    order and raised the same warnings."""
+
+    def test_colliding_str_and_unicode_keys_warn_as_a_copy(self):
+        for size in range(1, 6):
+            for candidate in range(300):
+                text = u'caf\xe9%d' % candidate
+                keys = [text.encode('utf-8'), text] + ['k%d' % i for i in range(size - 1)]
+                d = {}
+                with warnings.catch_warnings(record=True):
+                    warnings.simplefilter('always')
+                    for i, key in enumerate(keys):
+                        d[key] = i + 2
+                with warnings.catch_warnings(record=True) as expected:
+                    warnings.simplefilter('always')
+                    copy = d.copy()
+                with warnings.catch_warnings(record=True) as got:
+                    warnings.simplefilter('always')
+                    answer = check(**d)
+                self.assertIsNone(answer)
+                self.assertEqual([str(w.message) for w in got],
+                                 [str(w.message) for w in expected])
+                del copy
+
+    def test_order_of_explicit_keywords(self):
+        seen = []
+
+        class Probe(object):
+            def __init__(self, name):
+                self.name = name
+
+            def __eq__(self, other):
+                seen.append((self.name, other))
+                return False
+        d = dict(a=Probe('a'), b=Probe('b'), c=Probe('c'), d=Probe('d'), e=Probe('e'))
+        expected_order = [value.name for value in d.values()]
+        check(a=d['a'], b=d['b'], c=d['c'], d=d['d'], e=d['e'])
+        self.assertEqual([name for name, other in seen if other is False], expected_order)
+
+
+if __name__ == '__main__':
+    unittest.main()
