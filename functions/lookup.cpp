@@ -838,23 +838,15 @@ int Walk::rowKindIs(int op)
     return constantTest(read.get(), constant, op);
 }
 
-// nombreMedida against u"Nueva definición de las instalaciones".  An exact
-// unicode cannot change, so its answer holds for the whole walk.
+// nombreMedida against u"Nueva definición de las instalaciones": 1, 0 or -1.
 int Walk::medidaIsNuevaDefinicion()
 {
-    if (medidaIsNuevaDefinicion_ != notInline) {
-        return medidaIsNuevaDefinicion_;
+    int answer = inlineMedidaIsNuevaDefinicion(defaultEncodingIsAscii());
+    if (answer != notInline) {
+        return answer;
     }
-    PyObject* constant = moduleState.textNuevaDefinicion;
-    int answer = inlineConstantTest(nombreMedida_, constant, Py_EQ, defaultEncodingIsAscii());
-    if (answer == notInline) {
-        holdAll();
-        return generalConstantTest(nombreMedida_, constant, Py_EQ);
-    }
-    if (isExactUnicode(nombreMedida_) || nombreMedida_ == Py_None) {
-        medidaIsNuevaDefinicion_ = answer;
-    }
-    return answer;
+    holdAll();
+    return generalConstantTest(nombreMedida_, moduleState.textNuevaDefinicion, Py_EQ);
 }
 
 // mm[2] != u'Instalaciones' and nombreMedida == mm[0] and nombreConjunto == mm[1]
