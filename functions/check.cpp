@@ -46,17 +46,6 @@ int inlineEqualsBool(PyObject* value, PyObject* singleton)
     return notInline;
 }
 
-// The interpreter's rich comparison enters a recursion level, and fails with
-// RuntimeError at the limit, whatever the operands: so does ours.
-bool enterComparison()
-{
-    if (Py_EnterRecursiveCall(" in cmp")) {
-        return false;
-    }
-    Py_LeaveRecursiveCall();
-    return true;
-}
-
 // `singleton in kwargs.values()`: 1, 0 or -1.  While the values compare
 // inline, the list of values is not built: the scan visits them in the same
 // order, and its comparisons run no caller code.  At the first value that

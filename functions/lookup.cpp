@@ -172,17 +172,6 @@ HOT_INLINE int inlineTextEquals(PyObject* a, PyObject* b, bool asciiDefault)
     return notInline;
 }
 
-// The interpreter's rich comparison enters a recursion level, and fails with
-// RuntimeError at the limit, whatever the operands: so does ours.
-bool enterComparison()
-{
-    if (Py_EnterRecursiveCall(" in cmp")) {
-        return false;
-    }
-    Py_LeaveRecursiveCall();
-    return true;
-}
-
 // enterComparison() within one pass of skipMissingRows, in which nothing
 // changes the recursion depth or limit: entering and leaving a level answers
 // the same every time, so a pass is only made when it would succeed, and then

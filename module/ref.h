@@ -1,4 +1,5 @@
-// The interpreter's headers and the owning reference every unit uses.
+// The interpreter's headers, the owning reference every unit uses, and the
+// few small interpreter helpers that more than one unit needs.
 #pragma once
 
 // Python.h first: it sets feature macros that the C library headers read.
@@ -73,6 +74,18 @@ inline int truthOf(PyObject* object)
         return 0;
     }
     return PyObject_IsTrue(object);
+}
+
+// The interpreter's rich comparison enters a recursion level, and fails with
+// RuntimeError at the limit, whatever the operands: so do the module's inline
+// comparisons, through this.
+inline bool enterComparison()
+{
+    if (Py_EnterRecursiveCall(" in cmp")) {
+        return false;
+    }
+    Py_LeaveRecursiveCall();
+    return true;
 }
 
 // PyDict_Next without the call: the same walk over the same table, read
