@@ -1,0 +1,166 @@
+"""Both functions called from several threads at once, with the interpreter
+switching threads as often as it can and the caller's code handing the lock
+over in the middle of calls: every answer and every traceback line is the
+one the same call gives on its own."""
+
+import sys
+import threading
+import time
+import unittest
+
+import calculosVarios
+from support import NUEVA_DEFINICION, ModuleTestCase, module_entries
+
+lookup = calculosVarios.getDatosEconomicosMedidas
+check = calculosVarios.comprobacionArgumentosBoolean
+NO_MATCH = lookup()
+
+THREADS = 8
+SECONDS = 3.0
+ROUNDS = 4000  # per thread, should the machine be fast
+
+
+class Boom(Exception):
+    pass
+
+
+class Yielding(object):
+    """Equal to `text` (or raising, when text is an exception); every
+    comparison and conversion lets the other threads run first."""
+
+    def __init__(self, text):
+        self.text = text
+
+    def answer(self, value):
+        time.sleep(0)  # gives up the interpreter lock
+        if isinstance(self.text, BaseException):
+            raise self.text
+        return value
+
+    def __eq__(self, other):
+        return self.answer(self.text == other)
+
+    def __ne__(self, other):
+        return self.answer(self.text != other)
+
+    def __float__(self):
+        return self.answer(float(self.text))
+
+
+class KindFailing(Yielding):
+    """A row kind that differs from every text and fails to be compared equal."""
+
+    def __ne__(self, other):
+        time.sleep(0)
+        return True
+
+
+def row(medida, conjunto, kind, *values):
+    return [medida, conjunto, kind] + list(values)
+
+
+def generated(rows):
+    for r in rows:
+        time.sleep(0)
+        yield r
+
+
+def failing_rows():
+    yield row(u'Z', u'B', u'X', 1, 2, 3)
+    raise Boom('from the rows')
+
+
+# (label, call): each call builds what must be fresh, shares what cannot change.
+SHARED_ROWS = [row(u'Z', u'B', u'X', 1, 2, 3), row(Yielding(u'Y'), u'B', u'X', 4, 5, 6),
+               row(u'A', Yielding(u'B'), u'X', u'7', Yielding(u'8'), Yielding(u'no')),
+               row(u'Q', u'B', u'Instalaciones', 10, 11, 12)]
+CALLS = [
+    ('match', lambda: lookup(SHARED_ROWS, u'A', u'B')),
+    ('match through the fixed name', lambda: lookup(SHARED_ROWS, NUEVA_DEFINICION, u'B')),
+    ('match from a generator', lambda: lookup(generated(SHARED_ROWS), u'A', u'B')),
+    ('missing', lambda: lookup(SHARED_ROWS, u'A', u'C')),
+    ('missing, keywords', lambda: lookup(nombreConjunto=u'C', datosEconomicosMMCex=SHARED_ROWS)),
+    ('empty', lambda: lookup()),
+    ('too many', lambda: lookup(1, 2, 3, 4)),
+    ('unexpected keyword', lambda: lookup(SHARED_ROWS, nombremedida=u'A')),
+    ('not iterable', lambda: lookup(None, u'A', u'B')),
+    ('rows raise', lambda: lookup(failing_rows(), u'A', u'B')),
+    ('short row', lambda: lookup(SHARED_ROWS[:1] + [[u'A', u'B', u'X', 1]], u'A', u'B')),
+    ('comparison raises', lambda: lookup(SHARED_ROWS[:1] + [row(Yielding(Boom('eq')), u'B',
+                                                                 u'X', 1, 2, 3)], u'A', u'B')),
+    ('kind raises in the second rule', lambda: lookup([row(u'A', u'B', KindFailing(Boom('kind')), 1,
+                                                           2, 3)], u'Z', u'B')),
+    ('undecodable kind', lambda: lookup(SHARED_ROWS[:1] + [row(u'A', u'B', '\xff', 1, 2, 3)],
+                                        u'A', u'B')),
+    ('check: False', lambda: check(a=Yielding(False), b=True)),
+    ('check: True', lambda: check(a=Yielding(None), b=1.0)),
+    ('check: None', lambda: check(a=Yielding(u'x'), b=[])),
+    ('check: membership raises', lambda: check(a=Yielding(Boom('member')))),
+    ('check: positional', lambda: check(1, a=True)),
+    ('check: key type', lambda: check(**{1: True})),
+]
+
+
+def attempt(call):
+    try:
+        result = call()
+    except BaseException:
+        error = sys.exc_info()[1]
+        return ('raised', type(error).__name__, str(error), module_entries(sys.exc_info()[2]))
+    return ('no match',) if result is NO_MATCH else ('returned', repr(result))
+
+
+def outcome(call):
+    """What a call gives, in plain terms; the caller's handled exception
+    must be in place afterwards, whatever the call did in between."""
+    marker = Boom('handled by the caller')
+    try:
+        raise marker
+    except Boom:
+        answer = attempt(call)
+        if sys.exc_info()[1] is not marker:
+            answer += ('handled exception lost',)
+    return answer
+
+
+class ManyThreads(ModuleTestCase):
+
+    def setUp(self):
+        self.interval = sys.getcheckinterval()
+        sys.setcheckinterval(1)
+
+    def tearDown(self):
+        sys.setcheckinterval(self.interval)
+
+    def test_answers_and_lines_as_on_one_thread(self):
+        expected = [outcome(call) for _, call in CALLS]
+        self.assertIn(('returned', '(7.0, 8.0, None)'), expected)
+        mismatches, counts = [], [0] * THREADS
+        deadline = time.time() + SECONDS
+        start = threading.Event()
+
+        def work(index):
+            start.wait()
+            for round_ in xrange(ROUNDS):
+                if time.time() > deadline:
+                    break
+                which = (index * 7 + round_) % len(CALLS)
+                got = outcome(CALLS[which][1])
+                counts[index] += 1
+                if got != expected[which]:
+                    mismatches.append((CALLS[which][0], got, expected[which]))
+
+        threads = [threading.Thread(target=work, args=(i,)) for i in range(THREADS)]
+        for thread in threads:
+            thread.start()
+        start.set()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(mismatches[:5], [], '%d mismatches' % len(mismatches))
+        # every thread took part, each through every call
+        self.assertTrue(all(count >= len(CALLS) for count in counts), counts)
+        sys.stderr.write('(%d calls in %d threads) ' % (sum(counts), THREADS))
+
+
+if __name__ == '__main__':
+    unittest.main()
