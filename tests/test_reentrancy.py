@@ -1,0 +1,420 @@
+"""Caller code that runs inside a call and calls the module again: in
+comparisons, truth values, float conversions and __del__ methods, with inner
+calls that succeed, fail, walk the same list or change it.  The outer call
+answers as it would without them, with its own traceback lines; the inner
+calls answer as they would on their own."""
+
+import StringIO
+import sys
+import unittest
+
+import calculosVarios
+from support import CHECK_ENTRY, LOOKUP_ENTRY, NUEVA_DEFINICION, ModuleTestCase, module_entries
+
+lookup = calculosVarios.getDatosEconomicosMedidas
+check = calculosVarios.comprobacionArgumentosBoolean
+NO_MATCH = lookup()
+
+
+def L(line):
+    return (line, LOOKUP_ENTRY)
+
+
+def C(line):
+    return (line, CHECK_ENTRY)
+
+
+class Boom(Exception):
+    pass
+
+
+class Raising(object):
+    def __eq__(self, other):
+        raise Boom('inner')
+
+
+def row(medida, conjunto, kind, *values):
+    return [medida, conjunto, kind] + list(values)
+
+
+MATCH = row(u'A', u'B', u'X', 4, 5, 6)
+MISS = row(u'Z', u'B', u'X', 1, 2, 3)
+
+# Inner calls that fail, each with the entries it leaves on its own.
+INNER_FAILURES = [
+    (lambda: lookup(1, 2, 3, 4), [L(10)]),
+    (lambda: lookup(None), [L(21)]),
+    (lambda: lookup([[1]]), [L(22)]),
+    (lambda: lookup([[u'', u'', u'X', 1, 2]]), [L(24)]),
+    (lambda: lookup([row(u'', u'', '\xff', 1, 2, 3)]), [L(25)]),
+    (lambda: lookup([row(u'', u'', u'Instalaciones', 1, 2, 3)], '\xff'), [L(26)]),
+    (lambda: check(a=Raising()), [C(54)]),
+    (lambda: check(1), []),
+]
+
+
+def reenter(record):
+    """Calls both functions again, notes in `record` whether each answered
+    as on its own, and catches the failures."""
+    record.append(lookup([MISS, MATCH], u'A', u'B') == (4.0, 5.0, 6.0))
+    record.append(lookup([MISS], u'A', u'B') is NO_MATCH)
+    record.append(check(a=0, b=True) is False)
+    for call, entries in INNER_FAILURES:
+        try:
+            call()
+            record.append(False)
+        except Exception:
+            record.append(module_entries(sys.exc_info()[2]) == entries)
+
+
+def answer(answers):
+    """The next of a list of answers (the last one stays); an exception is raised."""
+    value = answers.pop(0) if len(answers) > 1 else answers[0]
+    if isinstance(value, BaseException):
+        raise value
+    return value
+
+
+class Reentering(object):
+    """Compares as its answers say, after calling the module again."""
+
+    def __init__(self, record, eq, ne=None):
+        self.record, self.eq, self.ne = record, list(eq), [ne]
+
+    def __eq__(self, other):
+        reenter(self.record)
+        return answer(self.eq)
+
+    def __ne__(self, other):
+        reenter(self.record)
+        return answer(self.ne)
+
+
+class Failing(object):
+    """Compares as its answers say, then calls `inner` and lets it fail."""
+
+    def __init__(self, inner, answers=()):
+        self.inner, self.answers = inner, list(answers)
+
+    def __eq__(self, other):
+        if self.answers:
+            return self.answers.pop(0)
+        self.inner()
+        return True
+
+    __ne__ = __eq__
+
+    def __float__(self):
+        self.inner()
+        return 1.0
+
+
+class Converting(object):
+    """A value whose float is the first value of an inner lookup."""
+
+    def __float__(self):
+        return lookup([MATCH], u'A', u'B')[0]
+
+
+class Dying(object):
+    """Runs `action` when released."""
+
+    def __init__(self, action, truth=True):
+        self.action, self.truth = action, truth
+
+    def __del__(self):
+        self.action()
+
+    def __nonzero__(self):
+        return answer([self.truth])
+
+    def __float__(self):
+        return 2.5
+
+
+class FreshRow(object):
+    """A row whose items are new objects on every read: after the module,
+    nothing holds them.  `make` gives item k, or raises."""
+
+    def __init__(self, make):
+        self.make = make
+
+    def __getitem__(self, k):
+        return self.make(k)
+
+
+class OwnIterable(object):
+    """Hands out an iterator that only the walk holds, and runs `action`
+    when the walk lets it go."""
+
+    def __init__(self, rows, action):
+        self.rows, self.action = rows, action
+
+    def __iter__(self):
+        return _Iterator(self.rows, self.action)
+
+
+class _Iterator(Dying):
+
+    def __init__(self, rows, action):
+        Dying.__init__(self, action)
+        self.rows = iter(rows)
+
+    def __iter__(self):
+        return self
+
+    def next(self):
+        return next(self.rows)
+
+
+class ReentrantTestCase(ModuleTestCase):
+
+    def outer(self, func, *args, **kwargs):
+        """Calls func from inside an except clause, which must stay in place:
+        (result or None, exception or None, the module's entries)."""
+        marker = Boom('handled by the caller')
+        try:
+            raise marker
+        except Boom:
+            outcome = self.attempt(func, *args, **kwargs)
+            self.assertIs(sys.exc_info()[1], marker)
+        return outcome
+
+    @staticmethod
+    def attempt(func, *args, **kwargs):
+        try:
+            return func(*args, **kwargs), None, []
+        except Exception:
+            return None, sys.exc_info()[1], module_entries(sys.exc_info()[2])
+
+    def assertInnerCallsAnswered(self, record, calls=1):
+        per_call = 3 + len(INNER_FAILURES)
+        self.assertTrue(len(record) >= calls * per_call, len(record))
+        self.assertEqual(record, [True] * len(record))
+
+
+class ComparisonsCallTheModule(ReentrantTestCase):
+
+    def test_outer_answers_unchanged(self):
+        for make, expected in [
+                (lambda r: lookup([row(Reentering(r, [True]), u'B', u'X', 1, 2, 3)], u'A', u'B'),
+                 (1.0, 2.0, 3.0)),
+                (lambda r: lookup([row(u'A', Reentering(r, [False]), u'X', 1, 2, 3), MATCH],
+                                  u'A', u'B'), (4.0, 5.0, 6.0)),
+                # a row kind asked both ways, as an installations row
+                (lambda r: lookup([row(u'Z', u'B', Reentering(r, [True], False), 7, 8, 9)],
+                                  NUEVA_DEFINICION, u'B'), (7.0, 8.0, 9.0)),
+                (lambda r: lookup([MISS, MATCH], Reentering(r, [True]), u'B'), (1.0, 2.0, 3.0)),
+                (lambda r: lookup([MATCH], u'A', Reentering(r, [False])), NO_MATCH),
+                (lambda r: check(a=Reentering(r, [False]), b=Reentering(r, [False])), None),
+                (lambda r: check(a=Reentering(r, [True])), False),
+                (lambda r: check(a=Reentering(r, [False]), b=True), True)]:
+            record = []
+            result, error, entries = self.outer(make, record)
+            self.assertEqual((result, error, entries), (expected, None, []))
+            if expected is NO_MATCH or expected is None:
+                self.assertIs(result, expected)
+            self.assertInnerCallsAnswered(record)
+
+    def test_outer_failure_keeps_its_own_line(self):
+        # The inner failures move the module's error location; the outer
+        # failure reports the line of its own statement all the same.
+        late = Boom('outer')
+        for make, expected, entries in [
+                (lambda r: lookup([row(Reentering(r, [False]), u'B', u'X', 1, 2, 3),
+                                   [u'A', u'B', u'X', 1, 2]], u'A', u'B'), IndexError, [L(24)]),
+                (lambda r: lookup([row(u'A', u'B', Reentering(r, [False], late), 1, 2, 3)],
+                                  u'A', u'B'), late, [L(25)]),
+                (lambda r: lookup([row(u'A', u'B', Reentering(r, [late], False), 1, 2, 3)],
+                                  u'A', u'B'), late, [L(26)]),
+                (lambda r: check(a=Reentering(r, [late])), late, [C(54)]),
+                (lambda r: check(a=Reentering(r, [False, True, late])), late, [C(58)])]:
+            record = []
+            result, error, got = self.outer(make, record)
+            self.assertTrue(error is expected or type(error) is expected, repr(error))
+            self.assertEqual(got, entries)
+            self.assertInnerCallsAnswered(record)
+
+    def test_inner_failure_passes_through_the_outer_call(self):
+        # Its entries lie below the outer call's, in the order of the calls.
+        item = [u'', u'', '\xff', 1, 2, 3]
+        for make, exc_type, entries in [
+                (lambda: lookup([row(Failing(lambda: lookup(None)), u'B', u'X', 1, 2, 3)],
+                                u'A', u'B'), TypeError, [L(25), L(21)]),
+                (lambda: lookup([MATCH], u'A', Failing(lambda: lookup([[1]]))),
+                 IndexError, [L(25), L(22)]),
+                (lambda: lookup([row(u'A', u'B', u'Instalaciones', 1, 2, 3)], NUEVA_DEFINICION,
+                                Failing(lambda: check(a=Raising()))), Boom, [L(26), C(54)]),
+                (lambda: check(a=Failing(lambda: lookup(1, 2, 3, 4))), TypeError, [C(54), L(10)]),
+                (lambda: check(a=Failing(lambda: lookup([item]), [False, True])),
+                 UnicodeDecodeError, [C(58), L(25)]),
+                (lambda: check(a=Failing(lambda: check(b=Failing(lambda: lookup(None))))),
+                 TypeError, [C(54), C(54), L(21)])]:
+            result, error, got = self.outer(make)
+            self.assertIs(type(error), exc_type)
+            self.assertEqual(got, entries)
+
+    def test_deep_recursion_through_comparisons(self):
+        # Every level fails at the line of its own comparison.
+        class Recursive(object):
+            def __eq__(self, other):
+                return lookup([row(self, u'B', u'X', 1, 2, 3)], u'A', u'B')
+
+        class RecursiveValue(object):
+            def __eq__(self, other):
+                return check(a=self)
+
+        for make, line in [(lambda: lookup([row(Recursive(), u'B', u'X', 1, 2, 3)], u'A', u'B'),
+                            L(25)),
+                           (lambda: check(a=RecursiveValue()), C(54))]:
+            result, error, entries = self.outer(make)
+            self.assertIs(type(error), RuntimeError)
+            self.assertIn('maximum recursion depth exceeded', str(error))
+            self.assertTrue(len(entries) > 10, entries)
+            self.assertEqual(set(entries), set([line]))
+        self.assertEqual(lookup([MATCH], u'A', u'B'), (4.0, 5.0, 6.0))
+
+
+class ConversionsCallTheModule(ReentrantTestCase):
+
+    def test_conversions(self):
+        # A failing inner call is one more failed conversion: None in its place.
+        values = [Converting(), Failing(lambda: lookup(None)), Failing(lambda: check(a=Raising()))]
+        result, error, entries = self.outer(lookup, [row(u'A', u'B', u'X', *values)], u'A', u'B')
+        self.assertEqual((result, error, entries), ((4.0, None, None), None, []))
+
+
+class CallsChangeTheWalkedList(ReentrantTestCase):
+
+    def test_changes(self):
+        def changing(change, answer=False):
+            class Changer(object):
+                done = False
+
+                def __eq__(self, other):
+                    if not self.done:
+                        self.done = True
+                        change()
+                    return answer
+            return Changer()
+
+        inner = []
+        datos = []
+        walker = changing(lambda: (inner.append(lookup(datos, u'A', u'B')), datos.append(MATCH)))
+        datos.append(row(walker, u'B', u'X', 1, 2, 3))
+        # the inner walk of the same list meets the walker again, which
+        # answers without changing anything, and finds no match
+        self.assertEqual(self.outer(lookup, datos, u'A', u'B'), ((4.0, 5.0, 6.0), None, []))
+        self.assertEqual(inner, [NO_MATCH])
+        self.assertIs(inner[0], NO_MATCH)
+
+        first = row(changing(lambda: datos.__delitem__(0)), u'B', u'X', 1, 2, 3)
+        datos[:] = [first, row(u'A', u'B', u'X', 7, 8, 9), MATCH]
+        # the row after the removed one slides into its place, and the walk
+        # goes on from the next position
+        self.assertEqual(self.outer(lookup, datos, u'A', u'B'), ((4.0, 5.0, 6.0), None, []))
+
+        first = row(changing(lambda: datos.__delitem__(slice(None))), u'B', u'X', 1, 2, 3)
+        datos[:] = [first, MATCH]
+        count = sys.getrefcount(first)
+        self.assertIs(self.outer(lookup, datos, u'A', u'B')[0], NO_MATCH)
+        self.assertEqual(sys.getrefcount(first), count - 1)  # only the list let it go
+
+
+class ReleasesCallTheModule(ReentrantTestCase):
+    """__del__ methods of objects that the call releases."""
+
+    def test_release_during_the_walk(self):
+        # The old useful life goes when the next row's is read: its __del__
+        # calls the module and adds a matching row, which the walk reaches.
+        record = []
+        datos = []
+
+        def released():
+            reenter(record)
+            datos.append(MATCH)
+
+        def items(k):
+            return Dying(released) if k == 3 else [u'Z', u'B', u'X', 0, 1, 2][k]
+
+        datos[:] = [FreshRow(items), MISS]
+        self.assertEqual(self.outer(lookup, datos, u'A', u'B'), ((4.0, 5.0, 6.0), None, []))
+        self.assertEqual(datos[-1], MATCH)
+        self.assertInnerCallsAnswered(record)
+
+    def test_releases_on_the_way_out_of_a_failure(self):
+        # The iterator and the row's values are let go around the outer
+        # failure's traceback entry; their inner failures do not move its line.
+        record, released = [], []
+        late = Boom('item 4')
+
+        def note(what):
+            def action():
+                reenter(record)
+                released.append(what)
+            return action
+
+        def items(k):
+            if k == 4:
+                raise late
+            return Dying(note('value')) if k == 3 else u'A'
+
+        result, error, entries = self.outer(lookup, OwnIterable([FreshRow(items)],
+                                                                note('iterator')), u'A', u'B')
+        self.assertIs(error, late)
+        self.assertEqual(entries, [L(23)])
+        self.assertEqual(sorted(released), ['iterator', 'value'])
+        self.assertInnerCallsAnswered(record, calls=2)
+
+    def test_comparison_results_released(self):
+        # Each comparison's result is let go within its step; one whose truth
+        # fails is let go before the failure is reported.
+        record = []
+        late = Boom('truth')
+
+        class Returning(object):
+            def __init__(self, *answers):
+                self.answers = list(answers)
+
+            def __eq__(self, other):
+                value = self.answers.pop(0) if len(self.answers) > 1 else self.answers[0]
+                return value()
+
+        def result(truth):
+            return lambda: Dying(lambda: reenter(record), truth)
+
+        for make, expected, entries in [
+                (lambda: lookup([row(Returning(result(True)), u'B', u'X', 1, 2, 3)], u'A', u'B'),
+                 (1.0, 2.0, 3.0), []),
+                (lambda: lookup([row(Returning(result(late)), u'B', u'X', 1, 2, 3)], u'A', u'B'),
+                 None, [L(25)]),
+                (lambda: check(a=Returning(result(True))), False, []),
+                (lambda: check(a=Returning(result(late))), None, [C(54)]),
+                (lambda: check(a=Returning(lambda: False, lambda: True, result(late))), None,
+                 [C(58)])]:
+            del record[:]
+            got, error, got_entries = self.outer(make)
+            self.assertEqual((got, got_entries), (expected, entries))
+            self.assertIs(error, late if entries else None)
+            self.assertInnerCallsAnswered(record)
+
+    def test_failing_del_is_reported_as_ignored(self):
+        def released():
+            lookup(None)  # fails, and the interpreter can only report it
+
+        def items(k):
+            return Dying(released) if k == 3 else [u'Z', u'B', u'X', 0, 1, 2][k]
+
+        stderr, sys.stderr = sys.stderr, StringIO.StringIO()
+        try:
+            outcome = self.outer(lookup, [FreshRow(items), MATCH], u'A', u'B')
+            report = sys.stderr.getvalue()
+        finally:
+            sys.stderr = stderr
+        self.assertEqual(outcome, ((4.0, 5.0, 6.0), None, []))
+        self.assertIn('TypeError', report)
+        self.assertIn('ignored', report)
+
+
+if __name__ == '__main__':
+    unittest.main()
