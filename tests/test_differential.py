@@ -352,8 +352,21 @@ class Case(object):
             self.tracked.append(row)
         return row
 
+    def filler(self):
+        """A row that surely misses: the bulk of a long table."""
+        items = self.pick([[u'Z', u'B', u'X'], [u'A', u'C', u'X'], [u'A', u'B', model.INSTALACIONES],
+                           ['Z', 'B', 'X'], [u'A', 'C', 'Instalaciones']])
+        items = items + [self.fresh_float(), 1, u'2']
+        if self.chance(0.3):
+            return tuple(items)
+        self.tracked.append(items)
+        return items
+
     def measures(self):
         rows = [self.row() for _ in range(self.random.randrange(7))]
+        if self.chance(0.1):
+            for _ in range(self.random.randrange(10, 60)):
+                rows.insert(self.random.randrange(len(rows) + 1), self.filler())
         shape = self.random.randrange(24)
         if shape < 12:
             datos = rows
@@ -398,9 +411,12 @@ class Case(object):
         if self.chance(0.08):
             wrong = self.pick(['nombremedida', u'medida\xe9', u'\u20ac', 'k' * 300, 'ab\0cd',
                                Text(u'bogus'), 1, 'impostor', u'x\0y' * 90, 'extra'] + (
-                list(model.PARAMETERS[:given])))
+                ['positional'] * given))
             if wrong == 'impostor':
                 wrong = Impostor(self)
+            elif wrong == 'positional':
+                name = model.PARAMETERS[self.random.randrange(min(given, 3))]
+                wrong = self.pick([name, unicode(name), Bytes(name), Text(name), OddHashText(name)])
             kw[wrong] = self.value()
         if not kw and self.chance(0.6):
             kw = None
@@ -414,8 +430,8 @@ class Case(object):
             self.args = (self.pick([1, False, None]),)
         kw = {}
         for i in range(self.random.randrange(5)):
-            key = self.pick(['a%d' % i, u'u%d' % i, Bytes('b%d' % i), u'\xe9%d' % i]) if (
-                self.chance(0.95)) else FickleKey('f%d' % i)
+            key = self.pick(['a%d' % i, u'u%d' % i, Bytes('b%d' % i), u'\xe9%d' % i,
+                             Text(u't%d' % i)]) if self.chance(0.95) else FickleKey('f%d' % i)
             choice = self.random.randrange(16)
             if choice < 11:
                 value = [False, True, 0, 1, 0.0, 1.0, 0L, None, '', [], 2][choice]
