@@ -330,6 +330,24 @@ void setHandledException(PyThreadState* threadState, PyObject* type, PyObject* v
     Py_XDECREF(oldTraceback);
 }
 
+// Normalising an exception makes its value an instance of the class raised.
+// When creating that instance fails, the interpreter hands back the exception
+// that the creation raised instead, with the error indicator clear: a value
+// that is no instance of the class raised is such a new exception.
+bool normalisingRaised(PyObject* raisedType, PyObject* value)
+{
+    if (PyType_Check(raisedType) && PyExceptionClass_Check(raisedType)) {
+        return !PyObject_TypeCheck(value, reinterpret_cast<PyTypeObject*>(raisedType));
+    }
+    if (PyClass_Check(raisedType)) {
+        return !PyInstance_Check(value)
+            || !PyClass_IsSubclass(
+                reinterpret_cast<PyObject*>(reinterpret_cast<PyInstanceObject*>(value)->in_class),
+                raisedType);
+    }
+    return false;
+}
+
 struct ExceptionTriple {
     Ref type;
     Ref value;
@@ -895,11 +913,17 @@ int Walk::convertGuarded(Local& local, const Conversion& conversion)
     PyObject* value;
     PyObject* traceback;
     PyErr_Fetch(&type, &value, &traceback);
+    Ref raisedType = Ref::borrow(type);
     PyErr_NormalizeException(&type, &value, &traceback);
     ExceptionTriple caught{Ref::steal(type), Ref::steal(value), Ref::steal(traceback)};
-    if (PyErr_Occurred()) {
+    bool newException = normalisingRaised(raisedType.get(), caught.value.get());
+    if (newException || PyErr_Occurred()) {
         setHandledException(threadState, saved.type.get(), saved.value.get(),
                             saved.traceback.get());
+        if (newException && !PyErr_Occurred()) {
+            PyErr_Restore(caught.type.release(), caught.value.release(),
+                          caught.traceback.release());
+        }
         fail(conversion.exceptLine);
         return -1;
     }

@@ -625,10 +625,6 @@ class AgainstModel(unittest.TestCase):
             self.assertEqual((rc, err), (0, ''), err)
             self.assertEqual(out, '', '%s:\n%s' % (encoding, out[:3000]))
 
-    # fails until the module is fixed: an exception whose class refuses to be
-    # instantiated in the except clause of a conversion is swallowed instead
-    # of failing the call at the except clause's line
-    @unittest.expectedFailure
     def test_random_calls_with_exceptions_that_cannot_be_taken(self):
         found = run_cases(CASES // 6, BASE_SEED + 1, refusing=True)
         self.assertNoMismatch(found, CASES // 6)

@@ -111,8 +111,13 @@ def explained_by_memory(outcome, expected, function):
             outcome.type is MemoryError
             or (outcome.type is LookupError
                 and outcome.message.startswith('unknown error handler name'))):
-        return (len(outcome.entries) <= 1
-                and all(line in FAILURE_LINES[function] and name == ENTRY_NAMES[function]
+        lines = [line for line, _ in outcome.entries]
+        # Out of memory while a conversion's exception is taken: the new error
+        # keeps the conversion's entry below the except clause's.
+        taken = lines in ([29, 28], [34, 33], [39, 38])
+        return ((len(outcome.entries) <= 1 or taken)
+                and all(line in FAILURE_LINES[function] | frozenset([28, 33, 38])
+                        and name == ENTRY_NAMES[function]
                         for line, name in outcome.entries))
     if isinstance(expected, Raises):
         return (outcome.kind == 'raises' and outcome.type is expected.type
@@ -131,7 +136,7 @@ def load_shims():
     alloc = ctypes.PyDLL(os.environ['CALCULOSVARIOS_ALLOC_FAIL_SHIM'])
     alloc.cvAllocFailCall.restype = ctypes.py_object
     alloc.cvAllocFailCall.argtypes = [ctypes.c_long, ctypes.py_object, ctypes.py_object,
-                                      ctypes.py_object]
+                                      ctypes.py_object, ctypes.c_int]
     alloc.cvAllocFailFunction.restype = ctypes.c_char_p
     alloc.cvAllocFailCaller.restype = ctypes.c_char_p
     faults = None
@@ -141,14 +146,14 @@ def load_shims():
     return alloc, faults
 
 
-def attempt(shims, n, function, args, kwargs, fault):
+def attempt(shims, n, function, args, kwargs, fault, fresh=False):
     """One call with its n-th allocation failing (0: none); the outcome and
     whether that allocation was made."""
     alloc, faults = shims
     if fault is not None:
         faults.cvArmFault(fault)
     try:
-        result = alloc.cvAllocFailCall(n, function, args, kwargs)
+        result = alloc.cvAllocFailCall(n, function, args, kwargs, fresh)
     except BaseException:
         outcome = Outcome(error=sys.exc_info()[1:])
     else:
@@ -225,7 +230,8 @@ class Problems(object):
 def check_call(shims, case, n, args, kwargs, objects, counts, handled, problems):
     """The faulted call and the clean call after it; whether the faulted one
     reached its n-th allocation."""
-    outcome, fired = attempt(shims, n, case.function, args, kwargs, case.fault)
+    outcome, fired = attempt(shims, n, case.function, args, kwargs, case.fault,
+                             case.fresh_keywords)
     if fired:
         where = 'allocation %d failing (%s)' % (n, failed_allocation(shims))
         if not (is_expected(outcome, case.expected)
@@ -242,7 +248,8 @@ def check_call(shims, case, n, args, kwargs, objects, counts, handled, problems)
     if sys.exc_info()[1] is not handled:
         problems.add(where, 'the handled exception is now %r' % (sys.exc_info()[1],))
     if fired:
-        clean, _ = attempt(shims, 0, case.function, args, kwargs, case.fault)
+        clean, _ = attempt(shims, 0, case.function, args, kwargs, case.fault,
+                           case.fresh_keywords)
         if not is_expected(clean, case.expected):
             problems.add(where, 'the next call without a fault %r' % (clean,))
     return fired
@@ -408,11 +415,15 @@ def other_rows():
 class Case(object):
     """function(*args, **kwargs) with build() giving (args, kwargs) and the
     expected outcome.  fault: a fault of the fault shim armed for every call;
-    warmup: a call (function, args, kwargs, fault) made before the sweep."""
+    warmup: a call (function, args, kwargs, fault) made before the sweep;
+    fresh_keywords: the function gets a copy of kwargs that only the call
+    holds, as for keywords spelled out in the call."""
 
-    def __init__(self, name, function, build, expected, fresh=False, fault=None, warmup=None):
+    def __init__(self, name, function, build, expected, fresh=False, fault=None, warmup=None,
+                 fresh_keywords=False):
         self.name, self.function, self.build, self.expected = name, function, build, expected
         self.fresh, self.fault, self.warmup = fresh, fault, warmup
+        self.fresh_keywords = fresh_keywords
 
 
 def lookup_entry(line):
@@ -522,6 +533,12 @@ CHECK_CASES = [
     Case('answers True', check,
          lambda: ((), {'a': 1.0, u'b': [], 'c': u'x y'}),
          Result(True)),
+    Case('answers False, keywords spelled out', check,
+         lambda: ((), {'a': 2.5, 'b': False}),
+         Result(False), fresh_keywords=True),
+    Case('value whose equality raises, keywords spelled out', check,
+         lambda: ((), {'a': Unequal()}),
+         Raises(ValueError, 'not comparable', check_entry(54)), fresh_keywords=True),
     Case('positional argument', check,
          lambda: ((True,), {'a': True}),
          Raises(TypeError,
