@@ -3,13 +3,15 @@
  * allocators and of the C library's, and makes one allocation fail once it
  * is armed.  A child reaches it through ctypes.PyDLL:
  *
- *     shim.cvAllocFailCall(n, function, args, kwargs)
+ *     shim.cvAllocFailCall(n, function, args, kwargs, fresh)
  *
  * calls function(*args, **kwargs) with the n-th allocation made during the
  * call failing (n = 0: none fails), and cvAllocFailFired() tells afterwards
  * whether the call made that many allocations.  Counting starts right before
  * the call and stops right after it, so only the call's own allocations
- * count: the module's and those of the interpreter code that it runs.
+ * count: the module's and those of the interpreter code that it runs.  With
+ * fresh, the function gets a copy of kwargs that nothing else holds, as the
+ * interpreter hands over the keywords of a call that spells them out.
  *
  * Counted: PyObject_Malloc, PyObject_Realloc, PyMem_Malloc, PyMem_Realloc
  * (the exported functions, which the interpreter's own code reaches through
@@ -58,11 +60,20 @@ static int failsNow(const char* function, void* caller)
     return 1;
 }
 
-PyObject* cvAllocFailCall(long n, PyObject* function, PyObject* args, PyObject* kwargs)
+PyObject* cvAllocFailCall(long n, PyObject* function, PyObject* args, PyObject* kwargs,
+                          int fresh)
 {
     PyObject* result;
     if (kwargs == Py_None) {
         kwargs = NULL;
+    }
+    if (fresh && kwargs != NULL) {
+        kwargs = PyDict_Copy(kwargs);
+        if (kwargs == NULL) {
+            return NULL;
+        }
+    } else {
+        fresh = 0;
     }
     fired = 0;
     failedFunction = "";
@@ -70,6 +81,9 @@ PyObject* cvAllocFailCall(long n, PyObject* function, PyObject* args, PyObject* 
     countdown = n > 0 ? n : 0;
     result = PyObject_Call(function, args, kwargs);
     countdown = 0;
+    if (fresh) {
+        Py_DECREF(kwargs);
+    }
     /* The interpreter does not check what a built-in function hands back. */
     if (result != NULL && PyErr_Occurred()) {
         Py_DECREF(result);
