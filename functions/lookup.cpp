@@ -122,6 +122,19 @@ HOT_INLINE bool sameUnicodeText(PyObject* a, PyObject* b)
         || std::memcmp(unitsA, unitsB, static_cast<size_t>(length) * sizeof(Py_UNICODE)) == 0;
 }
 
+// Two runs of `length` code units, the same.  Names in one table tend to share
+// their beginnings: the last unit first.
+HOT_INLINE bool sameUnitsOfLength(const Py_UNICODE* a, const Py_UNICODE* b, Py_ssize_t length)
+{
+    if (length == 0) {
+        return true;
+    }
+    if (a[length - 1] != b[length - 1]) {
+        return false;
+    }
+    return std::memcmp(a, b, static_cast<size_t>(length - 1) * sizeof(Py_UNICODE)) == 0;
+}
+
 // An exact unicode against an ASCII byte string, as decoding the bytes and
 // comparing the texts would answer.
 HOT_INLINE bool unicodeEqualsAscii(PyObject* text, PyObject* ascii)
@@ -549,9 +562,11 @@ struct Walk::SkipRun {
     PyObject* lastKind = nullptr;
     int lastKindIsInstalaciones = 0;
     // nombreMedida's answer against u"Nueva definición de las instalaciones",
-    // and its length when it is an exact unicode (-1 otherwise).
+    // and its length and code units when it is an exact unicode (length -1
+    // otherwise).
     int medidaIsNuevaDefinicion = 0;
     Py_ssize_t medidaLength = -1;
+    const Py_UNICODE* medidaUnits = nullptr;
 };
 
 // nombreMedida against u"Nueva definición de las instalaciones", inline or
@@ -602,7 +617,8 @@ HOT_INLINE Walk::Verdict Walk::judgeInPlace(PyObject* row, SkipRun& run)
         int equal;
         if (run.medidaLength >= 0 && isExactUnicode(name)) {
             equal = PyUnicode_GET_SIZE(name) == run.medidaLength
-                && sameUnicodeText(nombreMedida_, name);
+                && sameUnitsOfLength(run.medidaUnits, PyUnicode_AS_UNICODE(name),
+                                     run.medidaLength);
         } else {
             equal = inlineTextEquals(nombreMedida_, name, run.asciiDefault);
             if (equal == notInline) {
@@ -718,6 +734,9 @@ HOT_INLINE bool Walk::startRun(SkipRun& run)
         return false;
     }
     run.medidaLength = medidaLength_;
+    if (medidaLength_ >= 0) {
+        run.medidaUnits = PyUnicode_AS_UNICODE(nombreMedida_);
+    }
     return true;
 }
 
