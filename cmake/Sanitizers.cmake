@@ -25,8 +25,9 @@ if(CALCULOSVARIOS_SANITIZE)
     target_link_options(calculosVariosFlags INTERFACE ${_sanitize_flags})
 
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        set(_runtime_name "libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so")
         execute_process(
-            COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so
+            COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=${_runtime_name}
             OUTPUT_VARIABLE _sanitizer_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
         get_filename_component(_sanitizer_runtime_dir "${_sanitizer_runtime}" DIRECTORY)
         target_link_options(calculosVariosFlags INTERFACE

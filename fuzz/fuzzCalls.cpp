@@ -1,0 +1,184 @@
+// libFuzzer harness: calls of both functions built from the fuzzer's bytes.
+//
+// The module's sources are compiled into this program, with the fuzzer's
+// coverage and the sanitizers; the interpreter is embedded and imports the
+// module from them.  programs.py (beside this file) turns the bytes into a
+// call and runs it through a model of the function first; here the module is
+// called directly, so that nothing stands between its answer and the checks:
+//
+// - a result never comes with an exception set, nor a failure without one;
+// - the caller's handled exception (what sys.exc_info() reports) is the same
+//   object after the call as before it;
+// - programs.verify() then compares the outcome with the model's and checks
+//   the result's shape and the reference counts of the call's objects.
+//
+// A failed check prints the call and aborts, which the fuzzer reports as a
+// crash with the input that caused it; so do the sanitizers' reports.
+
+#include <Python.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" void initcalculosVarios(void);
+
+namespace {
+
+PyObject* prepare;
+PyObject* start;
+PyObject* record;
+PyObject* verify;
+
+[[noreturn]] void fail(const char* what)
+{
+    if (PyErr_Occurred()) {
+        PyErr_Print();
+    }
+    std::fprintf(stderr, "fuzzCalls: %s\n", what);
+    std::abort();
+}
+
+PyObject* harnessFunction(PyObject* programs, const char* name)
+{
+    PyObject* function = PyObject_GetAttrString(programs, name);
+    if (function == nullptr) {
+        fail("programs.py lacks a function");
+    }
+    return function;
+}
+
+// The exception that the caller is handling while it calls the module.
+struct HandledException {
+    PyObject* type;
+    PyObject* value;
+    PyObject* traceback;
+};
+
+HandledException swapHandled(HandledException with)
+{
+    PyThreadState* state = PyThreadState_GET();
+    HandledException old = {state->exc_type, state->exc_value, state->exc_traceback};
+    state->exc_type = with.type;
+    state->exc_value = with.value;
+    state->exc_traceback = with.traceback;
+    return old;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Only the standard library: no site packages, no bytecode written, and
+    // sys.setdefaultencoding kept for programs that change the encoding.
+    Py_NoSiteFlag = 1;
+    Py_DontWriteBytecodeFlag = 1;
+    Py_IgnoreEnvironmentFlag = 1;
+    PyImport_AppendInittab("calculosVarios", initcalculosVarios);
+    Py_InitializeEx(0);
+    PyObject* path = PySys_GetObject(const_cast<char*>("path"));
+    PyObject* here = PyString_FromString(CALCULOSVARIOS_FUZZ_DIR);
+    if (path == nullptr || here == nullptr || PyList_Insert(path, 0, here) < 0) {
+        fail("cannot set sys.path");
+    }
+    Py_DECREF(here);
+    PyObject* programs = PyImport_ImportModule("programs");
+    if (programs == nullptr) {
+        fail("cannot import programs.py");
+    }
+    prepare = harnessFunction(programs, "prepare");
+    start = harnessFunction(programs, "start");
+    record = harnessFunction(programs, "record");
+    verify = harnessFunction(programs, "verify");
+    Py_DECREF(programs);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    PyObject* bytes = PyString_FromStringAndSize(reinterpret_cast<const char*>(data),
+                                                 static_cast<Py_ssize_t>(size));
+    if (bytes == nullptr) {
+        fail("cannot make the input's str");
+    }
+    PyObject* call = PyObject_CallFunctionObjArgs(prepare, bytes, nullptr);
+    Py_DECREF(bytes);
+    if (call == nullptr) {
+        fail("programs.prepare failed");
+    }
+    if (call == Py_None) {
+        Py_DECREF(call);
+        return 0;
+    }
+    PyObject* function = PyTuple_GET_ITEM(call, 0);
+    PyObject* args = PyTuple_GET_ITEM(call, 1);
+    PyObject* kwargs = PyTuple_GET_ITEM(call, 2);
+    bool fresh = PyTuple_GET_ITEM(call, 3) == Py_True;
+    PyObject* done = PyObject_CallFunctionObjArgs(start, nullptr);
+    if (done == nullptr) {
+        fail("programs.start failed");
+    }
+    Py_DECREF(done);
+
+    PyObject* marker = PyObject_CallFunction(PyExc_LookupError, const_cast<char*>("s"),
+                                             "handled by the caller");
+    if (marker == nullptr) {
+        fail("cannot make the handled exception");
+    }
+    HandledException handled = {PyExc_LookupError, marker, nullptr};
+    HandledException outer = swapHandled(handled);
+
+    // The interpreter hands a function called with explicit keywords a new
+    // dictionary that nothing else holds.
+    PyObject* keywords = kwargs == Py_None ? nullptr : kwargs;
+    if (fresh) {
+        keywords = PyDict_Copy(kwargs);
+        if (keywords == nullptr) {
+            fail("cannot copy the keywords");
+        }
+    }
+    PyObject* result = PyObject_Call(function, args, keywords);
+    bool raised = PyErr_Occurred() != nullptr;
+    if (fresh) {
+        Py_DECREF(keywords);
+    }
+    if (result != nullptr && raised) {
+        fail("the call returned a result with an exception set");
+    }
+    if (result == nullptr && !raised) {
+        fail("the call failed without an exception");
+    }
+    HandledException after = swapHandled(outer);
+    if (after.type != handled.type || after.value != handled.value
+        || after.traceback != handled.traceback) {
+        fail("the call changed the caller's handled exception");
+    }
+    Py_DECREF(marker);
+
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    if (raised) {
+        PyErr_Fetch(&type, &value, &traceback);
+        PyErr_NormalizeException(&type, &value, &traceback);
+    }
+    done = PyObject_CallFunctionObjArgs(record, result ? result : Py_None, type ? type : Py_None,
+                                        value ? value : Py_None,
+                                        traceback ? traceback : Py_None, nullptr);
+    if (done == nullptr) {
+        fail("programs.record failed");
+    }
+    Py_DECREF(done);
+    Py_XDECREF(result);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+
+    done = PyObject_CallFunctionObjArgs(verify, nullptr);
+    if (done == nullptr) {
+        fail("the call went wrong");
+    }
+    Py_DECREF(done);
+    Py_DECREF(call);
+    return 0;
+}

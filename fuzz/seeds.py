@@ -1,0 +1,104 @@
+# -*- coding: utf-8 -*-
+"""Writes the seed corpus, fuzz/corpus/, from readable programs:
+
+    python2.7 -S fuzz/seeds.py        (with the module importable)
+
+Header bits: 1 calls the check instead of the lookup, 2 turns warnings into
+errors, 4 and 8 pick the default encoding (8: UTF-8, 12: Latin-1), 16 gives
+the check a keyword dictionary that only the call holds."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import programs as p
+
+LOOKUP, CHECK, WARNINGS_ARE_ERRORS, UTF8, FRESH = 0, 1, 2, 8, 16
+
+
+def text(t):
+    return ['text', p.TEXTS.index(t)]
+
+
+def byte_string(b):
+    return ['bytes', p.BYTES.index(b)]
+
+
+def keyword(name):
+    return ['kw', p.KEYWORDS.index(name)]
+
+
+def row(*items):
+    return sum(items, []) + ['row']
+
+
+def program(*parts):
+    return sum(parts, [])
+
+
+NUEVA = p.NUEVA_DEFINICION
+MEASURE = text(u'A') + text(u'B')
+SEEDS = {
+    'match': (LOOKUP, program(
+        row(text(u'X'), text(u'A'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
+        row(text(u'A'), text(u'B'), text(u'X'), text(u'25'), text(u'1200'), text(u'3.5')),
+        ['list', 2], MEASURE)),
+    'installations row': (LOOKUP, program(
+        row(text(u'Medida'), text(u'B'), text(u'Instalaciones'), text(u'1e3'), ['float', 3],
+            text(u' 12 ')),
+        ['list', 1], text(NUEVA), text(u'B'))),
+    'no match in a generator': (LOOKUP, program(
+        row(text(u'A'), text(u'X'), text(u'Instalaciones'), ['int', 1], ['int', 2], ['int', 3]),
+        row(text(u'Medida'), text(u'B'), text(u'X'), ['none'], ['none'], ['none']),
+        ['gen', 2, 0], MEASURE)),
+    'conversions fail': (LOOKUP, program(
+        row(text(u'A'), text(u'B'), text(u'X'), text(u'x'), ['floaty', 1], text(u'1,5')),
+        ['list', 1], MEASURE)),
+    'measure name whose equality raises': (LOOKUP, program(
+        row(text(u'A'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
+        ['list', 1], text(u'A'), ['eq', 0x66], text(u'B'))),
+    'binding errors': (LOOKUP, program(
+        ['list', 0], ['arg'], text(u'A'), keyword(u'nombreMedida'), text(u'x'),
+        keyword('nombremedida'))),
+    'check answers False': (CHECK, program(
+        ['true'], keyword('a'), ['int', 0], keyword('b'), text(u'x'), keyword(u'd'))),
+    'check meets a raising value': (CHECK, program(
+        ['true'], keyword('a'), ['none'], ['eq', 0x66], keyword('b'))),
+    'check loop meets a changed answer': (CHECK | FRESH, program(
+        ['true'], keyword('a'), ['none'], ['later', 6, 2], keyword('b'))),
+    'check keywords grow under the loop': (CHECK, program(
+        ['true'], keyword('a'), ['none'], ['later', 16, 0], keyword('b'))),
+    'row kinds in UTF-8': (LOOKUP | UTF8, program(
+        row(text(u'Medida'), text(u'B'), byte_string(p.NUEVA_DEFINICION.encode('utf-8')),
+            ['int', 1], ['int', 2], ['int', 3]),
+        row(text(u'A'), text(u'B'), byte_string('Instalaci\xf3nes'), ['int', 4], ['int', 5],
+            ['int', 6]),
+        ['list', 2], MEASURE)),
+    'unicode warning as error': (LOOKUP | WARNINGS_ARE_ERRORS, program(
+        row(byte_string('\xf3'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
+        ['list', 1], MEASURE)),
+    'rows that are not lists': (LOOKUP, program(
+        text(u'A'), text(u'B'), text(u'X'), ['int', 4], ['int', 5], ['int', 6], ['seq', 6, 9],
+        text(u'A'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['oldseq', 5, 3],
+        ['int', 7], ['mapping', 1], ['tuple', 3], MEASURE)),
+    'table grows while walked': (LOOKUP, program(
+        text(u'A'), ['eq', 0x19], text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3],
+        ['row'], ['list', 1], MEASURE)),
+    'iterator ends early': (LOOKUP, program(
+        row(text(u'X'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
+        ['iterator', 0x11], MEASURE)),
+}
+
+
+def main():
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'corpus')
+    if not os.path.isdir(folder):
+        os.mkdir(folder)
+    for name, (header, ops) in sorted(SEEDS.items()):
+        path = os.path.join(folder, name.replace(' ', '-'))
+        with open(path, 'wb') as seed:
+            seed.write(p.encode(header, *ops))
+
+
+if __name__ == '__main__':
+    main()
