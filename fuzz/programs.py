@@ -42,11 +42,15 @@ ENTRY_NAMES = {lookup: QUALIFIED + 'getDatosEconomicosMedidas',
 NUEVA_DEFINICION = u'Nueva definici\xf3n de las instalaciones'
 
 # Header byte: bit 1 calls the check instead of the lookup, bit 2 turns
-# warnings into errors, bits 4 and 8 pick the default encoding, and bit 16
-# hands the check a keyword dictionary that only the call holds, as the
-# interpreter does for explicit keywords.
+# warnings into errors, bits 4 and 8 pick the default encoding, bit 16 hands
+# the check a keyword dictionary that only the call holds, as the interpreter
+# does for explicit keywords, and with bit 32 the table alone holds its rows
+# and their items, and shrinking it drops them: whatever the module still
+# uses of them must hold a reference of its own (their reference counts are
+# not checked then).
 ENCODINGS = ['ascii', 'ascii', 'utf-8', 'latin-1']
 FRESH_KEYWORDS = 16
+DISPOSABLE_ROWS = 32
 
 # ---------------------------------------------------------------------------
 # What the programs build from.
@@ -94,6 +98,7 @@ class Run(object):
         self.built = []
         self.tags = 0
         self.medida = self.conjunto = u'A'
+        self.disposable = False
 
     def tag(self):
         self.tags += 1
@@ -144,10 +149,14 @@ def grow(where):
 
 
 def shrink(where):
+    """Takes the last row out of the table being walked: kept, or dropped
+    when the table alone held it."""
     run = RUN[0]
     if run.table:
         log('shrink', where)
-        run.graveyard.append(run.table.pop())
+        row = run.table.pop()
+        if not run.disposable:
+            run.graveyard.append(row)
 
 
 def swell(me, where):
@@ -545,9 +554,34 @@ def build(data):
         table = args[0] if args else kwargs.get('datosEconomicosMMCex')
         if isinstance(table, list):
             run.table = table
+            if header & DISPOSABLE_ROWS:
+                run.disposable = True
+                disown(run, table)
         run.medida = args[1] if len(args) > 1 else kwargs.get('nombreMedida', u'A')
         run.conjunto = args[2] if len(args) > 2 else kwargs.get('nombreConjunto', u'A')
     return call
+
+
+def parts(obj):
+    """The objects that obj holds, of those the programs build."""
+    if type(obj) in (list, tuple) or isinstance(obj, (list, tuple)):
+        return list(obj)
+    if isinstance(obj, dict):
+        return list(obj.values())
+    return [getattr(obj, name) for name in ('rows', 'items', 'value') if hasattr(obj, name)]
+
+
+def disown(run, table):
+    """Leaves the rows of the table, and all that they hold, to the table:
+    the run no longer holds them, nor checks their reference counts."""
+    disowned = set()
+    pending = list(table)
+    while pending:
+        obj = pending.pop()
+        if id(obj) not in disowned and obj is not table:
+            disowned.add(id(obj))
+            pending.extend(parts(obj))
+    run.built = [obj for obj in run.built if id(obj) not in disowned]
 
 
 # ---------------------------------------------------------------------------

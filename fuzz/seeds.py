@@ -5,7 +5,8 @@
 
 Header bits: 1 calls the check instead of the lookup, 2 turns warnings into
 errors, 4 and 8 pick the default encoding (8: UTF-8, 12: Latin-1), 16 gives
-the check a keyword dictionary that only the call holds."""
+the check a keyword dictionary that only the call holds, 32 leaves the rows
+to the table, so that shrinking it drops them."""
 
 import os
 import sys
@@ -13,7 +14,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import programs as p
 
-LOOKUP, CHECK, WARNINGS_ARE_ERRORS, UTF8, FRESH = 0, 1, 2, 8, 16
+LOOKUP, CHECK, WARNINGS_ARE_ERRORS, UTF8, FRESH, DISPOSABLE = 0, 1, 2, 8, 16, 32
 
 
 def text(t):
@@ -83,6 +84,9 @@ SEEDS = {
         ['int', 7], ['mapping', 1], ['tuple', 3], MEASURE)),
     'table grows while walked': (LOOKUP, program(
         text(u'A'), ['eq', 0x19], text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3],
+        ['row'], ['list', 1], MEASURE)),
+    'table drops the row being read': (LOOKUP | DISPOSABLE, program(
+        text(u'A'), ['eq', 0xaa], text(u'B'), text(u'X'), text(u'25'), ['float', 3], text(u'x'),
         ['row'], ['list', 1], MEASURE)),
     'iterator ends early': (LOOKUP, program(
         row(text(u'X'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
