@@ -274,11 +274,24 @@ class Truth(object):
         return self.behaviour == 1
 
 
+class Disguised(Exception):
+    """An exception class whose instances are Hostile ones: `raise Disguised`
+    sets the exception (Disguised, a Hostile instance)."""
+
+    def __new__(cls, *args):
+        return Hostile('disguised')
+
+
+# fails until the module is fixed: a conversion's exception whose value is no
+# instance of its class fails the call at the except clause instead of giving None
+DISGUISED_EXCEPTIONS = False
+
+
 class Floaty(object):
     """float() of it answers as its behaviour says."""
 
     def __init__(self, tag, behaviour):
-        self.tag, self.behaviour = tag, behaviour % 8
+        self.tag, self.behaviour = tag, behaviour % (9 if DISGUISED_EXCEPTIONS else 8)
 
     def __repr__(self):
         return '<Floaty #%d>' % self.tag
@@ -302,6 +315,8 @@ class Floaty(object):
         if b == 6:
             shrink('float')
             raise Hostile('float of #%d' % self.tag)
+        if b == 8:
+            raise Disguised
         return float('nan')
 
 
@@ -567,7 +582,7 @@ def parts(obj):
     if type(obj) in (list, tuple) or isinstance(obj, (list, tuple)):
         return list(obj)
     if isinstance(obj, dict):
-        return list(obj.values())
+        return list(obj.keys()) + list(obj.values())
     return [getattr(obj, name) for name in ('rows', 'items', 'value') if hasattr(obj, name)]
 
 

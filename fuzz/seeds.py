@@ -55,6 +55,9 @@ SEEDS = {
     'conversions fail': (LOOKUP, program(
         row(text(u'A'), text(u'B'), text(u'X'), text(u'x'), ['floaty', 1], text(u'1,5')),
         ['list', 1], MEASURE)),
+    'conversion raises a disguised exception': (LOOKUP, program(
+        row(text(u'A'), text(u'B'), text(u'X'), ['floaty', 8], text(u'25'), ['float', 3]),
+        ['list', 1], MEASURE)),
     'measure name whose equality raises': (LOOKUP, program(
         row(text(u'A'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
         ['list', 1], text(u'A'), ['eq', 0x66], text(u'B'))),
