@@ -343,22 +343,13 @@ void setHandledException(PyThreadState* threadState, PyObject* type, PyObject* v
     Py_XDECREF(oldTraceback);
 }
 
-// Normalising an exception makes its value an instance of the class raised.
-// When creating that instance fails, the interpreter hands back the exception
-// that the creation raised instead, with the error indicator clear: a value
-// that is no instance of the class raised is such a new exception.
-bool normalisingRaised(PyObject* raisedType, PyObject* value)
+// Normalising an exception keeps the class raised, or takes the class of the
+// value when that was an instance already.  When creating the instance fails,
+// the interpreter hands back the exception that the creation raised instead,
+// with the error indicator clear: its class is neither of the two.
+bool normalisingRaised(PyObject* raisedType, PyObject* raisedClass, PyObject* normalizedType)
 {
-    if (PyType_Check(raisedType) && PyExceptionClass_Check(raisedType)) {
-        return !PyObject_TypeCheck(value, reinterpret_cast<PyTypeObject*>(raisedType));
-    }
-    if (PyClass_Check(raisedType)) {
-        return !PyInstance_Check(value)
-            || !PyClass_IsSubclass(
-                reinterpret_cast<PyObject*>(reinterpret_cast<PyInstanceObject*>(value)->in_class),
-                raisedType);
-    }
-    return false;
+    return normalizedType != raisedType && normalizedType != raisedClass;
 }
 
 struct ExceptionTriple {
@@ -933,9 +924,12 @@ int Walk::convertGuarded(Local& local, const Conversion& conversion)
     PyObject* traceback;
     PyErr_Fetch(&type, &value, &traceback);
     Ref raisedType = Ref::borrow(type);
+    Ref raisedClass = Ref::borrow(value != nullptr && PyExceptionInstance_Check(value)
+                                      ? PyExceptionInstance_Class(value)
+                                      : nullptr);
     PyErr_NormalizeException(&type, &value, &traceback);
     ExceptionTriple caught{Ref::steal(type), Ref::steal(value), Ref::steal(traceback)};
-    bool newException = normalisingRaised(raisedType.get(), caught.value.get());
+    bool newException = normalisingRaised(raisedType.get(), raisedClass.get(), caught.type.get());
     if (newException || PyErr_Occurred()) {
         setHandledException(threadState, saved.type.get(), saved.value.get(),
                             saved.traceback.get());
