@@ -282,16 +282,12 @@ class Disguised(Exception):
         return Hostile('disguised')
 
 
-# fails until the module is fixed: a conversion's exception whose value is no
-# instance of its class fails the call at the except clause instead of giving None
-DISGUISED_EXCEPTIONS = False
-
 
 class Floaty(object):
     """float() of it answers as its behaviour says."""
 
     def __init__(self, tag, behaviour):
-        self.tag, self.behaviour = tag, behaviour % (9 if DISGUISED_EXCEPTIONS else 8)
+        self.tag, self.behaviour = tag, behaviour % 9
 
     def __repr__(self):
         return '<Floaty #%d>' % self.tag
