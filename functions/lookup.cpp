@@ -95,6 +95,19 @@ HOT_INLINE bool decodesAsAscii(PyObject* str, bool asciiDefault)
     return (seen & UINT64_C(0x8080808080808080)) == 0;
 }
 
+// Two runs of `length` code units, the same.  Names in one table tend to share
+// their beginnings: the last unit first.
+HOT_INLINE bool sameUnitsOfLength(const Py_UNICODE* a, const Py_UNICODE* b, Py_ssize_t length)
+{
+    if (length == 0) {
+        return true;
+    }
+    if (a[length - 1] != b[length - 1]) {
+        return false;
+    }
+    return std::memcmp(a, b, static_cast<size_t>(length - 1) * sizeof(Py_UNICODE)) == 0;
+}
+
 // Two exact unicode texts with equal code units.  The length, the cached
 // hashes (where both are known) and the first code unit settle most pairs.
 HOT_INLINE bool sameUnicodeText(PyObject* a, PyObject* b)
@@ -108,31 +121,7 @@ HOT_INLINE bool sameUnicodeText(PyObject* a, PyObject* b)
     if (hashA != -1 && hashB != -1 && hashA != hashB) {
         return false;
     }
-    if (length == 0) {
-        return true;
-    }
-    const Py_UNICODE* unitsA = PyUnicode_AS_UNICODE(a);
-    const Py_UNICODE* unitsB = PyUnicode_AS_UNICODE(b);
-    // Names in one table tend to share their beginnings: the last unit
-    // settles many pairs that the first leaves open.
-    if (unitsA[0] != unitsB[0] || unitsA[length - 1] != unitsB[length - 1]) {
-        return false;
-    }
-    return length <= 2
-        || std::memcmp(unitsA, unitsB, static_cast<size_t>(length) * sizeof(Py_UNICODE)) == 0;
-}
-
-// Two runs of `length` code units, the same.  Names in one table tend to share
-// their beginnings: the last unit first.
-HOT_INLINE bool sameUnitsOfLength(const Py_UNICODE* a, const Py_UNICODE* b, Py_ssize_t length)
-{
-    if (length == 0) {
-        return true;
-    }
-    if (a[length - 1] != b[length - 1]) {
-        return false;
-    }
-    return std::memcmp(a, b, static_cast<size_t>(length - 1) * sizeof(Py_UNICODE)) == 0;
+    return sameUnitsOfLength(PyUnicode_AS_UNICODE(a), PyUnicode_AS_UNICODE(b), length);
 }
 
 // An exact unicode against an ASCII byte string, as decoding the bytes and

@@ -43,14 +43,10 @@ void raiseUnexpectedKeyword(PyObject* key)
         PyErr_Format(PyExc_TypeError, unexpectedKeywordFormat, lookupName, PyString_AS_STRING(key));
         return;
     }
+    // The encoder's result is a str: the interpreter checks that itself.
     Ref text = Ref::steal(
         PyUnicode_AsEncodedString(key, PyUnicode_GetDefaultEncoding(), "backslashreplace"));
     if (!text) {
-        return;
-    }
-    if (!PyString_Check(text.get())) {
-        PyErr_Format(PyExc_TypeError, "encoder did not return a string object (type=%.400s)",
-                     Py_TYPE(text.get())->tp_name);
         return;
     }
     PyErr_Format(PyExc_TypeError, unexpectedKeywordFormat, lookupName,
