@@ -108,8 +108,8 @@ HOT_INLINE bool sameUnitsOfLength(const Py_UNICODE* a, const Py_UNICODE* b, Py_s
     return std::memcmp(a, b, static_cast<size_t>(length - 1) * sizeof(Py_UNICODE)) == 0;
 }
 
-// Two exact unicode texts with equal code units.  The length, the cached
-// hashes (where both are known) and the first code unit settle most pairs.
+// Two exact unicode texts with equal code units.  The length and the cached
+// hashes (where both are known) settle most pairs before the units.
 HOT_INLINE bool sameUnicodeText(PyObject* a, PyObject* b)
 {
     Py_ssize_t length = PyUnicode_GET_SIZE(a);
