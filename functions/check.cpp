@@ -5,6 +5,7 @@
 
 #include "module/binding.h"
 #include "module/calculosVarios.h"
+#include "module/sourceLines.h"
 
 namespace calculosVarios {
 namespace {
@@ -14,14 +15,9 @@ const char entryName[] =
 
 const char sizeChangedMessage[] = "dictionary changed size during iteration";
 
-// Source lines of the function's statements, as its traceback entries report them.
-constexpr int membershipLine = 54;  // if False in kwargs.values() or True in kwargs.values():
-constexpr int loopLine = 57;        // for key in kwargs:
-constexpr int compareLine = 58;     // if kwargs[key] == False:
-
-PyObject* fail(int line)
+PyObject* fail(SourceLine line)
 {
-    return failAt(entryName, line);
+    return failAt(entryName, line.number);
 }
 
 constexpr int notInline = 2;

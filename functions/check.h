@@ -8,8 +8,4 @@ namespace calculosVarios {
 // The method record that initialisation registers second.
 extern PyMethodDef comprobacionArgumentosBooleanRecord;
 
-// The source line of the function's definition, reported when its
-// registration fails.
-constexpr int comprobacionArgumentosBooleanDefinitionLine = 48;
-
 } // namespace calculosVarios

@@ -5,6 +5,7 @@
 
 #include "module/binding.h"
 #include "module/calculosVarios.h"
+#include "module/sourceLines.h"
 
 #include <cstdint>
 #include <cstring>
@@ -15,27 +16,19 @@ namespace {
 
 const char entryName[] = "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.getDatosEconomicosMedidas";
 
-// Source lines of the function's statements, as its traceback entries report them.
-constexpr int walkLine = 21;        // for mm in datosEconomicosMMCex:
-constexpr int vidaUtilLine = 22;    // vidaUtil = mm[3]
-constexpr int inversionLine = 23;   // inversion = mm[4]
-constexpr int costeLine = 24;       // costeMantenimiento = mm[5]
-constexpr int firstRuleLine = 25;   // a row that is not an installations row
-constexpr int secondRuleLine = 26;  // an installations row
-constexpr int resultLine = 42;      // return (vidaUtil, inversion, costeMantenimiento)
-
 // Each guarded conversion: the line of float(value) and of its except clause.
 struct Conversion {
-    int line;
-    int exceptLine;
+    SourceLine line;
+    SourceLine exceptLine;
 };
-constexpr Conversion vidaUtilConversion = {28, 29};
-constexpr Conversion inversionConversion = {33, 34};
-constexpr Conversion costeConversion = {38, 39};
+constexpr Conversion vidaUtilConversion = {vidaUtilConversionLine, vidaUtilExceptLine};
+constexpr Conversion inversionConversion = {inversionConversionLine, inversionExceptLine};
+constexpr Conversion costeConversion = {costeMantenimientoConversionLine,
+                                        costeMantenimientoExceptLine};
 
-PyObject* fail(int line)
+PyObject* fail(SourceLine line)
 {
-    return failAt(entryName, line);
+    return failAt(entryName, line.number);
 }
 
 // ---------------------------------------------------------------------------
@@ -520,7 +513,7 @@ private:
     // against u"Nueva definición de las instalaciones", hold for the walk.
     const Py_ssize_t medidaLength_;
     int medidaIsNuevaDefinicion_ = notInline;
-    int failedLine_ = 0;
+    SourceLine failedLine_ = firstRuleLine;
 
     // Released in the reverse order: the list or iterator first, then mm,
     // vidaUtil, inversion and costeMantenimiento.
@@ -907,7 +900,7 @@ int Walk::convertGuarded(Local& local, const Conversion& conversion)
     }
 
     // The bare except catches every exception, after its traceback entry.
-    failAt(entryName, conversion.line);
+    failAt(entryName, conversion.line.number);
     PyObject* type;
     PyObject* value;
     PyObject* traceback;
@@ -1007,7 +1000,7 @@ PyObject* Walk::run(PyObject* datosEconomicosMMCex)
             return fail(inversionLine);
         }
         if (!readValue(costeMantenimiento_, 5)) {
-            return fail(costeLine);
+            return fail(costeMantenimientoLine);
         }
         int matches = firstRule();
         if (matches < 0) {
@@ -1033,7 +1026,7 @@ PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kw
 {
     LookupArguments bound;
     if (!bindLookupArguments(args, kwds, bound)) {
-        return fail(getDatosEconomicosMedidasDefinitionLine);
+        return fail(lookupDefinitionLine);
     }
     Walk walk(bound.nombreMedida.get(), bound.nombreConjunto.get());
     return walk.run(bound.datosEconomicosMMCex.get());

@@ -8,12 +8,4 @@ namespace calculosVarios {
 // The method record that initialisation registers first.
 extern PyMethodDef getDatosEconomicosMedidasRecord;
 
-// The source line of the function's definition, reported when its
-// registration or its argument binding fails.
-constexpr int getDatosEconomicosMedidasDefinitionLine = 10;
-
-// The source line where the function gives back the no-match triple, reported
-// when initialisation cannot make that triple.
-constexpr int getDatosEconomicosMedidasNoMatchLine = 44;
-
 } // namespace calculosVarios

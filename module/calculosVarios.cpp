@@ -5,6 +5,7 @@
 #include "functions/check.h"
 #include "functions/lookup.h"
 #include "module/codeCache.h"
+#include "module/sourceLines.h"
 
 namespace calculosVarios {
 
@@ -26,10 +27,6 @@ const char builtForVersionFormat[] = "%d.%d";
 const char runningVersionFormat[] = "%s";
 const char versionWarningFormat[] =
     "compiletime version %s of module '%.100s' does not match runtime version %s";
-
-// The source line that every initialisation step up to the interned names
-// reports: the module as a whole.
-constexpr int moduleLine = 1;
 
 CodeCache codeCache;
 
@@ -70,9 +67,9 @@ struct ExposedFunction {
 
 const ExposedFunction exposedFunctions[] = {
     {&getDatosEconomicosMedidasRecord, &moduleState.nameGetDatosEconomicosMedidas,
-     getDatosEconomicosMedidasDefinitionLine},
+     lookupDefinitionLine.number},
     {&comprobacionArgumentosBooleanRecord, &moduleState.nameComprobacionArgumentosBoolean,
-     comprobacionArgumentosBooleanDefinitionLine},
+     checkDefinitionLine.number},
 };
 
 // Points a module-state reference at a new object.  A repeated initialisation
@@ -130,7 +127,7 @@ bool storeInModule(PyObject* name, Ref object)
 
 // How far a failed initialisation got, for its error exit.
 struct InitProgress {
-    int failedLine = moduleLine;
+    int failedLine = moduleLine.number;
     bool moduleCreated = false;
     bool dictObtained = false;
 };
@@ -182,14 +179,14 @@ bool initialise(InitProgress& progress)
         return false;
     }
 
-    failedLine = getDatosEconomicosMedidasNoMatchLine;
+    failedLine = noMatchLine.number;
     PyObject* noMatch = PyTuple_Pack(3, Py_None, Py_None, Py_None);
     if (noMatch == nullptr) {
         return false;
     }
     keep(moduleState.noMatchTriple, noMatch);
 
-    failedLine = getDatosEconomicosMedidasDefinitionLine;
+    failedLine = lookupDefinitionLine.number;
     PyObject* defaultList = PyList_New(0);
     if (defaultList == nullptr) {
         return false;
@@ -205,7 +202,7 @@ bool initialise(InitProgress& progress)
         }
     }
 
-    failedLine = moduleLine;
+    failedLine = moduleLine.number;
     return storeInModule(moduleState.nameTest, Ref::steal(PyDict_New()));
 }
 

@@ -2,9 +2,7 @@
 // few small interpreter helpers that more than one unit needs.
 #pragma once
 
-// Python.h first: it sets feature macros that the C library headers read.
-#include <Python.h>
-#include <frameobject.h>
+#include "module/python.h"
 
 #include <utility>
 

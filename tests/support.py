@@ -2,6 +2,7 @@
 entries, reference-count checks and child interpreters with faults injected."""
 
 import os
+import re
 import subprocess
 import sys
 import traceback
@@ -18,6 +19,28 @@ INIT_ENTRY = 'init ' + QUALIFIED_MODULE
 NUEVA_DEFINICION = u'Nueva definici\xf3n de las instalaciones'
 
 FAULT_SHIM = os.environ.get('CALCULOSVARIOS_FAULT_SHIM', '')
+
+SOURCE_DIR = os.environ.get('CALCULOSVARIOS_SOURCE_DIR',
+                            os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+LINES_HEADER = os.path.join(SOURCE_DIR, 'module', 'sourceLines.h')
+LISTING = os.path.join(SOURCE_DIR, 'functions', 'calculosVarios.listing.py')
+
+
+def _source_lines():
+    """The module's reported lines as module/sourceLines.h names them:
+    {name: (number, statement)}, names without their 'Line' ending."""
+    text = open(LINES_HEADER).read()
+    lines = {}
+    for name, body in re.findall(r'constexpr SourceLine (\w+)Line\{(.*?)\};', text, re.S):
+        number, rest = body.split(',', 1)
+        statement = ''.join(re.findall(r'"((?:[^"\\]|\\.)*)"', rest)).replace('\\"', '"')
+        lines[name] = (int(number), statement)
+    return lines
+
+
+SOURCE_LINES = _source_lines()
+# The line numbers alone, by name: LINE['walk'] is the line of the loop head.
+LINE = dict((name, number) for name, (number, _) in SOURCE_LINES.items())
 
 
 def module_entries(tb):
