@@ -343,11 +343,15 @@ struct ExceptionTriple {
 // float(value) for the values it cannot fail on and that run no caller code:
 // an exact int, and an exact unicode text of up to 63 printable ASCII
 // characters that parses as a whole.  The interpreter turns such a text into
-// the same bytes and parses them with the same function.  nullptr leaves the
-// value to PyNumber_Float, with nothing set.
-PyObject* floatOfPlainNumber(PyObject* value)
+// the same bytes and parses them with the same function.  `plain` tells
+// whether the value was one of these: then nullptr means that the float could
+// not be made, with the error set; otherwise nullptr leaves the value to
+// PyNumber_Float, with nothing set.
+PyObject* floatOfPlainNumber(PyObject* value, bool& plain)
 {
+    plain = false;
     if (PyInt_CheckExact(value)) {
+        plain = true;
         return PyFloat_FromDouble(static_cast<double>(PyInt_AS_LONG(value)));
     }
     if (!isExactUnicode(value)) {
@@ -378,6 +382,7 @@ PyObject* floatOfPlainNumber(PyObject* value)
     if (end != text + length) {
         return nullptr;
     }
+    plain = true;
     return PyFloat_FromDouble(number);
 }
 
@@ -884,7 +889,8 @@ int Walk::convertGuarded(Local& local, const Conversion& conversion)
     if (PyFloat_CheckExact(local.get())) {
         return 0;
     }
-    PyObject* converted = floatOfPlainNumber(local.get());
+    bool plain = false;
+    PyObject* converted = floatOfPlainNumber(local.get(), plain);
     if (converted != nullptr) {
         assignNew(local, converted);
         return 0;
@@ -893,10 +899,14 @@ int Walk::convertGuarded(Local& local, const Conversion& conversion)
     PyThreadState* threadState = _PyThreadState_Current;
     ExceptionTriple saved{Ref::borrow(threadState->exc_type), Ref::borrow(threadState->exc_value),
                           Ref::borrow(threadState->exc_traceback)};
-    converted = PyNumber_Float(local.get());
-    if (converted != nullptr) {
-        assignNew(local, converted);
-        return 0;
+    // A plain number whose float could not be made has its MemoryError set:
+    // the except clause takes it like any other.
+    if (!plain) {
+        converted = PyNumber_Float(local.get());
+        if (converted != nullptr) {
+            assignNew(local, converted);
+            return 0;
+        }
     }
 
     // The bare except catches every exception, after its traceback entry.
