@@ -1,6 +1,6 @@
 #include "module/binding.h"
 
-#include "module/calculosVarios.h"
+#include "module/moduleState.h"
 
 namespace calculosVarios {
 namespace {
@@ -34,20 +34,28 @@ void raiseArgumentCount(const char* function, const char* bound, Py_ssize_t expe
     PyErr_Format(PyExc_TypeError, argumentCountFormat, function, bound, expected, "s", given);
 }
 
-// The key's text as PyString_AsString gives it.  A unicode key that the
-// default encoding cannot hold is shown with backslash escapes instead of
-// failing inside the message.
+// The key's text as PyString_AsString gives it: a str's own bytes, a
+// unicode's encoding in the default encoding.  A unicode key that the default
+// encoding cannot hold is shown with ASCII backslash escapes instead, which
+// every codec's text allows, rather than failing inside the message.
 void raiseUnexpectedKeyword(PyObject* key)
 {
     if (PyString_Check(key)) {
         PyErr_Format(PyExc_TypeError, unexpectedKeywordFormat, lookupName, PyString_AS_STRING(key));
         return;
     }
-    // The encoder's result is a str: the interpreter checks that itself.
-    Ref text = Ref::steal(
-        PyUnicode_AsEncodedString(key, PyUnicode_GetDefaultEncoding(), "backslashreplace"));
+    Ref text = Ref::steal(PyUnicode_AsEncodedString(key, PyUnicode_GetDefaultEncoding(), "strict"));
     if (!text) {
-        return;
+        if (!PyErr_ExceptionMatches(PyExc_UnicodeError)) {
+            return;
+        }
+        // Our own encoding's error: the message shows the key escaped instead.
+        PyErr_Clear();
+        text = Ref::steal(
+            PyUnicode_EncodeASCII(PyUnicode_AS_UNICODE(key), PyUnicode_GET_SIZE(key), "backslashreplace"));
+        if (!text) {
+            return;
+        }
     }
     PyErr_Format(PyExc_TypeError, unexpectedKeywordFormat, lookupName,
                  PyString_AS_STRING(text.get()));
@@ -82,28 +90,33 @@ int sameUnicode(PyObject* name, PyObject* key)
 }
 
 // The keys left over after the direct lookups: each entry in the dictionary's
-// order, the ones already bound included, against the open names.
+// order, the ones already bound included, against the open names.  Each key
+// and value is held while it is compared: decoding a name for a unicode key
+// runs the default codec, which may be Python code that empties the caller's
+// dictionary.
 bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
                   LookupArguments& bound)
 {
     Py_ssize_t pos = 0;
-    PyObject* key;
-    PyObject* value;
-    while (PyDict_Next(kwds, &pos, &key, &value)) {
+    PyObject* nextKey;
+    PyObject* nextValue;
+    while (PyDict_Next(kwds, &pos, &nextKey, &nextValue)) {
+        Ref key = Ref::borrow(nextKey);
+        Ref value = Ref::borrow(nextValue);
         Py_ssize_t slot = -1;
         for (Py_ssize_t i = positional; i < lookupParameterCount && slot < 0; ++i) {
-            if (key == names[i]) {
+            if (key.get() == names[i]) {
                 slot = i;
             }
         }
         if (slot < 0) {
-            bool isStr = PyString_Check(key);
-            if (!isStr && !PyUnicode_Check(key)) {
+            bool isStr = PyString_Check(key.get());
+            if (!isStr && !PyUnicode_Check(key.get())) {
                 PyErr_Format(PyExc_TypeError, keywordTypeFormat, lookupName);
                 return false;
             }
             for (Py_ssize_t i = positional; i < lookupParameterCount && slot < 0; ++i) {
-                int same = isStr ? sameStr(names[i], key) : sameUnicode(names[i], key);
+                int same = isStr ? sameStr(names[i], key.get()) : sameUnicode(names[i], key.get());
                 if (same < 0) {
                     return false;
                 }
@@ -113,42 +126,21 @@ bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
             }
             if (slot < 0) {
                 for (Py_ssize_t i = 0; i < positional; ++i) {
-                    int same = isStr ? sameStr(names[i], key) : sameUnicode(names[i], key);
+                    int same =
+                        isStr ? sameStr(names[i], key.get()) : sameUnicode(names[i], key.get());
                     if (same < 0) {
                         return false;
                     }
                     if (same) {
-                        raiseDoubleKeyword(key);
+                        raiseDoubleKeyword(key.get());
                         return false;
                     }
                 }
-                raiseUnexpectedKeyword(key);
+                raiseUnexpectedKeyword(key.get());
                 return false;
             }
         }
-        slotOf(bound, slot) = Ref::borrow(value);
-    }
-    return true;
-}
-
-// Whether PyDict_Copy would lay `dict` out again as it is: a table of the
-// smallest size that the copy keeps (at most five entries), no deleted
-// entries, and every key at its home slot, where the copy puts it without
-// probing.
-bool copyKeepsLayout(PyObject* dict)
-{
-    PyDictObject* object = reinterpret_cast<PyDictObject*>(dict);
-    if (object->ma_mask != PyDict_MINSIZE - 1 || object->ma_used > 5
-        || object->ma_fill != object->ma_used) {
-        return false;
-    }
-    for (Py_ssize_t slot = 0; slot <= object->ma_mask; ++slot) {
-        const PyDictEntry& entry = object->ma_table[slot];
-        if (entry.me_value != nullptr
-            && (static_cast<size_t>(entry.me_hash) & static_cast<size_t>(object->ma_mask))
-                != static_cast<size_t>(slot)) {
-            return false;
-        }
+        slotOf(bound, slot) = std::move(value);
     }
     return true;
 }
@@ -194,36 +186,31 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
     return true;
 }
 
-Ref collectCheckKeywords(PyObject* args, PyObject* kwds, bool& plainKeys)
+bool acceptCheckArguments(PyObject* args, PyObject* kwds)
 {
-    plainKeys = true;
     Py_ssize_t positional = PyTuple_GET_SIZE(args);
     if (positional != 0) {
         raiseArgumentCount(checkName, "exactly", 0, positional);
-        return Ref();
+        return false;
     }
     if (kwds == nullptr) {
-        return Ref::steal(PyDict_New());
+        return true;
     }
     Py_ssize_t pos = 0;
     PyObject* key;
     PyObject* value;
-    while (nextDictEntry(kwds, pos, key, value)) {
+    while (PyDict_Next(kwds, &pos, &key, &value)) {
         if (!PyString_Check(key) && !PyUnicode_Check(key)) {
             PyErr_Format(PyExc_TypeError, keywordTypeFormat, checkName);
-            return Ref();
+            return false;
         }
-        plainKeys = plainKeys && PyString_CheckExact(key);
     }
-    // The interpreter hands over a dictionary of its own for explicit
-    // keywords, which nothing else holds, and which the body never changes.
-    // Where its copy would come out the same (the same table size, every key
-    // at the slot its hash gives it, so the same order and no comparison of
-    // keys on the way), the body may use it in place of the copy.
-    if (Py_REFCNT(kwds) == 1 && PyDict_CheckExact(kwds) && copyKeepsLayout(kwds)) {
-        return Ref::borrow(kwds);
-    }
-    return Ref::steal(PyDict_Copy(kwds));
+    return true;
+}
+
+Ref copyCheckKeywords(PyObject* kwds)
+{
+    return Ref::steal(kwds != nullptr ? PyDict_Copy(kwds) : PyDict_New());
 }
 
 } // namespace calculosVarios

@@ -19,9 +19,12 @@ struct LookupArguments {
 // is set and the caller adds the traceback entry of the definition line.
 bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound);
 
-// Collects the keyword arguments of comprobacionArgumentosBoolean(**kwargs) into
-// a dictionary of the call's own; nullptr with the exception set on failure.
-// `plainKeys` tells whether every key is an exact str.
-Ref collectCheckKeywords(PyObject* args, PyObject* kwds, bool& plainKeys);
+// The binding of comprobacionArgumentosBoolean(**kwargs): no positional
+// argument, every keyword a str or unicode.  False with the exception set.
+bool acceptCheckArguments(PyObject* args, PyObject* kwds);
+
+// The body's own copy of the keywords (a new empty dictionary when the call
+// has none); empty with the exception set when it cannot be made.
+Ref copyCheckKeywords(PyObject* kwds);
 
 } // namespace calculosVarios

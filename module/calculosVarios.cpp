@@ -1,19 +1,13 @@
-// The module's initialisation, its state and its traceback entries.
-
-#include "module/calculosVarios.h"
+// The module's initialisation: the one exported symbol, which checks the
+// interpreter, makes the module state and registers the two functions.
 
 #include "functions/check.h"
 #include "functions/lookup.h"
-#include "module/codeCache.h"
+#include "module/moduleState.h"
 #include "module/sourceLines.h"
+#include "module/traceback.h"
 
 namespace calculosVarios {
-
-ModuleState moduleState;
-ErrorLocation errorLocation;
-
-const char sourcePath[] = "Brenoxa\\librerias\\enlaceDatos_v4710\\calculosVarios.py";
-
 namespace {
 
 const char moduleName[] = "calculosVarios";
@@ -27,8 +21,6 @@ const char builtForVersionFormat[] = "%d.%d";
 const char runningVersionFormat[] = "%s";
 const char versionWarningFormat[] =
     "compiletime version %s of module '%.100s' does not match runtime version %s";
-
-CodeCache codeCache;
 
 // Py_InitModule4 wants a method table; the functions are registered one by
 // one afterwards, with the qualified module name as their module.
@@ -165,12 +157,11 @@ bool initialise(InitProgress& progress)
     Py_INCREF(moduleDict);
     keep(moduleState.moduleDict, moduleDict);
     progress.dictObtained = true;
+    // Borrowed: the interpreter keeps its builtins module for good.
     PyObject* builtins = PyImport_AddModule("__builtin__");
     if (builtins == nullptr) {
         return false;
     }
-    Py_INCREF(builtins);
-    keep(moduleState.builtins, builtins);
     // Frames of the traceback entries find their builtins through it.
     if (PyObject_SetAttrString(module, "__builtins__", builtins) < 0) {
         return false;
@@ -208,47 +199,6 @@ bool initialise(InitProgress& progress)
 
 } // namespace
 
-PyObject* failAt(const char* entryName, int sourceLine)
-{
-    errorLocation.sourcePath = sourcePath;
-    errorLocation.sourceLine = sourceLine;
-    addTracebackEntry(entryName, sourceLine);
-    return nullptr;
-}
-
-void addTracebackEntry(const char* entryName, int sourceLine)
-{
-    PyThreadState* threadState = _PyThreadState_Current;
-    Ref code = Ref::steal(findCachedCode(codeCache, sourceLine));
-    if (!code) {
-        Ref fileName = Ref::steal(PyString_FromString(sourcePath));
-        if (!fileName) {
-            return;
-        }
-        Ref name = Ref::steal(PyString_FromString(entryName));
-        if (!name) {
-            return;
-        }
-        PyObject* empty = moduleState.emptyTuple;
-        code = Ref::steal(reinterpret_cast<PyObject*>(
-            PyCode_New(0, 0, 0, 0, moduleState.emptyStr, empty, empty, empty, empty, empty,
-                       fileName.get(), name.get(), sourceLine, moduleState.emptyStr)));
-        if (!code) {
-            return;
-        }
-        insertCachedCode(codeCache, code.get(), sourceLine);
-    }
-    PyFrameObject* frame = PyFrame_New(threadState, reinterpret_cast<PyCodeObject*>(code.get()),
-                                       moduleState.moduleDict, nullptr);
-    if (frame == nullptr) {
-        return;
-    }
-    Ref frameHolder = Ref::steal(reinterpret_cast<PyObject*>(frame));
-    // With an empty line table the entry reports the code object's first line.
-    frame->f_lineno = sourceLine;
-    PyTraceBack_Here(frame);
-}
-
 } // namespace calculosVarios
 
 #if defined(_WIN32)
@@ -265,8 +215,6 @@ PyMODINIT_FUNC CALCULOSVARIOS_EXPORT initcalculosVarios(void)
     if (initialise(progress)) {
         return;
     }
-    errorLocation.sourcePath = sourcePath;
-    errorLocation.sourceLine = progress.failedLine;
     if (!progress.moduleCreated) {
         if (!PyErr_Occurred()) {
             PyErr_SetString(PyExc_ImportError, initEntryName);

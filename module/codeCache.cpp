@@ -3,35 +3,48 @@
 #include <cstring>
 
 namespace calculosVarios {
+namespace {
 
-std::int32_t bisectCodeCache(const CodeCacheEntry* entries, std::int32_t count, std::int32_t line)
+// Below zero when `a` sorts before `b`, zero when they are the same key.
+int compareKeys(CodeCacheKey a, CodeCacheKey b)
+{
+    if (a.line != b.line) {
+        return a.line < b.line ? -1 : 1;
+    }
+    return std::strcmp(a.entryName, b.entryName);
+}
+
+} // namespace
+
+std::int32_t bisectCodeCache(const CodeCacheEntry* entries, std::int32_t count, CodeCacheKey key)
 {
     std::int32_t end = count - 1;
-    if (line > entries[end].line) {
+    if (compareKeys(key, entries[end].key) > 0) {
         return count;
     }
     std::int32_t start = 0;
     std::int32_t mid = 0;
     while (start < end) {
         mid = start + (end - start) / 2;
-        if (line < entries[mid].line) {
+        int order = compareKeys(key, entries[mid].key);
+        if (order < 0) {
             end = mid;
-        } else if (line > entries[mid].line) {
+        } else if (order > 0) {
             start = mid + 1;
         } else {
             return mid;
         }
     }
-    return line <= entries[mid].line ? mid : mid + 1;
+    return compareKeys(key, entries[mid].key) <= 0 ? mid : mid + 1;
 }
 
-PyObject* findCachedCode(const CodeCache& cache, std::int32_t line)
+PyObject* findCachedCode(const CodeCache& cache, CodeCacheKey key)
 {
     if (cache.entries == nullptr) {
         return nullptr;
     }
-    std::int32_t at = bisectCodeCache(cache.entries, cache.count, line);
-    if (at >= cache.count || cache.entries[at].line != line) {
+    std::int32_t at = bisectCodeCache(cache.entries, cache.count, key);
+    if (at >= cache.count || compareKeys(cache.entries[at].key, key) != 0) {
         return nullptr;
     }
     PyObject* code = cache.entries[at].code;
@@ -39,7 +52,7 @@ PyObject* findCachedCode(const CodeCache& cache, std::int32_t line)
     return code;
 }
 
-void insertCachedCode(CodeCache& cache, PyObject* code, std::int32_t line)
+void insertCachedCode(CodeCache& cache, PyObject* code, CodeCacheKey key)
 {
     if (cache.entries == nullptr) {
         void* entries = PyMem_Malloc(codeCacheGrowth * sizeof(CodeCacheEntry));
@@ -48,13 +61,13 @@ void insertCachedCode(CodeCache& cache, PyObject* code, std::int32_t line)
         }
         cache.entries = static_cast<CodeCacheEntry*>(entries);
         cache.entries[0].code = code;
-        cache.entries[0].line = line;
+        cache.entries[0].key = key;
         cache.count = 1;
         cache.capacity = codeCacheGrowth;
         Py_INCREF(code);
         return;
     }
-    std::int32_t at = bisectCodeCache(cache.entries, cache.count, line);
+    std::int32_t at = bisectCodeCache(cache.entries, cache.count, key);
     if (cache.count == cache.capacity) {
         std::int32_t capacity = cache.capacity + codeCacheGrowth;
         void* entries = PyMem_Realloc(cache.entries, capacity * sizeof(CodeCacheEntry));
@@ -67,7 +80,7 @@ void insertCachedCode(CodeCache& cache, PyObject* code, std::int32_t line)
     std::memmove(&cache.entries[at + 1], &cache.entries[at],
                  (cache.count - at) * sizeof(CodeCacheEntry));
     cache.entries[at].code = code;
-    cache.entries[at].line = line;
+    cache.entries[at].key = key;
     ++cache.count;
     Py_INCREF(code);
 }

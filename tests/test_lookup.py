@@ -2,6 +2,7 @@
 line of every failure, caller code running inside the walk, the caller's
 handled exception, reference counts, and the faults only a child can meet."""
 
+import gc
 import sys
 import unittest
 from decimal import Decimal
@@ -448,6 +449,8 @@ class SourceLineSurvivesRelease(ModuleTestCase):
                 ((Reentering() for _ in [0]), u'A', IndexError, 22),
                 # the iterator, made fresh, whose next step raised
                 (Iterable(), u'A', Boom, 21)]:
+            # Garbage of an earlier case would make more notes when collected.
+            gc.collect()
             del Reentering.notes[:]
             self.assertFailsWith(exc_type, None, entry(line), lookup, datos, medida, u'B')
             self.assertEqual(Reentering.notes, [(IndexError, entry(24))], line)
@@ -482,10 +485,11 @@ class InjectedFaults(unittest.TestCase):
 
     def test_table(self):
         normalising = 'RuntimeError|faultShim: normalising failed|%r'
+        # The new exception keeps the traceback of the one it replaces.
         cases = [('resultTriple', [1, 2, 3], 'MemoryError||%r' % entry(42)),
-                 ('normalize', [u'x', 2, 3], normalising % entry(29)),
-                 ('normalize', [1, u'x', 3], normalising % entry(34)),
-                 ('normalize', [1, 2, u'x'], normalising % entry(39))]
+                 ('normalize', [u'x', 2, 3], normalising % (entry(29) + entry(28))),
+                 ('normalize', [1, u'x', 3], normalising % (entry(34) + entry(33))),
+                 ('normalize', [1, 2, u'x'], normalising % (entry(39) + entry(38)))]
         rc, out, err = run_child(FAULT_CHILD % [(fault, values) for fault, values, _ in cases])
         self.assertEqual(rc, 0, err)
         self.assertEqual(out.splitlines(), sum([['True True', line] for _, _, line in cases], []),

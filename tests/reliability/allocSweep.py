@@ -235,7 +235,9 @@ def check_call(shims, case, n, args, kwargs, objects, counts, handled, problems)
     if fired:
         where = 'allocation %d failing (%s)' % (n, failed_allocation(shims))
         if not (is_expected(outcome, case.expected)
-                or explained_by_memory(outcome, case.expected, case.function)):
+                or explained_by_memory(outcome, case.expected, case.function)
+                or (case.memory_result is not None
+                    and explained_by_memory(outcome, case.memory_result, case.function))):
             problems.add(where, 'the call %r' % (outcome,))
     else:
         where = 'no allocation failing'
@@ -420,10 +422,12 @@ class Case(object):
     holds, as for keywords spelled out in the call."""
 
     def __init__(self, name, function, build, expected, fresh=False, fault=None, warmup=None,
-                 fresh_keywords=False):
+                 fresh_keywords=False, memory_result=None):
         self.name, self.function, self.build, self.expected = name, function, build, expected
         self.fresh, self.fault, self.warmup = fresh, fault, warmup
         self.fresh_keywords = fresh_keywords
+        # memory_result: a result that running out of memory explains too.
+        self.memory_result = memory_result
 
 
 def lookup_entry(line):
@@ -509,8 +513,11 @@ LOOKUP_CASES = [
          Raises(ValueError, 'not comparable', lookup_entry(25))),
     Case('caught exception cannot be taken', lookup,
          lambda: (([measure(u'Mejora', 1, u'x', 3)], MEDIDA, CONJUNTO), None),
-         Raises(RuntimeError, 'faultShim: normalising failed', lookup_entry(34)),
-         fault='normalize'),
+         Raises(RuntimeError, 'faultShim: normalising failed', lookup_entry(34) + lookup_entry(33)),
+         fault='normalize',
+         # A MemoryError in the conversion's place is an instance already: no
+         # instance is made, and the conversion is swallowed as any other.
+         memory_result=Result((1.0, None, 3.0))),
     Case('result triple cannot be made', lookup,
          lambda: (([measure(u'Mejora', 1, 2, 3)], MEDIDA, CONJUNTO), None),
          Raises(MemoryError, '', lookup_entry(42)), fault='resultTriple'),

@@ -10,7 +10,8 @@
  *   store:KEY           PyDict_SetItem of a value under the str KEY raises MemoryError
  *   noMatchTriple       PyTuple_Pack(3, None, None, None) raises MemoryError
  *   resultTriple        PyTuple_Pack of three objects, not all None, raises MemoryError
- *   normalize           PyErr_NormalizeException leaves a RuntimeError set
+ *   normalize           PyEval_CallObjectWithKeywords, by which the module makes the
+ *                       instance of a caught exception, raises RuntimeError
  *
  * After cvFakeVersion("2.6.9"), Py_GetVersion answers that text instead of the
  * interpreter's own (set it once start-up is over: the library reads it too).
@@ -127,11 +128,12 @@ PyObject* PyTuple_Pack(Py_ssize_t n, ...)
     return result;
 }
 
-void PyErr_NormalizeException(PyObject** type, PyObject** value, PyObject** traceback)
+PyObject* PyEval_CallObjectWithKeywords(PyObject* callable, PyObject* args, PyObject* kwargs)
 {
-    ((void (*)(PyObject**, PyObject**, PyObject**))nextSymbol("PyErr_NormalizeException"))(
-        type, value, traceback);
     if (fires("normalize")) {
         PyErr_SetString(PyExc_RuntimeError, "faultShim: normalising failed");
+        return NULL;
     }
+    return ((PyObject * (*)(PyObject*, PyObject*, PyObject*))
+                nextSymbol("PyEval_CallObjectWithKeywords"))(callable, args, kwargs);
 }

@@ -1,0 +1,554 @@
+// getDatosEconomicosMedidas: walks a price list of measure rows and gives the
+// economic data of the first row of the measure and set searched for.
+//
+// This file is the function's story, in the order of its statements
+// (functions/calculosVarios.listing.py has them as plain Python, at the lines
+// its traceback entries report).  Every local owns what it holds.  The speed
+// sits beside it: textCompare.h settles the comparisons of common texts
+// without the interpreter, and rowPass.h passes over the rows that surely
+// miss, each under the contract written at its top.
+
+#include "functions/lookup.h"
+
+#include "functions/lookup/rowPass.h"
+#include "functions/lookup/textCompare.h"
+#include "module/binding.h"
+#include "module/moduleState.h"
+#include "module/sourceLines.h"
+#include "module/traceback.h"
+
+namespace calculosVarios {
+namespace lookup {
+namespace {
+
+const char entryName[] = "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.getDatosEconomicosMedidas";
+
+PyObject* fail(SourceLine line)
+{
+    return failAt(entryName, line);
+}
+
+// ---------------------------------------------------------------------------
+// Items, comparisons and the two rules.  Each test answers as PyObject_IsTrue
+// does: 1, 0, or -1 with the exception set.
+
+// mm[k] as Python gives it: exact lists and tuples long enough in place, other
+// sequences through their item operation with the plain index; anything
+// else, and a list or tuple too short, through general subscription, which
+// raises the interpreter's own IndexError.
+Ref readItem(PyObject* row, Py_ssize_t k)
+{
+    if (PyList_CheckExact(row)) {
+        if (k < PyList_GET_SIZE(row)) {
+            return Ref::borrow(PyList_GET_ITEM(row, k));
+        }
+    } else if (PyTuple_CheckExact(row)) {
+        if (k < PyTuple_GET_SIZE(row)) {
+            return Ref::borrow(PyTuple_GET_ITEM(row, k));
+        }
+    } else {
+        PySequenceMethods* sequence = Py_TYPE(row)->tp_as_sequence;
+        if (sequence != nullptr && sequence->sq_item != nullptr) {
+            return Ref::steal(sequence->sq_item(row, k));
+        }
+    }
+    Ref index = Ref::steal(PyInt_FromSsize_t(k));
+    if (!index) {
+        return Ref();
+    }
+    return Ref::steal(PyObject_GetItem(row, index.get()));
+}
+
+// `name == item`, the argument being the left operand; the item is released
+// before the result's truth is taken.  Inline where the texts are exact, else
+// the interpreter's rich comparison.
+int namesEqual(PyObject* name, Ref item)
+{
+    TextAnswer answer = inlineTextEquals(name, item.get(), defaultEncodingIsAscii());
+    if (answer != TextAnswer::notInline) {
+        return enterComparison() ? answer == TextAnswer::equal : -1;
+    }
+    Ref result = Ref::steal(PyObject_RichCompare(name, item.get(), Py_EQ));
+    item.reset();
+    if (!result) {
+        return -1;
+    }
+    return truthOf(result.get());
+}
+
+// The module's text test of `text` against one of its constants, for `op`
+// Py_EQ or Py_NE.  Inline where it can be; a byte string is decoded with the
+// default encoding, as unicode(s) does, and a decoding error fails the test
+// instead of counting as a difference; any other object is compared by the
+// interpreter.
+int textTest(PyObject* text, PyObject* constant, int op)
+{
+    TextAnswer answer = inlineConstantEquals(text, constant, defaultEncodingIsAscii());
+    if (answer == TextAnswer::notInline && isExactStr(text)) {
+        Ref decoded = Ref::steal(PyUnicode_FromEncodedObject(text, nullptr, "strict"));
+        if (!decoded) {
+            return -1;
+        }
+        answer = answerOf(sameUnicodeText(decoded.get(), constant));
+    }
+    if (answer != TextAnswer::notInline) {
+        return (answer == TextAnswer::equal) == (op == Py_EQ);
+    }
+    Ref result = Ref::steal(PyObject_RichCompare(text, constant, op));
+    if (!result) {
+        return -1;
+    }
+    return truthOf(result.get());
+}
+
+// mm[2] != u'Instalaciones' and nombreMedida == mm[0] and nombreConjunto == mm[1]
+int firstRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
+{
+    Ref kind = readItem(mm, 2);
+    if (!kind) {
+        return -1;
+    }
+    int holds = textTest(kind.get(), moduleState.textInstalaciones, Py_NE);
+    kind.reset();
+    if (holds <= 0) {
+        return holds;
+    }
+    Ref name = readItem(mm, 0);
+    if (!name) {
+        return -1;
+    }
+    holds = namesEqual(nombreMedida, std::move(name));
+    if (holds <= 0) {
+        return holds;
+    }
+    Ref set = readItem(mm, 1);
+    if (!set) {
+        return -1;
+    }
+    return namesEqual(nombreConjunto, std::move(set));
+}
+
+// mm[2] == u'Instalaciones' and nombreMedida == u'Nueva definición de las
+// instalaciones' and nombreConjunto == mm[1]
+int secondRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
+{
+    Ref kind = readItem(mm, 2);
+    if (!kind) {
+        return -1;
+    }
+    int holds = textTest(kind.get(), moduleState.textInstalaciones, Py_EQ);
+    kind.reset();
+    if (holds <= 0) {
+        return holds;
+    }
+    holds = textTest(nombreMedida, moduleState.textNuevaDefinicion, Py_EQ);
+    if (holds <= 0) {
+        return holds;
+    }
+    Ref set = readItem(mm, 1);
+    if (!set) {
+        return -1;
+    }
+    return namesEqual(nombreConjunto, std::move(set));
+}
+
+// ---------------------------------------------------------------------------
+// The guarded conversions: try: value = float(value) / except: value = None.
+
+struct Conversion {
+    SourceLine line;        // float(value)
+    SourceLine exceptLine;  // its bare except clause
+};
+
+struct HandledException {
+    Ref type;
+    Ref value;
+    Ref traceback;
+};
+
+// Makes `exception` the thread's handled exception, the one that
+// sys.exc_info() reports, and releases the one it replaces after.
+void setHandledException(PyThreadState* threadState, const HandledException& exception)
+{
+    PyObject* oldType = threadState->exc_type;
+    PyObject* oldValue = threadState->exc_value;
+    PyObject* oldTraceback = threadState->exc_traceback;
+    threadState->exc_type = Ref::borrow(exception.type.get()).release();
+    threadState->exc_value = Ref::borrow(exception.value.get()).release();
+    threadState->exc_traceback = Ref::borrow(exception.traceback.get()).release();
+    Py_XDECREF(oldType);
+    Py_XDECREF(oldValue);
+    Py_XDECREF(oldTraceback);
+}
+
+HandledException handledException(PyThreadState* threadState)
+{
+    return {Ref::borrow(threadState->exc_type), Ref::borrow(threadState->exc_value),
+            Ref::borrow(threadState->exc_traceback)};
+}
+
+// Takes the pending exception as an except clause does: fetched and
+// normalised, its class instantiated with the value unless the value is an
+// instance of it already.  Normalising is done here, step by step as the
+// interpreter does it, because the interpreter's own normalisation cannot
+// tell a new exception raised by the instantiation from the one it normalises.
+// False when the instantiation raised: that exception is pending then, in
+// the caught one's place.
+bool takeException(HandledException& caught)
+{
+    PyObject* type;
+    PyObject* value;
+    PyObject* traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    caught.type = Ref::steal(type);
+    caught.value = Ref::steal(value != nullptr ? value : Ref::borrow(Py_None).release());
+    caught.traceback = Ref::steal(traceback);
+    if (!PyExceptionClass_Check(type)) {
+        return true;
+    }
+    PyObject* instanceClass = PyExceptionInstance_Check(caught.value.get())
+        ? PyExceptionInstance_Class(caught.value.get())
+        : nullptr;
+    if (instanceClass != nullptr) {
+        int isSubclass = PyObject_IsSubclass(instanceClass, type);
+        if (isSubclass < 0) {
+            return false;
+        }
+        if (isSubclass) {
+            // Believe the instance.
+            caught.type = Ref::borrow(instanceClass);
+            return true;
+        }
+    }
+    Ref arguments;
+    if (caught.value.get() == Py_None) {
+        arguments = Ref::steal(PyTuple_New(0));
+    } else if (PyTuple_Check(caught.value.get())) {
+        arguments = Ref::borrow(caught.value.get());
+    } else {
+        arguments = Ref::steal(PyTuple_Pack(1, caught.value.get()));
+    }
+    Ref instance = arguments ? Ref::steal(PyEval_CallObject(type, arguments.get())) : Ref();
+    if (!instance) {
+        // The new exception keeps the caught one's traceback when it has
+        // none, and is normalised in its turn, as the interpreter does.
+        PyErr_Fetch(&type, &value, &traceback);
+        if (traceback == nullptr) {
+            traceback = caught.traceback.release();
+        }
+        PyErr_NormalizeException(&type, &value, &traceback);
+        PyErr_Restore(type, value, traceback);
+        return false;
+    }
+    caught.value = std::move(instance);
+    return true;
+}
+
+// float(value) for the values it cannot fail on and that run no caller code:
+// an exact int, and an exact unicode text of up to 63 printable ASCII
+// characters that parses as a whole.  The interpreter turns such a text into
+// the same bytes and parses them with the same function.
+enum class PlainFloat { notPlain, made, memoryExhausted };
+
+PlainFloat floatOfPlainNumber(PyObject* value, Ref& converted)
+{
+    double number;
+    if (PyInt_CheckExact(value)) {
+        number = static_cast<double>(PyInt_AS_LONG(value));
+    } else if (isExactUnicode(value)) {
+        Py_ssize_t length = PyUnicode_GET_SIZE(value);
+        char text[64];
+        if (length == 0 || length >= static_cast<Py_ssize_t>(sizeof text)) {
+            return PlainFloat::notPlain;
+        }
+        const Py_UNICODE* units = PyUnicode_AS_UNICODE(value);
+        for (Py_ssize_t i = 0; i < length; ++i) {
+            // Blanks, NUL and all that is not ASCII get the interpreter's own
+            // treatment.
+            if (units[i] <= ' ' || units[i] >= 0x7f) {
+                return PlainFloat::notPlain;
+            }
+            text[i] = static_cast<char>(units[i]);
+        }
+        text[length] = '\0';
+        char* end = nullptr;
+        number = PyOS_string_to_double(text, &end, nullptr);
+        if (number == -1.0 && PyErr_Occurred()) {
+            // Our own parse's error; PyNumber_Float raises the caller's one.
+            PyErr_Clear();
+            return PlainFloat::notPlain;
+        }
+        if (end != text + length) {
+            return PlainFloat::notPlain;
+        }
+    } else {
+        return PlainFloat::notPlain;
+    }
+    converted = Ref::steal(PyFloat_FromDouble(number));
+    return converted ? PlainFloat::made : PlainFloat::memoryExhausted;
+}
+
+// try: value = float(value)
+// except: value = None
+// The caller's handled exception is the same afterwards.  False when the
+// caught exception cannot be taken: the call fails at the except clause.
+bool convertGuarded(Ref& value, const Conversion& conversion)
+{
+    // An exact float is its own float: the row's object stays.
+    if (PyFloat_CheckExact(value.get())) {
+        return true;
+    }
+    Ref converted;
+    PlainFloat plain = floatOfPlainNumber(value.get(), converted);
+    if (plain == PlainFloat::made) {
+        value = std::move(converted);
+        return true;
+    }
+    PyThreadState* threadState = _PyThreadState_Current;
+    HandledException saved = handledException(threadState);
+    if (plain == PlainFloat::notPlain) {
+        converted = Ref::steal(PyNumber_Float(value.get()));
+        if (converted) {
+            value = std::move(converted);
+            return true;
+        }
+    }
+
+    // except: catches every exception, after its traceback entry.
+    failAt(entryName, conversion.line);
+    HandledException caught;
+    if (!takeException(caught)) {
+        setHandledException(threadState, saved);
+        fail(conversion.exceptLine);
+        return false;
+    }
+    setHandledException(threadState, caught);
+    value = Ref::borrow(Py_None);
+    caught = HandledException();
+    setHandledException(threadState, saved);
+    return true;
+}
+
+const Conversion vidaUtilConversion = {vidaUtilConversionLine, vidaUtilExceptLine};
+const Conversion inversionConversion = {inversionConversionLine, inversionExceptLine};
+const Conversion costeMantenimientoConversion = {costeMantenimientoConversionLine,
+                                                 costeMantenimientoExceptLine};
+
+// ---------------------------------------------------------------------------
+// The walk.
+
+// The body's locals.  Released in the reverse order of these lines: mm first.
+struct Locals {
+    Ref costeMantenimiento;
+    Ref inversion;
+    Ref vidaUtil;
+    Ref mm;
+};
+
+// vidaUtil = mm[3]; inversion = mm[4]; costeMantenimiento = mm[5]
+// A failed read leaves the local as it was, and fails at the read's line.
+bool readValues(Locals& locals, SourceLine& failedLine)
+{
+    struct Read {
+        Ref Locals::*local;
+        Py_ssize_t k;
+        SourceLine line;
+    };
+    static const Read reads[] = {
+        {&Locals::vidaUtil, 3, vidaUtilLine},
+        {&Locals::inversion, 4, inversionLine},
+        {&Locals::costeMantenimiento, 5, costeMantenimientoLine},
+    };
+    for (const Read& read : reads) {
+        Ref item = readItem(locals.mm.get(), read.k);
+        if (!item) {
+            failedLine = read.line;
+            return false;
+        }
+        locals.*read.local = std::move(item);
+    }
+    return true;
+}
+
+// The result triple of a matching row: its three values converted.
+PyObject* matched(Locals& locals)
+{
+    if (!convertGuarded(locals.vidaUtil, vidaUtilConversion)
+        || !convertGuarded(locals.inversion, inversionConversion)
+        || !convertGuarded(locals.costeMantenimiento, costeMantenimientoConversion)) {
+        return nullptr;  // the conversion has added its traceback entry
+    }
+    PyObject* result = PyTuple_Pack(3, locals.vidaUtil.get(), locals.inversion.get(),
+                                    locals.costeMantenimiento.get());
+    if (result == nullptr) {
+        return fail(resultLine);
+    }
+    return result;
+}
+
+PyObject* noMatch()
+{
+    return Ref::borrow(moduleState.noMatchTriple).release();
+}
+
+// What the rules make of the row in the locals.
+enum class RowEnd { missed, matched, failed };
+
+RowEnd applyRules(const Locals& locals, PyObject* nombreMedida, PyObject* nombreConjunto,
+                  SourceLine& failedLine)
+{
+    int matches = firstRule(locals.mm.get(), nombreMedida, nombreConjunto);
+    if (matches < 0) {
+        failedLine = firstRuleLine;
+        return RowEnd::failed;
+    }
+    if (matches == 0) {
+        matches = secondRule(locals.mm.get(), nombreMedida, nombreConjunto);
+        if (matches < 0) {
+            failedLine = secondRuleLine;
+            return RowEnd::failed;
+        }
+    }
+    return matches ? RowEnd::matched : RowEnd::missed;
+}
+
+// for mm in datosEconomicosMMCex, an exact list or tuple: by position, its
+// length read afresh before every step, since caller code run by a comparison
+// may grow or shrink it.
+PyObject* walkByPosition(PyObject* datosEconomicosMMCex, PyObject* nombreMedida,
+                         PyObject* nombreConjunto)
+{
+    Locals locals;
+    Ref sequence = Ref::borrow(datosEconomicosMMCex);
+    PyObject* const walked = sequence.get();
+    RowPass rowPass(nombreMedida, nombreConjunto);
+    SourceLine failedLine = moduleLine;
+    Py_ssize_t position = 0;
+    while (position < Py_SIZE(walked)) {
+        PyObject* row = PyList_CheckExact(walked) ? PyList_GET_ITEM(walked, position)
+                                                  : PyTuple_GET_ITEM(walked, position);
+        locals.mm = Ref::borrow(row);
+        if (!readValues(locals, failedLine)) {
+            return fail(failedLine);
+        }
+        // From this row on, the rows that surely miss are passed over; the
+        // locals take the row where the pass stopped.
+        PassStop stop = rowPass.passRows(walked, position);
+        if (stop.why == PassStop::Why::passedEnd) {
+            break;
+        }
+        if (stop.row != position) {
+            position = stop.row;
+            if (stop.why == PassStop::Why::stepByStep) {
+                continue;
+            }
+            locals.mm = Ref::borrow(PyList_CheckExact(walked) ? PyList_GET_ITEM(walked, position)
+                                                              : PyTuple_GET_ITEM(walked, position));
+            // Rows the pass judged have six items: these reads cannot fail.
+            readValues(locals, failedLine);
+        }
+        ++position;
+        RowEnd end = stop.why == PassStop::Why::matched ? RowEnd::matched
+            : stop.why == PassStop::Why::ruleFailed     ? RowEnd::failed
+                                                        : RowEnd::missed;
+        if (stop.why == PassStop::Why::ruleFailed) {
+            failedLine = stop.line;
+        } else if (stop.why == PassStop::Why::stepByStep) {
+            end = applyRules(locals, nombreMedida, nombreConjunto, failedLine);
+        }
+        if (end == RowEnd::matched) {
+            return matched(locals);
+        }
+        if (end == RowEnd::failed) {
+            return fail(failedLine);
+        }
+    }
+    return noMatch();
+}
+
+// for mm in datosEconomicosMMCex, any other iterable: through its iterator.
+PyObject* walkByIterator(PyObject* datosEconomicosMMCex, PyObject* nombreMedida,
+                         PyObject* nombreConjunto)
+{
+    Locals locals;
+    Ref iterator = Ref::steal(PyObject_GetIter(datosEconomicosMMCex));
+    if (!iterator) {
+        return fail(walkLine);
+    }
+    RowPass rowPass(nombreMedida, nombreConjunto);
+    SourceLine failedLine = moduleLine;
+    for (;;) {
+        Ref row = Ref::steal(Py_TYPE(iterator.get())->tp_iternext(iterator.get()));
+        if (!row) {
+            if (PyErr_Occurred()) {
+                if (!PyErr_ExceptionMatches(PyExc_StopIteration)) {
+                    return fail(walkLine);
+                }
+                PyErr_Clear();  // the iterator's end
+            }
+            return noMatch();
+        }
+        locals.mm = std::move(row);
+        if (!readValues(locals, failedLine)) {
+            return fail(failedLine);
+        }
+        PassStop stop = rowPass.judgeRow(locals.mm.get());
+        RowEnd end;
+        switch (stop.why) {
+        case PassStop::Why::missed:
+            continue;
+        case PassStop::Why::matched:
+            end = RowEnd::matched;
+            break;
+        case PassStop::Why::ruleFailed:
+            end = RowEnd::failed;
+            failedLine = stop.line;
+            break;
+        default:
+            end = applyRules(locals, nombreMedida, nombreConjunto, failedLine);
+            break;
+        }
+        if (end == RowEnd::matched) {
+            return matched(locals);
+        }
+        if (end == RowEnd::failed) {
+            return fail(failedLine);
+        }
+    }
+}
+
+// getDatosEconomicosMedidas(datosEconomicosMMCex=[], nombreMedida=u'', nombreConjunto=u'')
+//     -> (vidaUtil, inversion, costeMantenimiento), each a float or None
+PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kwds)
+{
+    LookupArguments bound;
+    if (!bindLookupArguments(args, kwds, bound)) {
+        return fail(lookupDefinitionLine);
+    }
+    PyObject* datosEconomicosMMCex = bound.datosEconomicosMMCex.get();
+    if (PyList_CheckExact(datosEconomicosMMCex) || PyTuple_CheckExact(datosEconomicosMMCex)) {
+        return walkByPosition(datosEconomicosMMCex, bound.nombreMedida.get(),
+                              bound.nombreConjunto.get());
+    }
+    return walkByIterator(datosEconomicosMMCex, bound.nombreMedida.get(),
+                          bound.nombreConjunto.get());
+}
+
+const char getDatosEconomicosMedidasDoc[] =
+    "\n    getDatosEconomicosMedidas\n    \n"
+    "    Le llega el listado de precios de mm de la tabla de cex y \n"
+    "    el nombre de la medida y el conjunto que estamos buscando\n"
+    "    Devuelve vida util, inversion y coste mantenimiento\n    ";
+
+} // namespace
+} // namespace lookup
+
+PyMethodDef getDatosEconomicosMedidasRecord = {
+    "getDatosEconomicosMedidas",
+    reinterpret_cast<PyCFunction>(
+        reinterpret_cast<void (*)()>(lookup::getDatosEconomicosMedidasEntry)),
+    METH_VARARGS | METH_KEYWORDS,
+    lookup::getDatosEconomicosMedidasDoc,
+};
+
+} // namespace calculosVarios

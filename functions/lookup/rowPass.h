@@ -1,0 +1,211 @@
+// The pass over rows that surely miss: the lookup's speed, apart from its
+// story (lookup.cpp).
+//
+// Contract, for every call below: it runs no caller code, takes no
+// references and allocates nothing.  It reads the rows of an exact list or
+// tuple, and their items, in place, and compares them with the inline text
+// comparisons only, so nothing that it reads can change or go away while it
+// runs.  It tells the walk where it stopped and why:
+//   passedEnd    every row from the first one judged to the end misses;
+//   missed       the one row judged misses;
+//   stepByStep   the row at `row` needs the step-by-step evaluation: it is not
+//                an exact list or tuple of six items, or a comparison is one
+//                that only the interpreter can answer;
+//   matched      the row at `row` matches;
+//   ruleFailed   a rule of the row at `row` failed at `line` (the recursion
+//                limit, checked where the interpreter's comparison would),
+//                with the exception set.
+// The walk then takes its own references to the row it stopped at.
+#pragma once
+
+#include "functions/lookup/textCompare.h"
+#include "module/moduleState.h"
+#include "module/sourceLines.h"
+
+namespace calculosVarios {
+namespace lookup {
+
+struct PassStop {
+    enum class Why { passedEnd, missed, stepByStep, matched, ruleFailed };
+    Why why;
+    Py_ssize_t row;    // the position the pass stopped at, by position
+    SourceLine line;   // with ruleFailed
+};
+
+class RowPass {
+public:
+    // Facts of the names searched for that hold for the whole walk.
+    RowPass(PyObject* nombreMedida, PyObject* nombreConjunto)
+        : nombreMedida_(nombreMedida),
+          nombreConjunto_(nombreConjunto),
+          medidaLength_(isExactUnicode(nombreMedida) ? PyUnicode_GET_SIZE(nombreMedida) : -1),
+          medidaUnits_(medidaLength_ >= 0 ? PyUnicode_AS_UNICODE(nombreMedida) : nullptr)
+    {
+    }
+
+    // The rows of `sequence`, an exact list or tuple, from `from` on.
+    PassStop passRows(PyObject* sequence, Py_ssize_t from);
+
+    // One row taken from an iterator.
+    PassStop judgeRow(PyObject* row);
+
+private:
+    // What holds for one pass: the default encoding and the recursion depth
+    // cannot change while nothing but the module's code runs, and a row kind
+    // judged once cannot be freed, nor its address reused.
+    struct Pass {
+        bool asciiDefault;
+        bool medidaIsNuevaDefinicion;
+        PyObject* lastKind = nullptr;
+        bool lastKindIsInstalaciones = false;
+    };
+
+    bool start(Pass& pass);
+    PassStop::Why judge(PyObject* row, Pass& pass, SourceLine& failedLine);
+    TextAnswer medidaIsNuevaDefinicion(bool asciiDefault);
+
+    PyObject* const nombreMedida_;
+    PyObject* const nombreConjunto_;
+    // An exact unicode nombreMedida cannot change: its code units, and its
+    // answer against u"Nueva definición de las instalaciones", hold for the walk.
+    const Py_ssize_t medidaLength_;
+    const Py_UNICODE* const medidaUnits_;
+    TextAnswer medidaIsNuevaDefinicion_ = TextAnswer::notInline;
+};
+
+// The recursion level that the interpreter's rich comparison enters, for the
+// comparisons of one pass.  Nothing in a pass changes the depth or the limit,
+// so entering and leaving a level answers the same every time: a pass is only
+// started when it would succeed, and then needs no entry of its own.  Where
+// the interpreter checks the stack on the way (USE_STACKCHECK), every entry
+// counts, and each one is made.
+struct ComparisonGate {
+#ifdef USE_STACKCHECK
+    static bool passable() { return true; }
+    static bool enter() { return enterComparison(); }
+#else
+    static bool passable()
+    {
+        return _PyThreadState_Current->recursion_depth < _Py_CheckRecursionLimit;
+    }
+    static bool enter() { return true; }
+#endif
+};
+
+inline TextAnswer RowPass::medidaIsNuevaDefinicion(bool asciiDefault)
+{
+    if (medidaIsNuevaDefinicion_ != TextAnswer::notInline) {
+        return medidaIsNuevaDefinicion_;
+    }
+    TextAnswer answer =
+        inlineConstantEquals(nombreMedida_, moduleState.textNuevaDefinicion, asciiDefault);
+    // A byte string's answer depends on the default encoding of the moment.
+    if (medidaLength_ >= 0 || nombreMedida_ == Py_None) {
+        medidaIsNuevaDefinicion_ = answer;
+    }
+    return answer;
+}
+
+inline bool RowPass::start(Pass& pass)
+{
+    if (!ComparisonGate::passable()) {
+        return false;
+    }
+    pass.asciiDefault = defaultEncodingIsAscii();
+    TextAnswer nueva = medidaIsNuevaDefinicion(pass.asciiDefault);
+    if (nueva == TextAnswer::notInline) {
+        return false;
+    }
+    pass.medidaIsNuevaDefinicion = nueva == TextAnswer::equal;
+    return true;
+}
+
+// Both rules, each stopping at its first false test, for a row read in place.
+CALCULOSVARIOS_HOT_INLINE PassStop::Why RowPass::judge(PyObject* row, Pass& pass,
+                                                      SourceLine& failedLine)
+{
+    PyObject* const* items = sixItemsOf(row);
+    if (items == nullptr) {
+        return PassStop::Why::stepByStep;
+    }
+    // Tables tend to share one object for each row kind.
+    PyObject* kind = items[2];
+    if (kind != pass.lastKind) {
+        TextAnswer installations =
+            inlineConstantEquals(kind, moduleState.textInstalaciones, pass.asciiDefault);
+        if (installations == TextAnswer::notInline) {
+            return PassStop::Why::stepByStep;
+        }
+        pass.lastKind = kind;
+        pass.lastKindIsInstalaciones = installations == TextAnswer::equal;
+    }
+    // The rule that does not fit the row kind stops at its first test.
+    if (pass.lastKindIsInstalaciones) {
+        if (!pass.medidaIsNuevaDefinicion) {
+            return PassStop::Why::missed;
+        }
+    } else {
+        PyObject* name = items[0];
+        bool equal;
+        if (medidaLength_ >= 0 && isExactUnicode(name)) {
+            equal = PyUnicode_GET_SIZE(name) == medidaLength_
+                && sameUnits(medidaUnits_, PyUnicode_AS_UNICODE(name), medidaLength_);
+        } else {
+            TextAnswer answer = inlineTextEquals(nombreMedida_, name, pass.asciiDefault);
+            if (answer == TextAnswer::notInline) {
+                return PassStop::Why::stepByStep;
+            }
+            equal = answer == TextAnswer::equal;
+        }
+        if (!ComparisonGate::enter()) {
+            failedLine = firstRuleLine;
+            return PassStop::Why::ruleFailed;
+        }
+        if (!equal) {
+            return PassStop::Why::missed;
+        }
+    }
+    TextAnswer conjunto = inlineTextEquals(nombreConjunto_, items[1], pass.asciiDefault);
+    if (conjunto == TextAnswer::notInline) {
+        return PassStop::Why::stepByStep;
+    }
+    if (!ComparisonGate::enter()) {
+        failedLine = pass.lastKindIsInstalaciones ? secondRuleLine : firstRuleLine;
+        return PassStop::Why::ruleFailed;
+    }
+    return conjunto == TextAnswer::equal ? PassStop::Why::matched : PassStop::Why::missed;
+}
+
+inline PassStop RowPass::passRows(PyObject* sequence, Py_ssize_t from)
+{
+    Pass pass;
+    if (!start(pass)) {
+        return {PassStop::Why::stepByStep, from, moduleLine};
+    }
+    Py_ssize_t size = Py_SIZE(sequence);
+    PyObject* const* rows = PyList_CheckExact(sequence)
+        ? reinterpret_cast<PyListObject*>(sequence)->ob_item
+        : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
+    SourceLine failedLine = moduleLine;
+    for (Py_ssize_t position = from; position < size; ++position) {
+        PassStop::Why why = judge(rows[position], pass, failedLine);
+        if (why != PassStop::Why::missed) {
+            return {why, position, failedLine};
+        }
+    }
+    return {PassStop::Why::passedEnd, size, moduleLine};
+}
+
+inline PassStop RowPass::judgeRow(PyObject* row)
+{
+    Pass pass;
+    if (!start(pass)) {
+        return {PassStop::Why::stepByStep, 0, moduleLine};
+    }
+    SourceLine failedLine = moduleLine;
+    PassStop::Why why = judge(row, pass, failedLine);
+    return {why, 0, failedLine};
+}
+
+} // namespace lookup
+} // namespace calculosVarios

@@ -1,0 +1,7 @@
+#include "module/moduleState.h"
+
+namespace calculosVarios {
+
+ModuleState moduleState;
+
+} // namespace calculosVarios
