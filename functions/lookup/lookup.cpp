@@ -32,21 +32,13 @@ PyObject* fail(SourceLine line)
 // Items, comparisons and the two rules.  Each test answers as PyObject_IsTrue
 // does: 1, 0, or -1 with the exception set.
 
-// mm[k] as Python gives it: exact lists and tuples long enough in place, other
+// mm[k] of a row that is not an exact list or tuple long enough: other
 // sequences through their item operation with the plain index; anything
 // else, and a list or tuple too short, through general subscription, which
 // raises the interpreter's own IndexError.
-Ref readItem(PyObject* row, Py_ssize_t k)
+Ref readOtherItem(PyObject* row, Py_ssize_t k)
 {
-    if (PyList_CheckExact(row)) {
-        if (k < PyList_GET_SIZE(row)) {
-            return Ref::borrow(PyList_GET_ITEM(row, k));
-        }
-    } else if (PyTuple_CheckExact(row)) {
-        if (k < PyTuple_GET_SIZE(row)) {
-            return Ref::borrow(PyTuple_GET_ITEM(row, k));
-        }
-    } else {
+    if (!PyList_CheckExact(row) && !PyTuple_CheckExact(row)) {
         PySequenceMethods* sequence = Py_TYPE(row)->tp_as_sequence;
         if (sequence != nullptr && sequence->sq_item != nullptr) {
             return Ref::steal(sequence->sq_item(row, k));
@@ -57,6 +49,18 @@ Ref readItem(PyObject* row, Py_ssize_t k)
         return Ref();
     }
     return Ref::steal(PyObject_GetItem(row, index.get()));
+}
+
+// mm[k] as Python gives it; exact lists and tuples long enough in place.
+CALCULOSVARIOS_HOT_INLINE Ref readItem(PyObject* row, Py_ssize_t k)
+{
+    if (PyList_CheckExact(row) && k < PyList_GET_SIZE(row)) {
+        return Ref::borrow(PyList_GET_ITEM(row, k));
+    }
+    if (PyTuple_CheckExact(row) && k < PyTuple_GET_SIZE(row)) {
+        return Ref::borrow(PyTuple_GET_ITEM(row, k));
+    }
+    return readOtherItem(row, k);
 }
 
 // `name == item`, the argument being the left operand; the item is released
@@ -347,25 +351,30 @@ struct Locals {
 
 // vidaUtil = mm[3]; inversion = mm[4]; costeMantenimiento = mm[5]
 // A failed read leaves the local as it was, and fails at the read's line.
+bool readValue(Ref& local, PyObject* mm, Py_ssize_t k)
+{
+    Ref item = readItem(mm, k);
+    if (!item) {
+        return false;
+    }
+    local = std::move(item);
+    return true;
+}
+
 bool readValues(Locals& locals, SourceLine& failedLine)
 {
-    struct Read {
-        Ref Locals::*local;
-        Py_ssize_t k;
-        SourceLine line;
-    };
-    static const Read reads[] = {
-        {&Locals::vidaUtil, 3, vidaUtilLine},
-        {&Locals::inversion, 4, inversionLine},
-        {&Locals::costeMantenimiento, 5, costeMantenimientoLine},
-    };
-    for (const Read& read : reads) {
-        Ref item = readItem(locals.mm.get(), read.k);
-        if (!item) {
-            failedLine = read.line;
-            return false;
-        }
-        locals.*read.local = std::move(item);
+    PyObject* mm = locals.mm.get();
+    if (!readValue(locals.vidaUtil, mm, 3)) {
+        failedLine = vidaUtilLine;
+        return false;
+    }
+    if (!readValue(locals.inversion, mm, 4)) {
+        failedLine = inversionLine;
+        return false;
+    }
+    if (!readValue(locals.costeMantenimiento, mm, 5)) {
+        failedLine = costeMantenimientoLine;
+        return false;
     }
     return true;
 }

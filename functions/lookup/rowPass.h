@@ -36,10 +36,9 @@ class RowPass {
 public:
     // Facts of the names searched for that hold for the whole walk.
     RowPass(PyObject* nombreMedida, PyObject* nombreConjunto)
-        : nombreMedida_(nombreMedida),
-          nombreConjunto_(nombreConjunto),
-          medidaLength_(isExactUnicode(nombreMedida) ? PyUnicode_GET_SIZE(nombreMedida) : -1),
-          medidaUnits_(medidaLength_ >= 0 ? PyUnicode_AS_UNICODE(nombreMedida) : nullptr)
+        : names_{nombreMedida, nombreConjunto,
+                 isExactUnicode(nombreMedida) ? PyUnicode_GET_SIZE(nombreMedida) : -1,
+                 isExactUnicode(nombreMedida) ? PyUnicode_AS_UNICODE(nombreMedida) : nullptr}
     {
     }
 
@@ -60,16 +59,26 @@ private:
         bool lastKindIsInstalaciones = false;
     };
 
+    // A row's verdict in the pass: a PassStop's reasons, the failing rule told apart.
+    enum class Verdict { missed, matched, stepByStep, firstRuleFailed, secondRuleFailed };
+
+    // The facts of the names that the rows are judged against.  The pass
+    // works on a copy of its own, which the compiler can keep in registers.
+    struct Names {
+        PyObject* nombreMedida;
+        PyObject* nombreConjunto;
+        Py_ssize_t medidaLength;  // -1 unless nombreMedida is an exact unicode
+        const Py_UNICODE* medidaUnits;
+    };
+
     bool start(Pass& pass);
-    PassStop::Why judge(PyObject* row, Pass& pass, SourceLine& failedLine);
+    static Verdict judge(PyObject* row, const Names& names, Pass& pass);
+    static PassStop stopAt(Verdict verdict, Py_ssize_t row);
     TextAnswer medidaIsNuevaDefinicion(bool asciiDefault);
 
-    PyObject* const nombreMedida_;
-    PyObject* const nombreConjunto_;
     // An exact unicode nombreMedida cannot change: its code units, and its
     // answer against u"Nueva definición de las instalaciones", hold for the walk.
-    const Py_ssize_t medidaLength_;
-    const Py_UNICODE* const medidaUnits_;
+    const Names names_;
     TextAnswer medidaIsNuevaDefinicion_ = TextAnswer::notInline;
 };
 
@@ -98,9 +107,9 @@ inline TextAnswer RowPass::medidaIsNuevaDefinicion(bool asciiDefault)
         return medidaIsNuevaDefinicion_;
     }
     TextAnswer answer =
-        inlineConstantEquals(nombreMedida_, moduleState.textNuevaDefinicion, asciiDefault);
+        inlineConstantEquals(names_.nombreMedida, moduleState.textNuevaDefinicion, asciiDefault);
     // A byte string's answer depends on the default encoding of the moment.
-    if (medidaLength_ >= 0 || nombreMedida_ == Py_None) {
+    if (names_.medidaLength >= 0 || names_.nombreMedida == Py_None) {
         medidaIsNuevaDefinicion_ = answer;
     }
     return answer;
@@ -121,12 +130,12 @@ inline bool RowPass::start(Pass& pass)
 }
 
 // Both rules, each stopping at its first false test, for a row read in place.
-CALCULOSVARIOS_HOT_INLINE PassStop::Why RowPass::judge(PyObject* row, Pass& pass,
-                                                      SourceLine& failedLine)
+CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const Names& names,
+                                                         Pass& pass)
 {
     PyObject* const* items = sixItemsOf(row);
     if (items == nullptr) {
-        return PassStop::Why::stepByStep;
+        return Verdict::stepByStep;
     }
     // Tables tend to share one object for each row kind.
     PyObject* kind = items[2];
@@ -134,7 +143,7 @@ CALCULOSVARIOS_HOT_INLINE PassStop::Why RowPass::judge(PyObject* row, Pass& pass
         TextAnswer installations =
             inlineConstantEquals(kind, moduleState.textInstalaciones, pass.asciiDefault);
         if (installations == TextAnswer::notInline) {
-            return PassStop::Why::stepByStep;
+            return Verdict::stepByStep;
         }
         pass.lastKind = kind;
         pass.lastKindIsInstalaciones = installations == TextAnswer::equal;
@@ -142,38 +151,53 @@ CALCULOSVARIOS_HOT_INLINE PassStop::Why RowPass::judge(PyObject* row, Pass& pass
     // The rule that does not fit the row kind stops at its first test.
     if (pass.lastKindIsInstalaciones) {
         if (!pass.medidaIsNuevaDefinicion) {
-            return PassStop::Why::missed;
+            return Verdict::missed;
         }
     } else {
         PyObject* name = items[0];
         bool equal;
-        if (medidaLength_ >= 0 && isExactUnicode(name)) {
-            equal = PyUnicode_GET_SIZE(name) == medidaLength_
-                && sameUnits(medidaUnits_, PyUnicode_AS_UNICODE(name), medidaLength_);
+        if (names.medidaLength >= 0 && isExactUnicode(name)) {
+            equal = PyUnicode_GET_SIZE(name) == names.medidaLength
+                && sameUnits(names.medidaUnits, PyUnicode_AS_UNICODE(name), names.medidaLength);
         } else {
-            TextAnswer answer = inlineTextEquals(nombreMedida_, name, pass.asciiDefault);
+            TextAnswer answer = inlineTextEquals(names.nombreMedida, name, pass.asciiDefault);
             if (answer == TextAnswer::notInline) {
-                return PassStop::Why::stepByStep;
+                return Verdict::stepByStep;
             }
             equal = answer == TextAnswer::equal;
         }
         if (!ComparisonGate::enter()) {
-            failedLine = firstRuleLine;
-            return PassStop::Why::ruleFailed;
+            return Verdict::firstRuleFailed;
         }
         if (!equal) {
-            return PassStop::Why::missed;
+            return Verdict::missed;
         }
     }
-    TextAnswer conjunto = inlineTextEquals(nombreConjunto_, items[1], pass.asciiDefault);
+    TextAnswer conjunto = inlineTextEquals(names.nombreConjunto, items[1], pass.asciiDefault);
     if (conjunto == TextAnswer::notInline) {
-        return PassStop::Why::stepByStep;
+        return Verdict::stepByStep;
     }
     if (!ComparisonGate::enter()) {
-        failedLine = pass.lastKindIsInstalaciones ? secondRuleLine : firstRuleLine;
-        return PassStop::Why::ruleFailed;
+        return pass.lastKindIsInstalaciones ? Verdict::secondRuleFailed : Verdict::firstRuleFailed;
     }
-    return conjunto == TextAnswer::equal ? PassStop::Why::matched : PassStop::Why::missed;
+    return conjunto == TextAnswer::equal ? Verdict::matched : Verdict::missed;
+}
+
+inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
+{
+    switch (verdict) {
+    case Verdict::missed:
+        return {PassStop::Why::missed, row, moduleLine};
+    case Verdict::matched:
+        return {PassStop::Why::matched, row, moduleLine};
+    case Verdict::firstRuleFailed:
+        return {PassStop::Why::ruleFailed, row, firstRuleLine};
+    case Verdict::secondRuleFailed:
+        return {PassStop::Why::ruleFailed, row, secondRuleLine};
+    case Verdict::stepByStep:
+        break;
+    }
+    return {PassStop::Why::stepByStep, row, moduleLine};
 }
 
 inline PassStop RowPass::passRows(PyObject* sequence, Py_ssize_t from)
@@ -182,15 +206,15 @@ inline PassStop RowPass::passRows(PyObject* sequence, Py_ssize_t from)
     if (!start(pass)) {
         return {PassStop::Why::stepByStep, from, moduleLine};
     }
+    const Names names = names_;
     Py_ssize_t size = Py_SIZE(sequence);
     PyObject* const* rows = PyList_CheckExact(sequence)
         ? reinterpret_cast<PyListObject*>(sequence)->ob_item
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
-    SourceLine failedLine = moduleLine;
     for (Py_ssize_t position = from; position < size; ++position) {
-        PassStop::Why why = judge(rows[position], pass, failedLine);
-        if (why != PassStop::Why::missed) {
-            return {why, position, failedLine};
+        Verdict verdict = judge(rows[position], names, pass);
+        if (verdict != Verdict::missed) {
+            return stopAt(verdict, position);
         }
     }
     return {PassStop::Why::passedEnd, size, moduleLine};
@@ -202,9 +226,7 @@ inline PassStop RowPass::judgeRow(PyObject* row)
     if (!start(pass)) {
         return {PassStop::Why::stepByStep, 0, moduleLine};
     }
-    SourceLine failedLine = moduleLine;
-    PassStop::Why why = judge(row, pass, failedLine);
-    return {why, 0, failedLine};
+    return stopAt(judge(row, names_, pass), 0);
 }
 
 } // namespace lookup
