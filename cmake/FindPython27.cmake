@@ -129,10 +129,10 @@ if(_python27_named)
             "(${_python27_unname}) and let the build look for one.")
     endif()
     if(_python27_named_by STREQUAL "-DPython2_EXECUTABLE")
-        set(_PYTHON27_SEARCHED "" CACHE INTERNAL "Python 2.7 that the build chose by itself")
+        set(_PYTHON27_SEARCHED "" CACHE INTERNAL "Python 2.7 that the search or PYTHON2 gave")
     else()
         set(_PYTHON27_SEARCHED "${_python27_EXECUTABLE}" CACHE INTERNAL
-            "Python 2.7 that the build chose by itself")
+            "Python 2.7 that the search or PYTHON2 gave")
     endif()
 else()
     # The search: the interpreter this build folder found before, then a
@@ -189,7 +189,7 @@ else()
             "-DPython2_EXECUTABLE=/path/to/python2.7 or the PYTHON2 environment variable.")
     endif()
     set(_PYTHON27_SEARCHED "${_python27_EXECUTABLE}" CACHE INTERNAL
-        "Python 2.7 that the build chose by itself")
+        "Python 2.7 that the search or PYTHON2 gave")
 endif()
 
 set(Python2_EXECUTABLE "${_python27_EXECUTABLE}" CACHE FILEPATH "Python 2.7 interpreter" FORCE)
