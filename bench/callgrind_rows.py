@@ -13,6 +13,7 @@ the allocator (the match's own result and floats are all it allocates).
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -60,16 +61,19 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--rows', type=int, default=10000)
     options = parser.parse_args(argv[1:])
-    workdir = tempfile.mkdtemp(prefix='callgrind-rows-')
     small, large = options.rows, 2 * options.rows
     print '%-4s %16s %16s %14s %22s' % ('', 'Ir, %d rows' % small, 'Ir, %d rows' % large,
                                         'Ir per row', 'allocator Ir (both)')
-    for workload in WORKLOADS:
-        small_total, small_alloc = count(small, workload, workdir)
-        large_total, large_alloc = count(large, workload, workdir)
-        print '%-4s %16d %16d %14.1f %11d %10d' % (
-            workload, small_total, large_total, (large_total - small_total) / float(small),
-            small_alloc, large_alloc)
+    workdir = tempfile.mkdtemp(prefix='callgrind-rows-')
+    try:
+        for workload in WORKLOADS:
+            small_total, small_alloc = count(small, workload, workdir)
+            large_total, large_alloc = count(large, workload, workdir)
+            print '%-4s %16d %16d %14.1f %11d %10d' % (
+                workload, small_total, large_total, (large_total - small_total) / float(small),
+                small_alloc, large_alloc)
+    finally:
+        shutil.rmtree(workdir)
     return 0
 
 

@@ -7,96 +7,203 @@
 # the programs that embed the interpreter), and Python2_IMPORT_LIBRARY_DIR
 # (where Windows keeps python27.lib).
 
-function(_python27_works candidate result)
-    set(${result} FALSE PARENT_SCOPE)
-    if(NOT candidate OR NOT EXISTS "${candidate}")
+# An interpreter that the user names (-DPython2_EXECUTABLE=..., or $PYTHON2 when
+# the cache holds nothing of the user's) is the one used, or configure stops
+# and says why it was refused; only when nothing is named does the search run.
+# What the cache keeps is the interpreter's own sys.executable: behind a pyenv
+# shim that is the real interpreter, which keeps working once the shim would
+# no longer pick 2.7.
+
+# Runs candidate once and sets <prefix>_REFUSED (why it cannot be used, empty
+# when it can), <prefix>_EXECUTABLE (its sys.executable) and <prefix>_INCLUDE,
+# _LIBDIR, _LDLIBRARY, _EXEC_PREFIX in the caller.
+function(_python27_probe candidate prefix)
+    set(${prefix}_REFUSED "" PARENT_SCOPE)
+    if(NOT EXISTS "${candidate}")
+        set(${prefix}_REFUSED "it does not exist" PARENT_SCOPE)
         return()
     endif()
-    execute_process(
-        COMMAND "${candidate}" -c "import sys; sys.exit(sys.version_info[:2] != (2, 7))"
-        RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
-    if(rc EQUAL 0)
-        set(${result} TRUE PARENT_SCOPE)
+    if(IS_DIRECTORY "${candidate}")
+        set(${prefix}_REFUSED "it is a folder, not an interpreter" PARENT_SCOPE)
+        return()
     endif()
+    # The version comes first, written by code that any Python runs, so that
+    # another version is told apart from an interpreter that does not run.
+    execute_process(
+        COMMAND "${candidate}" -c [[
+import sys
+sys.stdout.write('%d.%d\n' % tuple(sys.version_info[:2]))
+sys.stdout.flush()
+import sysconfig
+sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include'],
+                            sysconfig.get_config_var('LIBDIR') or '',
+                            sysconfig.get_config_var('LDLIBRARY') or '',
+                            sys.exec_prefix]) + '\n')
+]]
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    string(REGEX MATCH "^[0-9]+\\.[0-9]+" version "${out}")
+    if(version AND NOT version STREQUAL "2.7")
+        set(${prefix}_REFUSED "it is Python ${version}, not 2.7" PARENT_SCOPE)
+        return()
+    endif()
+    if(NOT rc EQUAL 0)
+        string(STRIP "${err}" err)
+        string(REGEX REPLACE "\n.*" "" err "${err}")
+        if(rc MATCHES "^[0-9]+$")
+            set(why "it does not run (exit status ${rc}")
+        else()
+            set(why "it does not run (${rc}")
+        endif()
+        if(err)
+            string(APPEND why ": ${err}")
+        endif()
+        set(${prefix}_REFUSED "${why})" PARENT_SCOPE)
+        return()
+    endif()
+    string(REPLACE "\n" ";" out "${out}")
+    list(LENGTH out count)
+    if(count LESS 6)
+        set(${prefix}_REFUSED "it does not answer as a Python 2.7 does" PARENT_SCOPE)
+        return()
+    endif()
+    list(GET out 1 executable)
+    list(GET out 2 include)
+    list(GET out 3 libdir)
+    list(GET out 4 ldlibrary)
+    list(GET out 5 exec_prefix)
+    if(NOT executable)
+        set(executable "${candidate}")
+    endif()
+    file(TO_CMAKE_PATH "${executable}" executable)
+    file(TO_CMAKE_PATH "${include}" include)
+    file(TO_CMAKE_PATH "${exec_prefix}" exec_prefix)
+    if(NOT EXISTS "${include}/Python.h")
+        set(${prefix}_REFUSED
+            "it has no headers (${include}/Python.h is missing): install its development package (python2.7-dev), or use a pyenv-built 2.7"
+            PARENT_SCOPE)
+        return()
+    endif()
+    set(${prefix}_EXECUTABLE "${executable}" PARENT_SCOPE)
+    set(${prefix}_INCLUDE "${include}" PARENT_SCOPE)
+    set(${prefix}_LIBDIR "${libdir}" PARENT_SCOPE)
+    set(${prefix}_LDLIBRARY "${ldlibrary}" PARENT_SCOPE)
+    set(${prefix}_EXEC_PREFIX "${exec_prefix}" PARENT_SCOPE)
 endfunction()
 
-set(_candidates "")
-if(Python2_EXECUTABLE)
-    list(APPEND _candidates "${Python2_EXECUTABLE}")
+# A cache value that the search (or $PYTHON2) put there is not the user's
+# choice: _PYTHON27_SEARCHED remembers it.
+set(_python27_named "")
+if(Python2_EXECUTABLE AND NOT Python2_EXECUTABLE STREQUAL "${_PYTHON27_SEARCHED}")
+    set(_python27_named "${Python2_EXECUTABLE}")
+    set(_python27_named_by "-DPython2_EXECUTABLE")
+    set(_python27_unname "-UPython2_EXECUTABLE")
+elseif(NOT "$ENV{PYTHON2}" STREQUAL "")
+    set(_python27_named "$ENV{PYTHON2}")
+    set(_python27_named_by "the PYTHON2 environment variable")
+    set(_python27_unname "unset PYTHON2")
 endif()
-if(DEFINED ENV{PYTHON2} AND NOT "$ENV{PYTHON2}" STREQUAL "")
-    list(APPEND _candidates "$ENV{PYTHON2}")
-endif()
-find_program(_python27_on_path NAMES python2.7 NO_CACHE)
-if(_python27_on_path)
-    list(APPEND _candidates "${_python27_on_path}")
-endif()
-if(WIN32)
-    # Windows installers put python.exe in C:\Python27 (or C:\Python27-32 and the
-    # like); one on PATH counts only if it is a 2.7.
-    find_program(_python_exe_on_path NAMES python NO_CACHE)
-    if(_python_exe_on_path)
-        list(APPEND _candidates "${_python_exe_on_path}")
+
+if(_python27_named)
+    file(TO_CMAKE_PATH "${_python27_named}" _candidate)
+    set(_python27_REFUSED "")
+    if(NOT _candidate MATCHES "/")
+        # A bare name, as a shell would take it: looked up on PATH.
+        find_program(_candidate_on_path NAMES "${_candidate}" NO_CACHE)
+        if(_candidate_on_path)
+            set(_candidate "${_candidate_on_path}")
+        else()
+            set(_python27_REFUSED "there is no such program on PATH")
+        endif()
+    elseif(NOT IS_ABSOLUTE "${_candidate}" AND DEFINED ENV{PWD})
+        # A relative path, as the shell that started cmake would take it.
+        get_filename_component(_candidate "${_candidate}" ABSOLUTE BASE_DIR "$ENV{PWD}")
     endif()
-    file(GLOB _found "C:/Python27*/python.exe")
-    list(APPEND _candidates ${_found})
-endif()
-set(_pyenv_roots "")
-if(DEFINED ENV{PYENV_ROOT})
-    list(APPEND _pyenv_roots "$ENV{PYENV_ROOT}")
-endif()
-if(DEFINED ENV{HOME})
-    list(APPEND _pyenv_roots "$ENV{HOME}/.pyenv")
-endif()
-foreach(_root IN LISTS _pyenv_roots)
-    file(GLOB _found "${_root}/versions/2.7*/bin/python2.7")
-    list(SORT _found ORDER DESCENDING)
-    list(APPEND _candidates ${_found})
-endforeach()
-
-set(_chosen "")
-foreach(_candidate IN LISTS _candidates)
-    _python27_works("${_candidate}" _ok)
-    if(_ok)
-        set(_chosen "${_candidate}")
-        break()
+    if(NOT _python27_REFUSED)
+        _python27_probe("${_candidate}" _python27)
     endif()
-endforeach()
+    if(_python27_REFUSED)
+        message(FATAL_ERROR
+            "The interpreter named by ${_python27_named_by} (${_python27_named}) cannot be used: "
+            "${_python27_REFUSED}.\n"
+            "Name a Python 2.7 that runs and has its headers, or name none "
+            "(${_python27_unname}) and let the build look for one.")
+    endif()
+    if(_python27_named_by STREQUAL "-DPython2_EXECUTABLE")
+        set(_PYTHON27_SEARCHED "" CACHE INTERNAL "Python 2.7 that the search or PYTHON2 gave")
+    else()
+        set(_PYTHON27_SEARCHED "${_python27_EXECUTABLE}" CACHE INTERNAL
+            "Python 2.7 that the search or PYTHON2 gave")
+    endif()
+else()
+    # The search: the interpreter this build folder found before, then a
+    # python2.7 on PATH that answers (pyenv puts a shim there that fails unless
+    # 2.7 is selected), then the 2.7 installations that pyenv holds.
+    set(_candidates "")
+    if(_PYTHON27_SEARCHED)
+        list(APPEND _candidates "${_PYTHON27_SEARCHED}")
+    endif()
+    find_program(_python27_on_path NAMES python2.7 NO_CACHE)
+    if(_python27_on_path)
+        list(APPEND _candidates "${_python27_on_path}")
+    endif()
+    if(WIN32)
+        # Windows installers put python.exe in C:\Python27 (or C:\Python27-32 and
+        # the like); one on PATH counts only if it is a 2.7.
+        find_program(_python_exe_on_path NAMES python NO_CACHE)
+        if(_python_exe_on_path)
+            list(APPEND _candidates "${_python_exe_on_path}")
+        endif()
+        file(GLOB _found "C:/Python27*/python.exe")
+        list(APPEND _candidates ${_found})
+    endif()
+    set(_pyenv_roots "")
+    if(DEFINED ENV{PYENV_ROOT})
+        list(APPEND _pyenv_roots "$ENV{PYENV_ROOT}")
+    endif()
+    if(DEFINED ENV{HOME})
+        list(APPEND _pyenv_roots "$ENV{HOME}/.pyenv")
+    endif()
+    foreach(_root IN LISTS _pyenv_roots)
+        file(GLOB _found "${_root}/versions/2.7*/bin/python2.7")
+        list(SORT _found ORDER DESCENDING)
+        list(APPEND _candidates ${_found})
+    endforeach()
+    list(REMOVE_DUPLICATES _candidates)
 
-if(NOT _chosen)
-    message(FATAL_ERROR
-        "No working Python 2.7 was found (tried: ${_candidates}).\n"
-        "Install Python 2.7 with its development headers (for instance "
-        "'pyenv install 2.7.18'), or point the build at one with "
-        "-DPython2_EXECUTABLE=/path/to/python2.7 or the PYTHON2 environment variable.")
+    set(_python27_tried "")
+    foreach(_candidate IN LISTS _candidates)
+        _python27_probe("${_candidate}" _python27)
+        if(NOT _python27_REFUSED)
+            break()
+        endif()
+        string(APPEND _python27_tried "\n  ${_candidate}: ${_python27_REFUSED}")
+    endforeach()
+    if(NOT _candidates OR _python27_REFUSED)
+        if(NOT _candidates)
+            set(_python27_tried " none (no python2.7 on PATH, no pyenv 2.7)")
+        endif()
+        message(FATAL_ERROR
+            "No working Python 2.7 with its headers was found. Tried:${_python27_tried}\n"
+            "Install Python 2.7 with its development headers (for instance "
+            "'pyenv install 2.7.18'), or point the build at one with "
+            "-DPython2_EXECUTABLE=/path/to/python2.7 or the PYTHON2 environment variable.")
+    endif()
+    set(_PYTHON27_SEARCHED "${_python27_EXECUTABLE}" CACHE INTERNAL
+        "Python 2.7 that the search or PYTHON2 gave")
 endif()
 
-execute_process(
-    COMMAND "${_chosen}" -c
-        "import sys, sysconfig as s; print(s.get_paths()['include']); print(s.get_config_var('LIBDIR') or ''); print(s.get_config_var('LDLIBRARY') or ''); print(sys.exec_prefix)"
-    OUTPUT_VARIABLE _info OUTPUT_STRIP_TRAILING_WHITESPACE)
-string(REPLACE "\n" ";" _info "${_info}")
-list(GET _info 0 _include)
-list(GET _info 1 _libdir)
-list(GET _info 2 _ldlibrary)
-list(GET _info 3 _exec_prefix)
-file(TO_CMAKE_PATH "${_include}" _include)
-file(TO_CMAKE_PATH "${_exec_prefix}" _exec_prefix)
-
-if(NOT EXISTS "${_include}/Python.h")
-    message(FATAL_ERROR
-        "Python 2.7 at ${_chosen} has no headers (${_include}/Python.h is missing). "
-        "Install its development package (python2.7-dev), or use a pyenv-built 2.7.")
-endif()
-
-set(Python2_EXECUTABLE "${_chosen}" CACHE FILEPATH "Python 2.7 interpreter" FORCE)
-set(Python2_INCLUDE_DIR "${_include}")
-set(Python2_LIBRARY_DIR "${_libdir}")
+set(Python2_EXECUTABLE "${_python27_EXECUTABLE}" CACHE FILEPATH "Python 2.7 interpreter" FORCE)
+set(Python2_INCLUDE_DIR "${_python27_INCLUDE}")
+set(Python2_LIBRARY_DIR "${_python27_LIBDIR}")
 set(Python2_LIBRARY "")
-if(_ldlibrary AND EXISTS "${_libdir}/${_ldlibrary}")
-    set(Python2_LIBRARY "${_libdir}/${_ldlibrary}")
+if(_python27_LDLIBRARY AND EXISTS "${_python27_LIBDIR}/${_python27_LDLIBRARY}")
+    set(Python2_LIBRARY "${_python27_LIBDIR}/${_python27_LDLIBRARY}")
 endif()
 # On Windows the import library python27.lib lives in <exec_prefix>/libs, also
 # for an interpreter run from a virtualenv's Scripts folder.
-set(Python2_IMPORT_LIBRARY_DIR "${_exec_prefix}/libs")
-message(STATUS "Python 2.7: ${Python2_EXECUTABLE} (headers in ${Python2_INCLUDE_DIR})")
+set(Python2_IMPORT_LIBRARY_DIR "${_python27_EXEC_PREFIX}/libs")
+if(_python27_named AND NOT _python27_named STREQUAL Python2_EXECUTABLE)
+    message(STATUS "Python 2.7: ${Python2_EXECUTABLE} (named as ${_python27_named}; headers in ${Python2_INCLUDE_DIR})")
+else()
+    message(STATUS "Python 2.7: ${Python2_EXECUTABLE} (headers in ${Python2_INCLUDE_DIR})")
+endif()

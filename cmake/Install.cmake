@@ -89,3 +89,10 @@ if(MSVC)
     install(FILES "$<TARGET_PDB_FILE:calculosVarios>"
             DESTINATION "${_cv_destination}" COMPONENT calculosVarios OPTIONAL)
 endif()
+
+# pip knows nothing of what cmake --install put in place: this target takes
+# away the files of the last install from this build folder.
+add_custom_target(uninstall
+    COMMAND "${CMAKE_COMMAND}" "-DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt"
+            -P "${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake"
+    VERBATIM)

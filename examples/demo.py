@@ -1,23 +1,72 @@
 # -*- coding: utf-8 -*-
 """Looks up the economic data of a measure in the sample price table.
 
-    python2.7 demo.py [MEDIDA [CONJUNTO]]
-
 The table is a CSV of measure rows: measure, set, kind, useful life,
 investment and maintenance cost.  Names and kinds are read as unicode, the
 economic values stay byte strings, as a table read from a legacy file would
 have them; the module turns them into floats, or None where they do not
 convert (an empty cell, "n/d", a decimal comma).  Installations rows are
 found through the measure name "Nueva definición de las instalaciones".
+Without arguments the demo looks up "Sustitución de ventanas" in "Conjunto 1".
 """
 
+import argparse
+import codecs
 import csv
+import locale
 import os
 import sys
 
 import calculosVarios
 
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'precios_medidas.csv')
+DEFAULT_MEDIDA = u'Sustitución de ventanas'
+DEFAULT_CONJUNTO = u'Conjunto 1'
+INSTALACIONES = u'Instalaciones'
+NOMBRE_INSTALACIONES = u'Nueva definición de las instalaciones'
+VALUE_NAMES = ('vidaUtil', 'inversion', 'costeMantenimiento')
+
+
+def locale_encoding():
+    """The encoding of the user's locale (LC_ALL, LC_CTYPE, LANG), in which
+    the terminal hands over the arguments and shows the output."""
+    try:
+        return codecs.lookup(locale.getpreferredencoding() or 'ascii').name
+    except LookupError:
+        return 'ascii'
+
+
+ENCODING = locale_encoding()
+
+
+def shown(text):
+    """text as the locale's encoding can show it: what it cannot hold is
+    written as backslash escapes."""
+    return text.encode(ENCODING, 'backslashreplace')
+
+
+def argument_text(argument):
+    try:
+        return argument.decode(ENCODING)
+    except UnicodeDecodeError:
+        raise argparse.ArgumentTypeError(
+            '%r is not valid %s, the encoding of the locale: give the names in the locale\'s '
+            'encoding, or run under a locale that holds them (for instance LC_ALL=C.UTF-8)'
+            % (argument, ENCODING))
+
+
+def parser():
+    result = argparse.ArgumentParser(
+        prog=os.path.basename(sys.argv[0]) or 'demo.py',
+        usage='%(prog)s [-h] [MEDIDA CONJUNTO]',
+        description=shown(__doc__.decode('utf-8').split('\n\n')[0]),
+        epilog=shown(u'\n\n'.join(__doc__.decode('utf-8').split('\n\n')[1:])),
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    result.add_argument('medida', metavar='MEDIDA', nargs='?', type=argument_text,
+                        help='the name of the measure (column 1 of the table)')
+    result.add_argument('conjunto', metavar='CONJUNTO', nargs='?', type=argument_text,
+                        help='the name of the set (column 2 of the table)')
+    return result
 
 
 def load_rows(path):
@@ -27,15 +76,69 @@ def load_rows(path):
         return [[cell.decode('utf-8') for cell in row[:3]] + row[3:] for row in reader]
 
 
+def rows_text(count):
+    return u'1 row' if count == 1 else u'%d rows' % count
+
+
+def describe_measure(rows, medida):
+    if medida == NOMBRE_INSTALACIONES:
+        return u'the name of every installations row (%s in the table)' % rows_text(
+            sum(1 for row in rows if row[2] == INSTALACIONES))
+    own = [row for row in rows if row[0] == medida]
+    if not own:
+        return u'not in the table'
+    if all(row[2] == INSTALACIONES for row in own):
+        return (u'%s in the table, all of kind %s, which are found through the name "%s"'
+                % (rows_text(len(own)), INSTALACIONES, NOMBRE_INSTALACIONES))
+    return u'%s in the table' % rows_text(len(own))
+
+
+def describe_set(rows, conjunto):
+    count = sum(1 for row in rows if row[1] == conjunto)
+    return u'%s in the table' % rows_text(count) if count else u'not in the table'
+
+
+def matching_row(rows, medida, conjunto):
+    """The number of the first row that the module's rules match, counting
+    the header as 1 as an editor does, and the row; (None, None) without."""
+    for number, row in enumerate(rows, 2):
+        if row[2] == INSTALACIONES:
+            found = medida == NOMBRE_INSTALACIONES and conjunto == row[1]
+        else:
+            found = medida == row[0] and conjunto == row[1]
+        if found:
+            return number, row
+    return None, None
+
+
+def describe_row(number, row, triple):
+    if row is None:
+        return u'no row of this measure in this set: the module answers (None, None, None)'
+    text = u'line %d of %s' % (number, os.path.basename(TABLE))
+    failed = [u'%s %r' % (name, value)
+              for name, value, result in zip(VALUE_NAMES, row[3:], triple) if result is None]
+    if failed:
+        text += u'; not a number, hence None: ' + u', '.join(failed)
+    return text
+
+
 def main(argv):
-    arguments = [argument.decode(sys.getfilesystemencoding() or 'utf-8') for argument in argv[1:]]
-    medida = arguments[0] if len(arguments) > 0 else u'Sustitución de ventanas'
-    conjunto = arguments[1] if len(arguments) > 1 else u'Conjunto 1'
+    arguments = parser()
+    options = arguments.parse_args(argv[1:])
+    if options.medida is not None and options.conjunto is None:
+        arguments.error('give the set (CONJUNTO) after the measure, or neither')
+    medida = DEFAULT_MEDIDA if options.medida is None else options.medida
+    conjunto = DEFAULT_CONJUNTO if options.conjunto is None else options.conjunto
     rows = load_rows(TABLE)
-    vida_util, inversion, coste = calculosVarios.getDatosEconomicosMedidas(rows, medida, conjunto)
-    print (u'%s / %s' % (medida, conjunto)).encode('utf-8')
-    print '  vidaUtil=%r inversion=%r costeMantenimiento=%r' % (vida_util, inversion, coste)
-    print '  as a triple: %r' % ((vida_util, inversion, coste),)
+    triple = calculosVarios.getDatosEconomicosMedidas(rows, medida, conjunto)
+    number, row = matching_row(rows, medida, conjunto)
+    lines = [u'%s / %s' % (medida, conjunto),
+             u'  measure: ' + describe_measure(rows, medida),
+             u'  set: ' + describe_set(rows, conjunto),
+             u'  row: ' + describe_row(number, row, triple),
+             u'  vidaUtil=%r inversion=%r costeMantenimiento=%r' % triple,
+             u'  as a triple: %r' % (triple,)]
+    sys.stdout.write(shown(u'\n'.join(lines) + u'\n'))
     return 0
 
 

@@ -20,6 +20,13 @@ def cmake_install(*options, **env):
     run(command, env=clean_environment(**env))
 
 
+def cmake_uninstall(**env):
+    command = [CMAKE, '--build', BUILD_DIR, '--target', 'uninstall']
+    if CONFIG:
+        command += ['--config', CONFIG]
+    return run(command, env=clean_environment(**env))
+
+
 class CMakeInstall(InstallTestCase):
 
     def assertInstalled(self, root, site_packages):
@@ -36,6 +43,24 @@ class CMakeInstall(InstallTestCase):
         prefix = self.make_folder()
         cmake_install('--prefix', prefix)
         self.assertInstalled(prefix, SITE_PACKAGES)
+
+    @unittest.skipIf(os.name == 'nt', 'DESTDIR staging of drive-letter paths')
+    def test_uninstall_takes_away_what_the_install_put(self):
+        prefix = self.make_folder()
+        staging = self.make_folder()
+        others = {SITE_PACKAGES + '/other.py'}
+        for env, root in [({}, prefix),
+                          ({'DESTDIR': staging}, os.path.join(staging, prefix.lstrip('/')))]:
+            site_packages = os.path.join(root, SITE_PACKAGES)
+            os.makedirs(site_packages)
+            # A file of someone else's in the same folder stays.
+            open(os.path.join(site_packages, 'other.py'), 'w').close()
+            cmake_install('--prefix', prefix, **env)
+            self.assertIn(MODULE_NAME, os.listdir(site_packages))
+            out, _ = cmake_uninstall(**env)
+            self.assertIn('Removing: ' + os.path.join(site_packages, MODULE_NAME), out)
+            self.assertEqual(listing(root), others)
+            self.assertEqual(listing(prefix), others)
 
     @unittest.skipIf(os.environ.get('CALCULOSVARIOS_DEFAULT_DESTINATION') != '1',
                      'the build was configured with a prefix or folder of its own')

@@ -41,7 +41,9 @@ class PipInstall(InstallTestCase):
         # sources, the headers, the stub.
         sources = clean_copy(self.make_folder())
         dist = self.make_folder()
-        run([sys.executable, 'setup.py', 'sdist', '--dist-dir', dist], cwd=sources)
+        out, err = run([sys.executable, 'setup.py', 'sdist', '--dist-dir', dist], cwd=sources)
+        # The project has no url and names no author: nothing to warn about.
+        self.assertEqual([line for line in (out + err).splitlines() if 'meta-data' in line], [])
         archives = glob.glob(os.path.join(dist, '*.tar.gz'))
         self.assertEqual(len(archives), 1, archives)
         target = self.make_folder()
