@@ -269,7 +269,8 @@ class KeywordTextWithoutEscapes(unittest.TestCase):
     where the encoding fails."""
 
     def test_table(self):
-        unexpected = "TypeError: getDatosEconomicosMedidas() got an unexpected keyword argument '%s'"
+        unexpected = ("TypeError: getDatosEconomicosMedidas() got an unexpected keyword "
+                      "argument '%s'")
         cases = [(u'bogus', 'bogus'),
                  (u'b\xf6gus', 'xn--bgus-5qa'),
                  # labels of more than 63 characters cannot be encoded

@@ -59,11 +59,11 @@ class RecursionLimit(ModuleTestCase):
         row = [u'medida', u'conjunto', u'Envolvente', 1, 2, 3]
         installations = [u'x', u'conjunto', u'Instalaciones', 1, 2, 3]
         for args, line in [
-                (([row], u'medida', u'conjunto'), 25),
-                (([row], 'medida', u'conjunto'), 25),
-                (([tuple(row)], u'otra', u'conjunto'), 25),
-                ((iter([row]), u'otra', u'conjunto'), 25),
-                (([installations], NUEVA_DEFINICION, u'conjunto'), 26)]:
+                (([row], u'medida', u'conjunto'), LINE['firstRule']),
+                (([row], 'medida', u'conjunto'), LINE['firstRule']),
+                (([tuple(row)], u'otra', u'conjunto'), LINE['firstRule']),
+                ((iter([row]), u'otra', u'conjunto'), LINE['firstRule']),
+                (([installations], NUEVA_DEFINICION, u'conjunto'), LINE['secondRule'])]:
             (error, entries), expected = at_recursion_limit(lookup, *args)
             self.assertIs(type(error), RuntimeError)
             self.assertEqual(str(error), expected)
@@ -77,10 +77,12 @@ class RecursionLimit(ModuleTestCase):
         self.assertEqual(outcome, ('returned', (None, None, None)))
 
     def test_check_at_the_limit(self):
-        for kwargs, line in [({'a': 1}, 54), ({'a': None, 'b': 'x'}, 54), ({'a': 0.0}, 54),
+        membership = LINE['membership']
+        for kwargs, line in [({'a': 1}, membership), ({'a': None, 'b': 'x'}, membership),
+                             ({'a': 0.0}, membership),
                              # False itself is found by identity, without a
                              # comparison; the loop's comparison is one.
-                             ({'a': False}, 58)]:
+                             ({'a': False}, LINE['compare'])]:
             (error, entries), _ = at_recursion_limit(check, **kwargs)
             self.assertIs(type(error), RuntimeError)
             self.assertEqual(entries, [(line, CHECK_ENTRY)])
@@ -136,7 +138,7 @@ class BytesAgainstUnicode(unittest.TestCase):
             warnings.simplefilter('error')
             error, entries = raised_by(lookup, rows, u'medida', u'c')
         self.assertIs(type(error), UnicodeWarning)
-        self.assertEqual(entries, [(25, LOOKUP_ENTRY)])
+        self.assertEqual(entries, [(LINE['firstRule'], LOOKUP_ENTRY)])
 
     def test_row_kinds_as_byte_strings(self):
         for kind, name, expected in [
@@ -147,7 +149,7 @@ class BytesAgainstUnicode(unittest.TestCase):
             self.assertEqual(lookup([[u'A', u'B', kind, 1, 2, 3]], name, u'B'), expected)
         error, entries = raised_by(lookup, [[u'A', u'B', 'Instalaci\xf3nes', 1, 2, 3]], u'A', u'B')
         self.assertIs(type(error), UnicodeDecodeError)
-        self.assertEqual(entries, [(25, LOOKUP_ENTRY)])
+        self.assertEqual(entries, [(LINE['firstRule'], LOOKUP_ENTRY)])
 
 
 class StaleAnswers(unittest.TestCase):
