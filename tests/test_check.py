@@ -206,7 +206,7 @@ class KeywordCollection(ModuleTestCase):
         seen = []
 
         def action(value):
-            # were this dictionary the body's, the loop would stop at line 57
+            # were this dictionary the body's, the loop would stop at its head
             seen.append(identities(caller))
             caller['added'] = 1
             return False

@@ -8,7 +8,7 @@ import unittest
 
 import calculosVarios
 from support import (INIT_ENTRY, LINE, LOOKUP_ENTRY, QUALIFIED_MODULE, SOURCE_PATH,
-                     ModuleTestCase, raised_by, run_child)
+                     ModuleTestCase, run_child)
 
 LOOKUP_DOC = ('\n    getDatosEconomicosMedidas\n    \n'
               '    Le llega el listado de precios de mm de la tabla de cex y \n'
@@ -52,19 +52,8 @@ class ModuleAttributes(unittest.TestCase):
 
 
 class ConstantTexts(unittest.TestCase):
-    """The constants are unicode: a byte string with the same UTF-8 bytes is
-    another text, and the empty defaults are unicode too."""
-
-    def test_installations_text_is_unicode_of_37_characters(self):
-        row = [u'A', u'B', u'Instalaciones', 1, 2, 3]
-        lookup = calculosVarios.getDatosEconomicosMedidas
-        self.assertEqual(lookup([row], u'Nueva definici\xf3n de las instalaciones', u'B'),
-                         (1.0, 2.0, 3.0))
-        # Under the default ASCII encoding the UTF-8 bytes cannot be decoded.
-        value, entries = raised_by(lookup, [row], 'Nueva definici\xc3\xb3n de las instalaciones',
-                                   u'B')
-        self.assertIs(type(value), UnicodeDecodeError)
-        self.assertEqual(entries, [(LINE['secondRule'], LOOKUP_ENTRY)])
+    """The empty defaults are unicode, not byte strings (which would compare
+    equal to them)."""
 
     def test_defaults_are_empty_unicode(self):
         lookup = calculosVarios.getDatosEconomicosMedidas

@@ -134,6 +134,8 @@ class Matching(ModuleTestCase):
                 (kinds('Instalaciones'), NUEVA_DEFINICION, u'B', (7.0, 8.0, 9.0)),
                 (kinds(Text(u'Instalaciones')), u'A', u'B', NO_MATCH),
                 (kinds(u'instalaciones'), u'A', u'B', (7.0, 8.0, 9.0)),
+                (kinds('Envolvente'), u'A', u'B', (7.0, 8.0, 9.0)),
+                (kinds('Instalacione'), u'A', u'B', (7.0, 8.0, 9.0)),
                 (kinds(None), u'A', u'B', (7.0, 8.0, 9.0)),
                 # other rows: through the fixed name only when it is their item 0
                 ([row(1, 2, 3)], NUEVA_DEFINICION, u'B', NO_MATCH),
@@ -214,6 +216,8 @@ class FailureLines(ModuleTestCase):
                  'vidaUtil'),
                 ([[u'A', u'B', 'Instalaci\xf3n', 1, 2, 3]], NUEVA_DEFINICION, u'B',
                  UnicodeDecodeError, 'firstRule'),
+                ([[u'A', u'B', 'Instalaci\xf3nes', 1, 2, 3]], u'A', u'B', UnicodeDecodeError,
+                 'firstRule'),
                 ([Row(row(1, 2, 3), {0: boom})], u'A', u'B', boom, 'firstRule'),
                 (rows, raising(boom), u'B', boom, 'firstRule'),
                 (rows, Answering(Truthless(boom)), u'B', boom, 'firstRule'),

@@ -140,17 +140,6 @@ class BytesAgainstUnicode(unittest.TestCase):
         self.assertIs(type(error), UnicodeWarning)
         self.assertEqual(entries, [(LINE['firstRule'], LOOKUP_ENTRY)])
 
-    def test_row_kinds_as_byte_strings(self):
-        for kind, name, expected in [
-                ('Instalaciones', NUEVA_DEFINICION, (1.0, 2.0, 3.0)),
-                ('Instalaciones', u'A', (None, None, None)),
-                ('Envolvente', u'A', (1.0, 2.0, 3.0)),
-                ('Instalacione', u'A', (1.0, 2.0, 3.0))]:
-            self.assertEqual(lookup([[u'A', u'B', kind, 1, 2, 3]], name, u'B'), expected)
-        error, entries = raised_by(lookup, [[u'A', u'B', 'Instalaci\xf3nes', 1, 2, 3]], u'A', u'B')
-        self.assertIs(type(error), UnicodeDecodeError)
-        self.assertEqual(entries, [(LINE['firstRule'], LOOKUP_ENTRY)])
-
 
 class StaleAnswers(unittest.TestCase):
     """Caller code that frees an object lets another take its address: no
