@@ -41,8 +41,8 @@ def fresh(value):
 
 
 def edits(row, fired):
-    """A callback that empties the values of `row` once their objects are
-    read, and hands their memory to other floats."""
+    """A weakref callback that empties the values of `row`, read by then,
+    and hands their memory to other floats."""
     def callback(ref):
         fired.append(True)
         row[3] = row[4] = row[5] = None
@@ -51,10 +51,11 @@ def edits(row, fired):
 
 
 class Trigger(object):
-    """Unequal to everything.  Compared, it leaves behind a cycle whose
-    weakref callback runs `callback` at the next allocation of a tracked
-    object: none of the interpreter's spare 3-tuples is left, so the result
-    triple is one."""
+    """Unequal to everything.  Compared, on the row before the matching one,
+    it leaves behind a cycle with a weakref callback and sets the collector
+    to run at the next allocation of a tracked object; it takes every spare
+    3-tuple the interpreter keeps, so that this allocation is the result
+    triple's."""
 
     def __init__(self, callback):
         self.callback = callback
