@@ -1,16 +1,16 @@
 """Argument binding of getDatosEconomicosMedidas: which value reaches which
-parameter, the call errors with their line-10 entry, and the bound values
+parameter, the call errors with their entry at the definition, and the bound values
 staying alive while caller code runs inside the call."""
 
 import sys
 import unittest
 
 import calculosVarios
-from support import LOOKUP_ENTRY, ModuleTestCase, ignoring
+from support import LINE, LOOKUP_ENTRY, ModuleTestCase, ignoring
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 
-BINDING_ENTRY = [(10, LOOKUP_ENTRY)]
+BINDING_ENTRY = [(LINE['lookupDefinition'], LOOKUP_ENTRY)]
 TOO_MANY = 'getDatosEconomicosMedidas() takes at most 3 positional arguments (%d given)'
 MULTIPLE = "getDatosEconomicosMedidas() got multiple values for keyword argument '%s'"
 NOT_STRINGS = 'getDatosEconomicosMedidas() keywords must be strings'

@@ -6,14 +6,15 @@ import gc
 import unittest
 
 import calculosVarios
-from support import CHECK_ENTRY, ModuleTestCase, ignoring
+from support import CHECK_ENTRY, LINE, ModuleTestCase, ignoring
 
 check = calculosVarios.comprobacionArgumentosBoolean
 
 COUNT = 'comprobacionArgumentosBoolean() takes exactly 0 positional arguments (%d given)'
 NOT_STRINGS = 'comprobacionArgumentosBoolean() keywords must be strings'
 SIZE_CHANGED = 'dictionary changed size during iteration'
-MEMBERSHIP, LOOP_HEAD, COMPARISON = [(54, CHECK_ENTRY)], [(57, CHECK_ENTRY)], [(58, CHECK_ENTRY)]
+MEMBERSHIP, LOOP_HEAD, COMPARISON = [[(LINE[name], CHECK_ENTRY)]
+                                     for name in ('membership', 'loop', 'compare')]
 RAISED = (TypeError, ValueError, ZeroDivisionError, KeyError, RuntimeError)
 
 
@@ -205,7 +206,7 @@ class KeywordCollection(ModuleTestCase):
         seen = []
 
         def action(value):
-            # were this dictionary the body's, the loop would stop at line 57
+            # were this dictionary the body's, the loop would stop at its head
             seen.append(identities(caller))
             caller['added'] = 1
             return False

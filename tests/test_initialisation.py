@@ -7,8 +7,8 @@ import traceback
 import unittest
 
 import calculosVarios
-from support import (INIT_ENTRY, LOOKUP_ENTRY, QUALIFIED_MODULE, SOURCE_PATH, ModuleTestCase,
-                     raised_by, run_child)
+from support import (INIT_ENTRY, LINE, LOOKUP_ENTRY, QUALIFIED_MODULE, SOURCE_PATH,
+                     ModuleTestCase, run_child)
 
 LOOKUP_DOC = ('\n    getDatosEconomicosMedidas\n    \n'
               '    Le llega el listado de precios de mm de la tabla de cex y \n'
@@ -52,19 +52,8 @@ class ModuleAttributes(unittest.TestCase):
 
 
 class ConstantTexts(unittest.TestCase):
-    """The constants are unicode: a byte string with the same UTF-8 bytes is
-    another text, and the empty defaults are unicode too."""
-
-    def test_installations_text_is_unicode_of_37_characters(self):
-        row = [u'A', u'B', u'Instalaciones', 1, 2, 3]
-        lookup = calculosVarios.getDatosEconomicosMedidas
-        self.assertEqual(lookup([row], u'Nueva definici\xf3n de las instalaciones', u'B'),
-                         (1.0, 2.0, 3.0))
-        # Under the default ASCII encoding the UTF-8 bytes cannot be decoded.
-        value, entries = raised_by(lookup, [row], 'Nueva definici\xc3\xb3n de las instalaciones',
-                                   u'B')
-        self.assertIs(type(value), UnicodeDecodeError)
-        self.assertEqual(entries, [(26, LOOKUP_ENTRY)])
+    """The empty defaults are unicode, not byte strings (which would compare
+    equal to them)."""
 
     def test_defaults_are_empty_unicode(self):
         lookup = calculosVarios.getDatosEconomicosMedidas
@@ -153,13 +142,49 @@ class FailedInitialisation(unittest.TestCase):
         memory = 'MemoryError|'
         entry = SOURCE_PATH + '|%d|' + INIT_ENTRY
         for fault, expected in [
-                ('store:getDatosEconomicosMedidas', [memory, entry % 10]),
-                ('store:comprobacionArgumentosBoolean', [memory, entry % 48]),
-                ('store:__test__', [memory, entry % 1]),
-                ('noMatchTriple', [memory, entry % 44]),
+                ('store:getDatosEconomicosMedidas', [memory, entry % LINE['lookupDefinition']]),
+                ('store:comprobacionArgumentosBoolean', [memory, entry % LINE['checkDefinition']]),
+                ('store:__test__', [memory, entry % LINE['module']]),
+                ('noMatchTriple', [memory, entry % LINE['noMatch']]),
                 ('initModule', ['ImportError|' + INIT_ENTRY])]:
             rc, out, err = run_child(FAILED_IMPORT % fault)
             self.assertEqual((rc, out.splitlines()), (0, expected), fault + err)
+
+
+IMPORT_AGAIN = '''
+import sys, traceback
+
+
+def entries():
+    return [(line, name) for (path, line, name, _) in traceback.extract_tb(sys.exc_info()[2])
+            if path.startswith("Brenoxa")]
+
+arm("store:getDatosEconomicosMedidas")
+try:
+    import calculosVarios
+except MemoryError:
+    print entries()
+arm("")
+# The module of the failed initialisation stays in sys.modules.
+del sys.modules["calculosVarios"]
+import calculosVarios
+try:
+    calculosVarios.getDatosEconomicosMedidas(1, 2, 3, 4)
+except TypeError:
+    print entries()
+'''
+
+
+class ImportAgain(unittest.TestCase):
+    """A failed initialisation and the import after it: each entry at the
+    line of the function's definition carries its own name."""
+
+    def test_failed_registration_then_a_binding_error(self):
+        definition = LINE['lookupDefinition']
+        rc, out, err = run_child(IMPORT_AGAIN)
+        self.assertEqual((rc, out.splitlines()),
+                         (0, [repr([(definition, INIT_ENTRY)]),
+                              repr([(definition, LOOKUP_ENTRY)])]), err)
 
 
 class TracebackEntries(ModuleTestCase):
@@ -178,8 +203,10 @@ class TracebackEntries(ModuleTestCase):
             caller()
         except ZeroDivisionError:
             chain = traceback.extract_tb(sys.exc_info()[2])
-        self.assertEqual([(name, line) for (_, line, name, _) in chain[-3:]][1], (LOOKUP_ENTRY, 25))
-        self.assertEqual([name for (_, _, name, _) in chain[-3:]], ['caller', LOOKUP_ENTRY, '__eq__'])
+        self.assertEqual([(name, line) for (_, line, name, _) in chain[-3:]][1],
+                         (LOOKUP_ENTRY, LINE['firstRule']))
+        self.assertEqual([name for (_, _, name, _) in chain[-3:]],
+                         ['caller', LOOKUP_ENTRY, '__eq__'])
         self.assertEqual(chain[-2][0], SOURCE_PATH)
 
     def test_entries_at_one_line_share_their_code_object(self):
@@ -198,7 +225,8 @@ class TracebackEntries(ModuleTestCase):
         other = code_of(lookup, [[1, 2, 3, 4, 5]])
         self.assertIs(first, second)
         self.assertIsNot(first, other)
-        self.assertEqual((first.co_firstlineno, other.co_firstlineno), (22, 24))
+        self.assertEqual((first.co_firstlineno, other.co_firstlineno),
+                         (LINE['vidaUtil'], LINE['costeMantenimiento']))
         self.assertEqual(first.co_name, LOOKUP_ENTRY)
         self.assertEqual(first.co_filename, SOURCE_PATH)
 
@@ -210,7 +238,7 @@ class TracebackEntries(ModuleTestCase):
             while tb.tb_next is not None:
                 tb = tb.tb_next
             self.assertIs(tb.tb_frame.f_globals, vars(calculosVarios))
-            self.assertEqual(tb.tb_lineno, 21)
+            self.assertEqual(tb.tb_lineno, LINE['walk'])
 
 
 if __name__ == '__main__':

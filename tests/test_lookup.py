@@ -8,8 +8,8 @@ import unittest
 from decimal import Decimal
 
 import calculosVarios
-from support import (LOOKUP_ENTRY, NUEVA_DEFINICION, ModuleTestCase, ignoring, module_entries,
-                     raised_by, run_child)
+from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, ModuleTestCase, ignoring,
+                     module_entries, raised_by, run_child)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 NO_MATCH = lookup()
@@ -20,8 +20,9 @@ Real = type('Real', (float,), {})
 ListRow = type('ListRow', (list,), {})
 
 
-def entry(line):
-    return [(line, LOOKUP_ENTRY)]
+def entry(name):
+    """The one entry of a failure at the line `name` of the line table."""
+    return [(LINE[name], LOOKUP_ENTRY)]
 
 
 def row(*values):
@@ -134,6 +135,8 @@ class Matching(ModuleTestCase):
                 (kinds('Instalaciones'), NUEVA_DEFINICION, u'B', (7.0, 8.0, 9.0)),
                 (kinds(Text(u'Instalaciones')), u'A', u'B', NO_MATCH),
                 (kinds(u'instalaciones'), u'A', u'B', (7.0, 8.0, 9.0)),
+                (kinds('Envolvente'), u'A', u'B', (7.0, 8.0, 9.0)),
+                (kinds('Instalacione'), u'A', u'B', (7.0, 8.0, 9.0)),
                 (kinds(None), u'A', u'B', (7.0, 8.0, 9.0)),
                 # other rows: through the fixed name only when it is their item 0
                 ([row(1, 2, 3)], NUEVA_DEFINICION, u'B', NO_MATCH),
@@ -191,39 +194,49 @@ class FailureLines(ModuleTestCase):
         short, rows = [u'A', u'B', u'X'], [row(1, 2, 3)]
         installs = [INSTALLATIONS]
         for datos, medida, conjunto, exc, line in [
-                (None, u'A', u'B', TypeError, 21),
-                (5, u'A', u'B', TypeError, 21),
-                (failing_rows(), u'Z', u'B', boom, 21),
-                ([short], u'A', u'B', IndexError, 22),
-                ([short + [1]], u'A', u'B', IndexError, 23),
-                ([short + [1, 2]], u'A', u'B', IndexError, 24),
+                (None, u'A', u'B', TypeError, 'walk'),
+                (5, u'A', u'B', TypeError, 'walk'),
+                (failing_rows(), u'Z', u'B', boom, 'walk'),
+                ([short], u'A', u'B', IndexError, 'vidaUtil'),
+                ([short + [1]], u'A', u'B', IndexError, 'inversion'),
+                ([short + [1, 2]], u'A', u'B', IndexError, 'costeMantenimiento'),
                 # a short row before the match fails, whatever its kind
-                ([INSTALLATIONS[:5], row(1, 2, 3)], u'A', u'B', IndexError, 24),
-                ([5], u'A', u'B', TypeError, 22),
-                ([{0: u'A'}], u'A', u'B', KeyError, 22),
-                ([Row(row(1, 2, 3), {4: boom})], u'A', u'B', boom, 23),
+                ([INSTALLATIONS[:5], row(1, 2, 3)], u'A', u'B', IndexError,
+                 'costeMantenimiento'),
+                ([5], u'A', u'B', TypeError, 'vidaUtil'),
+                ([{0: u'A'}], u'A', u'B', KeyError, 'vidaUtil'),
+                ([Row(row(1, 2, 3), {4: boom})], u'A', u'B', boom, 'inversion'),
                 # first rule: item 2, item 0, item 1, their comparisons and truth
-                ([Row(row(1, 2, 3), {2: boom})], u'A', u'B', boom, 25),
-                ([[u'A', u'B', raising(boom), 1, 2, 3]], u'A', u'B', boom, 25),
-                ([[u'A', u'B', Answering(False, Truthless(boom)), 1, 2, 3]], u'A', u'B', boom, 25),
-                ([[u'A', u'B', '\xff', 1, 2, 3]], u'A', u'B', UnicodeDecodeError, 25),
-                ([[u'A', u'B', '\xff'], [u'A', u'B', '\xff', 1, 2, 3]], u'A', u'B', IndexError, 22),
+                ([Row(row(1, 2, 3), {2: boom})], u'A', u'B', boom, 'firstRule'),
+                ([[u'A', u'B', raising(boom), 1, 2, 3]], u'A', u'B', boom, 'firstRule'),
+                ([[u'A', u'B', Answering(False, Truthless(boom)), 1, 2, 3]], u'A', u'B', boom,
+                 'firstRule'),
+                ([[u'A', u'B', '\xff', 1, 2, 3]], u'A', u'B', UnicodeDecodeError,
+                 'firstRule'),
+                ([[u'A', u'B', '\xff'], [u'A', u'B', '\xff', 1, 2, 3]], u'A', u'B', IndexError,
+                 'vidaUtil'),
                 ([[u'A', u'B', 'Instalaci\xf3n', 1, 2, 3]], NUEVA_DEFINICION, u'B',
-                 UnicodeDecodeError, 25),
-                ([Row(row(1, 2, 3), {0: boom})], u'A', u'B', boom, 25),
-                (rows, raising(boom), u'B', boom, 25),
-                (rows, Answering(Truthless(boom)), u'B', boom, 25),
-                ([Row(row(1, 2, 3), {1: boom})], u'A', u'B', boom, 25),
-                (rows, u'A', raising(boom), boom, 25),
-                (rows, u'A', Answering(Truthless(boom)), boom, 25),
+                 UnicodeDecodeError, 'firstRule'),
+                ([[u'A', u'B', 'Instalaci\xf3nes', 1, 2, 3]], u'A', u'B', UnicodeDecodeError,
+                 'firstRule'),
+                ([Row(row(1, 2, 3), {0: boom})], u'A', u'B', boom, 'firstRule'),
+                (rows, raising(boom), u'B', boom, 'firstRule'),
+                (rows, Answering(Truthless(boom)), u'B', boom, 'firstRule'),
+                ([Row(row(1, 2, 3), {1: boom})], u'A', u'B', boom, 'firstRule'),
+                (rows, u'A', raising(boom), boom, 'firstRule'),
+                (rows, u'A', Answering(Truthless(boom)), boom, 'firstRule'),
                 # second rule: item 2 again, the fixed name, item 1 and its comparison
-                ([[u'A', u'B', Answering(boom, False), 1, 2, 3]], u'Z', u'B', boom, 26),
-                ([[u'A', u'B', Answering(Truthless(boom), False), 1, 2, 3]], u'Z', u'B', boom, 26),
-                (installs, NUEVA_DEFINICION.encode('utf-8'), u'B', UnicodeDecodeError, 26),
-                (installs, raising(boom), u'B', boom, 26),
-                ([Row(INSTALLATIONS, {1: boom})], NUEVA_DEFINICION, u'B', boom, 26),
-                (installs, NUEVA_DEFINICION, raising(boom), boom, 26),
-                (installs, NUEVA_DEFINICION, Answering(Truthless(boom)), boom, 26)]:
+                ([[u'A', u'B', Answering(boom, False), 1, 2, 3]], u'Z', u'B', boom,
+                 'secondRule'),
+                ([[u'A', u'B', Answering(Truthless(boom), False), 1, 2, 3]], u'Z', u'B', boom,
+                 'secondRule'),
+                (installs, NUEVA_DEFINICION.encode('utf-8'), u'B', UnicodeDecodeError,
+                 'secondRule'),
+                (installs, raising(boom), u'B', boom, 'secondRule'),
+                ([Row(INSTALLATIONS, {1: boom})], NUEVA_DEFINICION, u'B', boom, 'secondRule'),
+                (installs, NUEVA_DEFINICION, raising(boom), boom, 'secondRule'),
+                (installs, NUEVA_DEFINICION, Answering(Truthless(boom)), boom,
+                 'secondRule')]:
             case = '%r %r %r' % (datos, medida, conjunto)
             value, entries = raised_by(lookup, datos, medida, conjunto)
             if isinstance(exc, BaseException):
@@ -392,7 +405,8 @@ class SwallowedConversionErrors(ModuleTestCase):
     while the value that None replaces is released."""
 
     def test_lines(self):
-        for position, line in [(3, 28), (4, 33), (5, 38)]:
+        for position, line in [(3, 'vidaUtilConversion'), (4, 'inversionConversion'),
+                               (5, 'costeMantenimientoConversion')]:
             del Unconvertible.notes[:]
             expected = list(FOUND)
             expected[position - 3] = None
@@ -402,7 +416,7 @@ class SwallowedConversionErrors(ModuleTestCase):
 
 
 class Reentering(object):
-    """Makes the module fail at line 24 when it is released, and notes that.
+    """Makes the module fail at the line of item 5 when it is released, and notes that.
     As an item or value its comparisons raise, as a comparison's result its
     truth, as a row it has three items, as an iterator its next step raises."""
 
@@ -438,22 +452,22 @@ class SourceLineSurvivesRelease(ModuleTestCase):
                 return Reentering()
         for datos, medida, exc_type, line in [
                 # item 0, released right after its comparison raised
-                ([Row(row(1, 2, 3), {0: Reentering})], u'A', Boom, 25),
+                ([Row(row(1, 2, 3), {0: Reentering})], u'A', Boom, 'firstRule'),
                 # item 2, released right after its inequality raised
-                ([Row(row(1, 2, 3), {2: Reentering})], u'A', Boom, 25),
+                ([Row(row(1, 2, 3), {2: Reentering})], u'A', Boom, 'firstRule'),
                 # the comparison's result, whose truth raised
-                ([row(1, 2, 3)], ResultReentering(), Boom, 25),
+                ([row(1, 2, 3)], ResultReentering(), Boom, 'firstRule'),
                 # vidaUtil, released with the other locals after the entry
-                ([Row(row(1), {3: Reentering})], u'A', IndexError, 23),
+                ([Row(row(1), {3: Reentering})], u'A', IndexError, 'inversion'),
                 # the row, yielded fresh and too short
-                ((Reentering() for _ in [0]), u'A', IndexError, 22),
+                ((Reentering() for _ in [0]), u'A', IndexError, 'vidaUtil'),
                 # the iterator, made fresh, whose next step raised
-                (Iterable(), u'A', Boom, 21)]:
+                (Iterable(), u'A', Boom, 'walk')]:
             # Garbage of an earlier case would make more notes when collected.
             gc.collect()
             del Reentering.notes[:]
             self.assertFailsWith(exc_type, None, entry(line), lookup, datos, medida, u'B')
-            self.assertEqual(Reentering.notes, [(IndexError, entry(24))], line)
+            self.assertEqual(Reentering.notes, [(IndexError, entry('costeMantenimiento'))], line)
 
 
 FAULT_CHILD = '''
@@ -486,10 +500,14 @@ class InjectedFaults(unittest.TestCase):
     def test_table(self):
         normalising = 'RuntimeError|faultShim: normalising failed|%r'
         # The new exception keeps the traceback of the one it replaces.
-        cases = [('resultTriple', [1, 2, 3], 'MemoryError||%r' % entry(42)),
-                 ('normalize', [u'x', 2, 3], normalising % (entry(29) + entry(28))),
-                 ('normalize', [1, u'x', 3], normalising % (entry(34) + entry(33))),
-                 ('normalize', [1, 2, u'x'], normalising % (entry(39) + entry(38)))]
+        cases = [('resultTriple', [1, 2, 3], 'MemoryError||%r' % entry('result')),
+                 ('normalize', [u'x', 2, 3],
+                  normalising % (entry('vidaUtilExcept') + entry('vidaUtilConversion'))),
+                 ('normalize', [1, u'x', 3],
+                  normalising % (entry('inversionExcept') + entry('inversionConversion'))),
+                 ('normalize', [1, 2, u'x'],
+                  normalising % (entry('costeMantenimientoExcept')
+                                 + entry('costeMantenimientoConversion')))]
         rc, out, err = run_child(FAULT_CHILD % [(fault, values) for fault, values, _ in cases])
         self.assertEqual(rc, 0, err)
         self.assertEqual(out.splitlines(), sum([['True True', line] for _, _, line in cases], []),

@@ -9,19 +9,21 @@ import sys
 import unittest
 
 import calculosVarios
-from support import CHECK_ENTRY, LOOKUP_ENTRY, NUEVA_DEFINICION, ModuleTestCase, module_entries
+from support import (CHECK_ENTRY, LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, ModuleTestCase,
+                     module_entries)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
 NO_MATCH = lookup()
 
 
-def L(line):
-    return (line, LOOKUP_ENTRY)
+def L(name):
+    """The entry of getDatosEconomicosMedidas at its line `name`."""
+    return (LINE[name], LOOKUP_ENTRY)
 
 
-def C(line):
-    return (line, CHECK_ENTRY)
+def C(name):
+    return (LINE[name], CHECK_ENTRY)
 
 
 class Boom(Exception):
@@ -42,13 +44,13 @@ MISS = row(u'Z', u'B', u'X', 1, 2, 3)
 
 # Inner calls that fail, each with the entries it leaves on its own.
 INNER_FAILURES = [
-    (lambda: lookup(1, 2, 3, 4), [L(10)]),
-    (lambda: lookup(None), [L(21)]),
-    (lambda: lookup([[1]]), [L(22)]),
-    (lambda: lookup([[u'', u'', u'X', 1, 2]]), [L(24)]),
-    (lambda: lookup([row(u'', u'', '\xff', 1, 2, 3)]), [L(25)]),
-    (lambda: lookup([row(u'', u'', u'Instalaciones', 1, 2, 3)], '\xff'), [L(26)]),
-    (lambda: check(a=Raising()), [C(54)]),
+    (lambda: lookup(1, 2, 3, 4), [L('lookupDefinition')]),
+    (lambda: lookup(None), [L('walk')]),
+    (lambda: lookup([[1]]), [L('vidaUtil')]),
+    (lambda: lookup([[u'', u'', u'X', 1, 2]]), [L('costeMantenimiento')]),
+    (lambda: lookup([row(u'', u'', '\xff', 1, 2, 3)]), [L('firstRule')]),
+    (lambda: lookup([row(u'', u'', u'Instalaciones', 1, 2, 3)], '\xff'), [L('secondRule')]),
+    (lambda: check(a=Raising()), [C('membership')]),
     (lambda: check(1), []),
 ]
 
@@ -222,13 +224,14 @@ class ComparisonsCallTheModule(ReentrantTestCase):
         late = Boom('outer')
         for make, expected, entries in [
                 (lambda r: lookup([row(Reentering(r, [False]), u'B', u'X', 1, 2, 3),
-                                   [u'A', u'B', u'X', 1, 2]], u'A', u'B'), IndexError, [L(24)]),
+                                   [u'A', u'B', u'X', 1, 2]], u'A', u'B'), IndexError,
+                 [L('costeMantenimiento')]),
                 (lambda r: lookup([row(u'A', u'B', Reentering(r, [False], late), 1, 2, 3)],
-                                  u'A', u'B'), late, [L(25)]),
+                                  u'A', u'B'), late, [L('firstRule')]),
                 (lambda r: lookup([row(u'A', u'B', Reentering(r, [late], False), 1, 2, 3)],
-                                  u'A', u'B'), late, [L(26)]),
-                (lambda r: check(a=Reentering(r, [late])), late, [C(54)]),
-                (lambda r: check(a=Reentering(r, [False, True, late])), late, [C(58)])]:
+                                  u'A', u'B'), late, [L('secondRule')]),
+                (lambda r: check(a=Reentering(r, [late])), late, [C('membership')]),
+                (lambda r: check(a=Reentering(r, [False, True, late])), late, [C('compare')])]:
             record = []
             result, error, got = self.outer(make, record)
             self.assertTrue(error is expected or type(error) is expected, repr(error))
@@ -240,16 +243,18 @@ class ComparisonsCallTheModule(ReentrantTestCase):
         item = [u'', u'', '\xff', 1, 2, 3]
         for make, exc_type, entries in [
                 (lambda: lookup([row(Failing(lambda: lookup(None)), u'B', u'X', 1, 2, 3)],
-                                u'A', u'B'), TypeError, [L(25), L(21)]),
+                                u'A', u'B'), TypeError, [L('firstRule'), L('walk')]),
                 (lambda: lookup([MATCH], u'A', Failing(lambda: lookup([[1]]))),
-                 IndexError, [L(25), L(22)]),
+                 IndexError, [L('firstRule'), L('vidaUtil')]),
                 (lambda: lookup([row(u'A', u'B', u'Instalaciones', 1, 2, 3)], NUEVA_DEFINICION,
-                                Failing(lambda: check(a=Raising()))), Boom, [L(26), C(54)]),
-                (lambda: check(a=Failing(lambda: lookup(1, 2, 3, 4))), TypeError, [C(54), L(10)]),
+                                Failing(lambda: check(a=Raising()))), Boom,
+                 [L('secondRule'), C('membership')]),
+                (lambda: check(a=Failing(lambda: lookup(1, 2, 3, 4))), TypeError,
+                 [C('membership'), L('lookupDefinition')]),
                 (lambda: check(a=Failing(lambda: lookup([item]), [False, True])),
-                 UnicodeDecodeError, [C(58), L(25)]),
+                 UnicodeDecodeError, [C('compare'), L('firstRule')]),
                 (lambda: check(a=Failing(lambda: check(b=Failing(lambda: lookup(None))))),
-                 TypeError, [C(54), C(54), L(21)])]:
+                 TypeError, [C('membership'), C('membership'), L('walk')])]:
             result, error, got = self.outer(make)
             self.assertIs(type(error), exc_type)
             self.assertEqual(got, entries)
@@ -265,8 +270,8 @@ class ComparisonsCallTheModule(ReentrantTestCase):
                 return check(a=self)
 
         for make, line in [(lambda: lookup([row(Recursive(), u'B', u'X', 1, 2, 3)], u'A', u'B'),
-                            L(25)),
-                           (lambda: check(a=RecursiveValue()), C(54))]:
+                            L('firstRule')),
+                           (lambda: check(a=RecursiveValue()), C('membership'))]:
             result, error, entries = self.outer(make)
             self.assertIs(type(error), RuntimeError)
             self.assertIn('maximum recursion depth exceeded', str(error))
@@ -362,7 +367,7 @@ class ReleasesCallTheModule(ReentrantTestCase):
         result, error, entries = self.outer(lookup, OwnIterable([FreshRow(items)],
                                                                 note('iterator')), u'A', u'B')
         self.assertIs(error, late)
-        self.assertEqual(entries, [L(23)])
+        self.assertEqual(entries, [L('inversion')])
         self.assertEqual(sorted(released), ['iterator', 'value'])
         self.assertInnerCallsAnswered(record, calls=2)
 
@@ -387,11 +392,11 @@ class ReleasesCallTheModule(ReentrantTestCase):
                 (lambda: lookup([row(Returning(result(True)), u'B', u'X', 1, 2, 3)], u'A', u'B'),
                  (1.0, 2.0, 3.0), []),
                 (lambda: lookup([row(Returning(result(late)), u'B', u'X', 1, 2, 3)], u'A', u'B'),
-                 None, [L(25)]),
+                 None, [L('firstRule')]),
                 (lambda: check(a=Returning(result(True))), False, []),
-                (lambda: check(a=Returning(result(late))), None, [C(54)]),
+                (lambda: check(a=Returning(result(late))), None, [C('membership')]),
                 (lambda: check(a=Returning(lambda: False, lambda: True, result(late))), None,
-                 [C(58)])]:
+                 [C('compare')])]:
             del record[:]
             got, error, got_entries = self.outer(make)
             self.assertEqual((got, got_entries), (expected, entries))

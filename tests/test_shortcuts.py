@@ -4,13 +4,14 @@ general operations do, in the cases where they could tell apart: the
 recursion limit, byte strings against unicode, answers remembered across
 caller code, and keyword dictionaries whose copy compares keys."""
 
+import gc
 import sys
 import unittest
 import warnings
 
 import calculosVarios
-from support import (CHECK_ENTRY, LOOKUP_ENTRY, NUEVA_DEFINICION, ModuleTestCase, module_entries,
-                     raised_by)
+from support import (CHECK_ENTRY, LINE, LISTING, LOOKUP_ENTRY, NUEVA_DEFINICION, ModuleTestCase,
+                     module_entries, raised_by)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -58,11 +59,11 @@ class RecursionLimit(ModuleTestCase):
         row = [u'medida', u'conjunto', u'Envolvente', 1, 2, 3]
         installations = [u'x', u'conjunto', u'Instalaciones', 1, 2, 3]
         for args, line in [
-                (([row], u'medida', u'conjunto'), 25),
-                (([row], 'medida', u'conjunto'), 25),
-                (([tuple(row)], u'otra', u'conjunto'), 25),
-                ((iter([row]), u'otra', u'conjunto'), 25),
-                (([installations], NUEVA_DEFINICION, u'conjunto'), 26)]:
+                (([row], u'medida', u'conjunto'), LINE['firstRule']),
+                (([row], 'medida', u'conjunto'), LINE['firstRule']),
+                (([tuple(row)], u'otra', u'conjunto'), LINE['firstRule']),
+                ((iter([row]), u'otra', u'conjunto'), LINE['firstRule']),
+                (([installations], NUEVA_DEFINICION, u'conjunto'), LINE['secondRule'])]:
             (error, entries), expected = at_recursion_limit(lookup, *args)
             self.assertIs(type(error), RuntimeError)
             self.assertEqual(str(error), expected)
@@ -76,10 +77,12 @@ class RecursionLimit(ModuleTestCase):
         self.assertEqual(outcome, ('returned', (None, None, None)))
 
     def test_check_at_the_limit(self):
-        for kwargs, line in [({'a': 1}, 54), ({'a': None, 'b': 'x'}, 54), ({'a': 0.0}, 54),
+        membership = LINE['membership']
+        for kwargs, line in [({'a': 1}, membership), ({'a': None, 'b': 'x'}, membership),
+                             ({'a': 0.0}, membership),
                              # False itself is found by identity, without a
                              # comparison; the loop's comparison is one.
-                             ({'a': False}, 58)]:
+                             ({'a': False}, LINE['compare'])]:
             (error, entries), _ = at_recursion_limit(check, **kwargs)
             self.assertIs(type(error), RuntimeError)
             self.assertEqual(entries, [(line, CHECK_ENTRY)])
@@ -96,18 +99,38 @@ class BytesAgainstUnicode(unittest.TestCase):
         (u'\u20ac', '\x80'), ('m' * 40, u'm' * 40), (u'm' * 39 + u'\xe9', 'm' * 40),
     ]
 
+    def assertComparesAsTheInterpreter(self, name, item):
+        rows = [[item, u'c', u'Envolvente', 1, 2, 3]]
+        with warnings.catch_warnings(record=True) as expected_warnings:
+            warnings.simplefilter('always')
+            expected = (1.0, 2.0, 3.0) if (name == item) else (None, None, None)
+        with warnings.catch_warnings(record=True) as got_warnings:
+            warnings.simplefilter('always')
+            got = lookup(rows, name, u'c')
+        self.assertEqual(got, expected, (name, item))
+        self.assertEqual([str(w.message) for w in got_warnings],
+                         [str(w.message) for w in expected_warnings], (name, item))
+
     def test_equality_and_warnings_as_the_interpreter(self):
         for name, item in self.PAIRS:
-            rows = [[item, u'c', u'Envolvente', 1, 2, 3]]
-            with warnings.catch_warnings(record=True) as expected_warnings:
-                warnings.simplefilter('always')
-                expected = (1.0, 2.0, 3.0) if (name == item) else (None, None, None)
-            with warnings.catch_warnings(record=True) as got_warnings:
-                warnings.simplefilter('always')
-                got = lookup(rows, name, u'c')
-            self.assertEqual(got, expected, (name, item))
-            self.assertEqual([str(w.message) for w in got_warnings],
-                             [str(w.message) for w in expected_warnings], (name, item))
+            self.assertComparesAsTheInterpreter(name, item)
+
+    def test_a_byte_above_127_anywhere(self):
+        # Byte strings are checked for ASCII a word of eight bytes at a time,
+        # then byte by byte: one byte above 127 at each place of a word, in
+        # the first words and in the bytes after the last whole word.  The
+        # unicode text of the same code units would be equal, were the byte
+        # taken for ASCII.
+        for size in [1, 7, 8, 9, 13, 16, 24, 29]:
+            for position in range(size):
+                item = 'm' * position + '\xe9' + 'm' * (size - position - 1)
+                text = item.decode('latin-1')
+                self.assertComparesAsTheInterpreter(text, item)
+                self.assertComparesAsTheInterpreter(item, text)
+                # as a row kind, the byte string cannot be decoded at all
+                error, entries = raised_by(lookup, [[u'A', u'B', item, 1, 2, 3]], u'A', u'B')
+                self.assertIs(type(error), UnicodeDecodeError, (item, error))
+                self.assertEqual(entries, [(LINE['firstRule'], LOOKUP_ENTRY)])
 
     def test_warning_turned_into_an_error(self):
         rows = [['medid\xe1', u'c', u'Envolvente', 1, 2, 3]]
@@ -115,18 +138,7 @@ class BytesAgainstUnicode(unittest.TestCase):
             warnings.simplefilter('error')
             error, entries = raised_by(lookup, rows, u'medida', u'c')
         self.assertIs(type(error), UnicodeWarning)
-        self.assertEqual(entries, [(25, LOOKUP_ENTRY)])
-
-    def test_row_kinds_as_byte_strings(self):
-        for kind, name, expected in [
-                ('Instalaciones', NUEVA_DEFINICION, (1.0, 2.0, 3.0)),
-                ('Instalaciones', u'A', (None, None, None)),
-                ('Envolvente', u'A', (1.0, 2.0, 3.0)),
-                ('Instalacione', u'A', (1.0, 2.0, 3.0))]:
-            self.assertEqual(lookup([[u'A', u'B', kind, 1, 2, 3]], name, u'B'), expected)
-        error, entries = raised_by(lookup, [[u'A', u'B', 'Instalaci\xf3nes', 1, 2, 3]], u'A', u'B')
-        self.assertIs(type(error), UnicodeDecodeError)
-        self.assertEqual(entries, [(25, LOOKUP_ENTRY)])
+        self.assertEqual(entries, [(LINE['firstRule'], LOOKUP_ENTRY)])
 
 
 class StaleAnswers(unittest.TestCase):
@@ -179,31 +191,96 @@ class NumericTexts(unittest.TestCase):
                     self.assertEqual(repr(converted), repr(expected), repr(value))
 
 
-class KeywordCopies(unittest.TestCase):
-    """The check works on a dictionary of its own.  Where the interpreter's
-    dictionary is used in place of a copy, the copy would have shown the same
-    order and raised the same warnings."""
+def _listing_check():
+    """comprobacionArgumentosBoolean as the module's plain Python: called
+    with keywords, the interpreter makes its kwargs as the module's copy is
+    made, one key after another in the order of the call's dictionary."""
+    names = {}
+    exec compile(open(LISTING).read(), LISTING, 'exec') in names
+    return names['comprobacionArgumentosBoolean']
 
-    def test_colliding_str_and_unicode_keys_warn_as_a_copy(self):
-        for size in range(1, 6):
-            for candidate in range(300):
-                text = u'caf\xe9%d' % candidate
-                keys = [text.encode('utf-8'), text] + ['k%d' % i for i in range(size - 1)]
-                d = {}
-                with warnings.catch_warnings(record=True):
-                    warnings.simplefilter('always')
-                    for i, key in enumerate(keys):
-                        d[key] = i + 2
-                with warnings.catch_warnings(record=True) as expected:
-                    warnings.simplefilter('always')
-                    copy = d.copy()
-                with warnings.catch_warnings(record=True) as got:
-                    warnings.simplefilter('always')
-                    answer = check(**d)
-                self.assertIsNone(answer)
-                self.assertEqual([str(w.message) for w in got],
-                                 [str(w.message) for w in expected])
-                del copy
+
+python_check = _listing_check()
+COMPARED = []
+
+
+def logged(base):
+    """A keyword name of type `base` with one hash for all: each comparison
+    of two of them, in a dictionary's lookup, is noted in COMPARED."""
+    class Logged(base):
+        def __hash__(self):
+            return 1
+
+        def __eq__(self, other):
+            COMPARED.append((base(self), base(other)))
+            return base.__eq__(self, other)
+    return Logged
+
+
+class Holders(object):
+    """Unequal to everything; notes how many dictionaries hold it at each
+    comparison."""
+
+    def __eq__(self, other):
+        COMPARED.append(len([d for d in gc.get_referrers(self) if type(d) is dict]))
+        return False
+
+
+class KeywordCopies(unittest.TestCase):
+    """The check works on a copy of the keywords that the interpreter hands
+    over, also of a dictionary that only the call holds (explicit keywords
+    beside **): the comparisons of keys, the warnings and what the values
+    see are those of Python's own function."""
+
+    @staticmethod
+    def outcome(function, make):
+        """The answer of function(x=explicit, **keywords) for the fresh
+        (explicit, keywords) that make() gives, with the comparisons and the
+        warning messages that the call made."""
+        del COMPARED[:]
+        explicit, keywords = make()
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter('always')
+            answer = function(x=explicit, **keywords)
+        return answer, COMPARED[:], [str(w.message) for w in caught]
+
+    def assertAsPython(self, make):
+        expected = self.outcome(python_check, make)
+        self.assertTrue(expected[1] or expected[2], expected)
+        self.assertEqual(self.outcome(check, make), expected)
+
+    def test_keys_whose_comparisons_show(self):
+        Name, Text = logged(str), logged(unicode)
+        for make in [
+                lambda: (3, {Name('a'): 1, Name('b'): 2}),
+                lambda: (3, {Name('a'): 0, Name('b'): 2, Name('c'): True}),
+                lambda: (None, {Text(u'a'): 1, Text(u'b'): 2}),
+                lambda: (True, {Text(u'a'): None, Name('b'): 2, u'c': [], 'd': 'x'})]:
+            self.assertAsPython(make)
+
+    def test_values_whose_comparisons_run_caller_code(self):
+        for make in [
+                lambda: (Holders(), {'b': True}),
+                lambda: (True, {'b': Holders(), 'c': 1}),
+                lambda: (True, {u'b': Holders(), u'c': 1}),
+                lambda: (True, {'b': Holders(), u'c': 1})]:
+            self.assertAsPython(make)
+
+    def test_colliding_str_and_unicode_keys_warn_as_python(self):
+        # A str and a unicode key of the same code units hash alike; the copy
+        # compares them, and warns when the str cannot be decoded.
+        for text in [u'caf\xe9', u'\xf1', u'medida\xff']:
+            for size in range(2, 6):
+                keys = [text.encode('latin-1'), text] + ['k%d' % i for i in range(size - 2)]
+
+                def make():
+                    d = {}
+                    with warnings.catch_warnings(record=True):
+                        warnings.simplefilter('always')
+                        for i, key in enumerate(keys):
+                            d[key] = i + 2
+                    return None, d
+                self.assertAsPython(make)
 
     def test_order_of_explicit_keywords(self):
         seen = []

@@ -9,7 +9,7 @@ import sys
 import tempfile
 import unittest
 
-from support import CHECK_ENTRY, LOOKUP_ENTRY, QUALIFIED_MODULE
+from support import CHECK_ENTRY, LINE, LOOKUP_ENTRY, QUALIFIED_MODULE
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.abspath(os.environ['CALCULOSVARIOS_SOURCE_DIR'])
@@ -150,8 +150,8 @@ class InstallTestCase(unittest.TestCase):
         was built, installed or imported."""
         built = reference()
         # The probe really reached the module's traceback entries.
-        self.assertEqual(built['calls'][3][3], [[10, LOOKUP_ENTRY]])
-        self.assertEqual(built['calls'][-1][3], [[54, CHECK_ENTRY]])
+        self.assertEqual(built['calls'][3][3], [[LINE['lookupDefinition'], LOOKUP_ENTRY]])
+        self.assertEqual(built['calls'][-1][3], [[LINE['membership'], CHECK_ENTRY]])
         self.assertEqual(report['calls'], built['calls'])
         self.assertEqual(report['functions'],
                          [['getDatosEconomicosMedidas', QUALIFIED_MODULE, True],

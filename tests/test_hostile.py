@@ -1,0 +1,285 @@
+"""Callers that turn the interpreter's own machinery against the module: a
+garbage collection started by one of the module's allocations, a default
+codec written in Python, a keyword dictionary that its caller keeps, an
+exception left unnormalised by C code, a default codec without the
+backslash escapes.  What may crash, or changes the default encoding, runs in
+a child interpreter."""
+
+import ctypes
+import functools
+import gc
+import operator
+import unittest
+
+import calculosVarios
+from support import LINE, LOOKUP_ENTRY, ModuleTestCase, run_child
+
+lookup = calculosVarios.getDatosEconomicosMedidas
+check = calculosVarios.comprobacionArgumentosBoolean
+
+
+def assertChildPrints(test, code, expected):
+    """`code` runs to its end in a child and prints the lines `expected`."""
+    rc, out, err = run_child(code)
+    test.assertEqual((rc, out.splitlines()), (0, expected), err)
+
+
+COLLECTION_CHILD = '''
+import gc, marshal, weakref
+import calculosVarios
+
+kept, refs, taken = [], [], []
+
+
+class Node(object):
+    pass
+
+
+def fresh(value):
+    """`value` as a new object that only the row holds."""
+    return marshal.loads(marshal.dumps(value))
+
+
+def edits(row, fired):
+    """A weakref callback that empties the values of `row`, read by then,
+    and hands their memory to other floats."""
+    def callback(ref):
+        fired.append(True)
+        row[3] = row[4] = row[5] = None
+        taken.extend(float(i) - 1000.0 for i in range(20))
+    return callback
+
+
+class Trigger(object):
+    """Unequal to everything.  Compared, on the row before the matching one,
+    it leaves behind a cycle with a weakref callback and sets the collector
+    to run at the next allocation of a tracked object; it takes every spare
+    3-tuple the interpreter keeps, so that this allocation is the result
+    triple's."""
+
+    def __init__(self, callback):
+        self.callback = callback
+
+    def __eq__(self, other):
+        gc.disable()
+        kept.extend([(i, i, i) for i in range(3000)])
+        node = Node()
+        node.me = node
+        refs.append(weakref.ref(node, self.callback))
+        del node
+        gc.set_threshold(1)
+        gc.enable()
+        return False
+
+
+values, shape = %r
+for round_ in range(3):
+    fired = []
+    match = [u'A', u'B', u'X'] + [fresh(v) for v in values]
+    expected = tuple(float(v) for v in values)
+    first = [Trigger(edits(match, fired)), u'B', u'X', 7, 8, 9]
+    rows = [first, match]
+    table = {'list': rows, 'tuple': tuple(rows), 'generator': (r for r in rows)}[shape]
+    result = calculosVarios.getDatosEconomicosMedidas(table, u'A', u'B')
+    gc.set_threshold(700, 10, 10)
+    print bool(fired), result == expected, map(type, result) == [float] * 3
+'''
+
+
+class CollectionDuringTheResult(unittest.TestCase):
+    """The result triple holds the row's values as they were read, also when
+    the collection that its allocation starts runs caller code that drops
+    them from the row."""
+
+    def test_table(self):
+        for values in [(1.25, 0.25, 0.5), (1234567, u'2.5', 4.75), (2.5, 10 ** 20, u'3')]:
+            for shape in ['list', 'tuple', 'generator']:
+                assertChildPrints(self, COLLECTION_CHILD % ((values, shape),),
+                                  ['True True True'] * 3)
+
+
+PYTHON_CODEC_CHILD = '''
+import codecs, sys
+import calculosVarios
+
+caller = {}
+taken = []
+
+
+def decode(data, errors='strict'):
+    """ASCII, which first empties the caller's keyword dictionary and hands
+    the memory of its key and value to other objects."""
+    if caller:
+        caller.clear()
+        taken.extend(tuple(range(k)) for k in range(12) for i in range(20))
+    return codecs.ascii_decode(data, errors)
+
+
+def search(name):
+    if name == 'emptying':
+        return codecs.CodecInfo(lambda text, errors='strict': codecs.ascii_encode(text, errors),
+                                decode, name=name)
+
+codecs.register(search)
+reload(sys)
+sys.setdefaultencoding('emptying')
+
+
+class OddHash(unicode):
+    """Not found by the parameter's hash: only the scan compares it."""
+
+    def __hash__(self):
+        return 7
+
+
+row = [u'A', u'Bloque', u'X', 1, 2, 3]
+for positional, key in %r:
+    caller[OddHash(key)] = u''.join([u'Blo', u'que'])
+    try:
+        print repr(calculosVarios.getDatosEconomicosMedidas(*[[row]] + positional, **caller))
+    except Exception as error:
+        print '%%s: %%s' %% (type(error).__name__, error)
+'''
+
+
+class CodecEmptiesTheKeywords(unittest.TestCase):
+    """The default codec, written in Python, runs while the binding compares
+    a keyword with a parameter name, and empties the caller's ** dictionary:
+    the key and the value read from it stay alive until the binding is done
+    with them."""
+
+    def test_table(self):
+        cases = [([u'A'], u'nombreConjunto', '(1.0, 2.0, 3.0)'),
+                 # the keyword of a name bound by position
+                 ([u'A', u'Bloque'], u'nombreMedida',
+                  "TypeError: getDatosEconomicosMedidas() got multiple values for keyword "
+                  "argument 'nombreMedida'"),
+                 ([u'A'], u'datosEconomicosMMCex',
+                  "TypeError: getDatosEconomicosMedidas() got multiple values for keyword "
+                  "argument 'datosEconomicosMMCex'")]
+        assertChildPrints(self, PYTHON_CODEC_CHILD % [(p, key) for p, key, _ in cases],
+                          [line for _, _, line in cases])
+
+
+class Growing(object):
+    """Unequal to everything; each comparison adds a key to the keyword
+    dictionary that `holder` keeps, found afresh so that the holder's
+    reference stays the only one."""
+
+    holder = None
+
+    def __eq__(self, other):
+        for referent in gc.get_referents(Growing.holder):
+            if type(referent) is dict:
+                referent['added%d' % len(referent)] = None
+        return False
+
+
+class KeptKeywords(ModuleTestCase):
+    """Callers that keep the keyword dictionary they hand over: the check
+    answers from a copy, as Python does, whatever they do to theirs."""
+
+    def test_table(self):
+        for make, call in [
+                (lambda: operator.methodcaller('comprobacionArgumentosBoolean', a=True,
+                                               b=Growing()),
+                 lambda holder: holder(calculosVarios)),
+                (lambda: functools.partial(check, a=True, b=Growing()), lambda holder: holder())]:
+            Growing.holder = holder = make()
+            try:
+                answer = call(holder)
+            except RuntimeError as error:
+                answer = error
+            self.assertIs(answer, True, '%r: %r' % (holder, answer))
+
+
+class Unnormalised(object):
+    """Its float conversion fails as C code fails: the pending exception is
+    the class `kind` with the text 'x' as its value, no instance yet."""
+
+    set_object = ctypes.pythonapi.PyErr_SetObject
+    set_object.argtypes = [ctypes.py_object, ctypes.py_object]
+    set_object.restype = None
+
+    def __init__(self, kind):
+        self.kind = kind
+
+    def __float__(self):
+        self.set_object(self.kind, 'x')
+
+
+class Refusing(Exception):
+    """Its instance cannot be made from 'x': making it raises a new one."""
+
+    def __init__(self, *args):
+        if args == ('x',):
+            raise Refusing('made instead')
+        Exception.__init__(self, *args)
+
+
+class RefusingOtherwise(Exception):
+
+    def __init__(self, *args):
+        raise KeyError('made instead')
+
+
+class Accepting(Exception):
+    pass
+
+
+class UnnormalisedConversionErrors(ModuleTestCase):
+    """A conversion's exception is caught as an except clause catches it:
+    where making its instance raises, the call fails with the new exception
+    at the except clause, whatever the new exception's class."""
+
+    def test_table(self):
+        lines = [(3, LINE['vidaUtilExcept']), (4, LINE['inversionExcept']),
+                 (5, LINE['costeMantenimientoExcept'])]
+        for kind, failure in [(Refusing, (Refusing, 'made instead')),
+                              (RefusingOtherwise, (KeyError, "'made instead'")),
+                              (Accepting, None)]:
+            for position, line in lines:
+                row = [u'A', u'B', u'X', 1, 2, 3]
+                row[position] = Unnormalised(kind)
+                if failure is None:
+                    expected = [1.0, 2.0, 3.0]
+                    expected[position - 3] = None
+                    self.assertEqual(lookup([row], u'A', u'B'), tuple(expected))
+                else:
+                    self.assertFailsWith(failure[0], failure[1], [(line, LOOKUP_ENTRY)],
+                                         lookup, [row], u'A', u'B')
+
+
+IDNA_CHILD = '''
+import sys
+reload(sys)
+sys.setdefaultencoding('idna')
+import calculosVarios
+
+for key in %r:
+    try:
+        calculosVarios.getDatosEconomicosMedidas(**{key: 1})
+    except Exception as error:
+        print '%%s: %%s' %% (type(error).__name__, error)
+'''
+
+
+class KeywordTextWithoutEscapes(unittest.TestCase):
+    """Under a default encoding whose codec knows no backslash escapes, an
+    unexpected keyword is named by its encoding, and by ASCII escapes only
+    where the encoding fails."""
+
+    def test_table(self):
+        unexpected = ("TypeError: getDatosEconomicosMedidas() got an unexpected keyword "
+                      "argument '%s'")
+        cases = [(u'bogus', 'bogus'),
+                 (u'b\xf6gus', 'xn--bgus-5qa'),
+                 # labels of more than 63 characters cannot be encoded
+                 (u'x' * 64, 'x' * 64),
+                 (u'\xf6' * 64, '\\xf6' * 50)]
+        assertChildPrints(self, IDNA_CHILD % [key for key, _ in cases],
+                          [unexpected % text for _, text in cases])
+
+
+if __name__ == '__main__':
+    unittest.main()
