@@ -17,6 +17,8 @@
 #include "module/sourceLines.h"
 #include "module/traceback.h"
 
+#include <cstdint>
+
 namespace calculosVarios {
 namespace lookup {
 namespace {
@@ -251,41 +253,56 @@ bool takeException(HandledException& caught)
 // float(value) for the values it cannot fail on and that run no caller code:
 // an exact int, and an exact unicode text of up to 63 printable ASCII
 // characters that parses as a whole.  The interpreter turns such a text into
-// the same bytes and parses them with the same function.
+// the same bytes and parses them with the same function; a text of 1 to 15
+// ASCII digits alone is a whole number below 2^53, which every double holds
+// exactly, so it needs no parser.
 enum class PlainFloat { notPlain, made, memoryExhausted };
+
+PlainFloat parsedText(const Py_UNICODE* units, Py_ssize_t length, double& number)
+{
+    if (length <= 15) {
+        std::int64_t whole = 0;
+        Py_ssize_t i = 0;
+        while (i < length && units[i] >= '0' && units[i] <= '9') {
+            whole = whole * 10 + (units[i] - '0');
+            ++i;
+        }
+        if (i == length) {
+            number = static_cast<double>(whole);
+            return PlainFloat::made;
+        }
+    }
+    char text[64];
+    if (length >= static_cast<Py_ssize_t>(sizeof text)) {
+        return PlainFloat::notPlain;
+    }
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        // Blanks, NUL and all that is not ASCII get the interpreter's own
+        // treatment.
+        if (units[i] <= ' ' || units[i] >= 0x7f) {
+            return PlainFloat::notPlain;
+        }
+        text[i] = static_cast<char>(units[i]);
+    }
+    text[length] = '\0';
+    char* end = nullptr;
+    number = PyOS_string_to_double(text, &end, nullptr);
+    if (number == -1.0 && PyErr_Occurred()) {
+        // Our own parse's error; PyNumber_Float raises the caller's one.
+        PyErr_Clear();
+        return PlainFloat::notPlain;
+    }
+    return end == text + length ? PlainFloat::made : PlainFloat::notPlain;
+}
 
 PlainFloat floatOfPlainNumber(PyObject* value, Ref& converted)
 {
     double number;
     if (PyInt_CheckExact(value)) {
         number = static_cast<double>(PyInt_AS_LONG(value));
-    } else if (isExactUnicode(value)) {
-        Py_ssize_t length = PyUnicode_GET_SIZE(value);
-        char text[64];
-        if (length == 0 || length >= static_cast<Py_ssize_t>(sizeof text)) {
-            return PlainFloat::notPlain;
-        }
-        const Py_UNICODE* units = PyUnicode_AS_UNICODE(value);
-        for (Py_ssize_t i = 0; i < length; ++i) {
-            // Blanks, NUL and all that is not ASCII get the interpreter's own
-            // treatment.
-            if (units[i] <= ' ' || units[i] >= 0x7f) {
-                return PlainFloat::notPlain;
-            }
-            text[i] = static_cast<char>(units[i]);
-        }
-        text[length] = '\0';
-        char* end = nullptr;
-        number = PyOS_string_to_double(text, &end, nullptr);
-        if (number == -1.0 && PyErr_Occurred()) {
-            // Our own parse's error; PyNumber_Float raises the caller's one.
-            PyErr_Clear();
-            return PlainFloat::notPlain;
-        }
-        if (end != text + length) {
-            return PlainFloat::notPlain;
-        }
-    } else {
+    } else if (!isExactUnicode(value) || PyUnicode_GET_SIZE(value) == 0
+               || parsedText(PyUnicode_AS_UNICODE(value), PyUnicode_GET_SIZE(value), number)
+                   != PlainFloat::made) {
         return PlainFloat::notPlain;
     }
     converted = Ref::steal(PyFloat_FromDouble(number));
@@ -387,12 +404,16 @@ PyObject* matched(Locals& locals)
         || !convertGuarded(locals.costeMantenimiento, costeMantenimientoConversion)) {
         return nullptr;  // the conversion has added its traceback entry
     }
-    PyObject* result = PyTuple_Pack(3, locals.vidaUtil.get(), locals.inversion.get(),
-                                    locals.costeMantenimiento.get());
-    if (result == nullptr) {
+    Ref result = Ref::steal(PyTuple_New(3));
+    if (!result) {
         return fail(resultLine);
     }
-    return result;
+    // The tuple takes references of its own: the locals keep theirs until the
+    // call returns.
+    PyTuple_SET_ITEM(result.get(), 0, Ref::borrow(locals.vidaUtil.get()).release());
+    PyTuple_SET_ITEM(result.get(), 1, Ref::borrow(locals.inversion.get()).release());
+    PyTuple_SET_ITEM(result.get(), 2, Ref::borrow(locals.costeMantenimiento.get()).release());
+    return result.release();
 }
 
 PyObject* noMatch()

@@ -9,7 +9,8 @@
  *   initModule          Py_InitModule4 for "calculosVarios" returns NULL, no error set
  *   store:KEY           PyDict_SetItem of a value under the str KEY raises MemoryError
  *   noMatchTriple       PyTuple_Pack(3, None, None, None) raises MemoryError
- *   resultTriple        PyTuple_Pack of three objects, not all None, raises MemoryError
+ *   resultTriple        PyTuple_Pack of three objects, not all None, or PyTuple_New(3)
+ *                       called from the module itself, raises MemoryError
  *   normalize           PyEval_CallObjectWithKeywords, by which the module makes the
  *                       instance of a caught exception, raises RuntimeError
  *
@@ -126,6 +127,23 @@ PyObject* PyTuple_Pack(Py_ssize_t n, ...)
         PyTuple_SET_ITEM(result, i, items[i]);
     }
     return result;
+}
+
+/* True when the code at `address` belongs to the module's own library. */
+static int inModule(void* address)
+{
+    Dl_info info;
+    return dladdr(address, &info) != 0 && info.dli_fname != NULL
+        && strstr(info.dli_fname, "calculosVarios") != NULL;
+}
+
+PyObject* PyTuple_New(Py_ssize_t size)
+{
+    if (size == 3 && inModule(__builtin_return_address(0)) && fires("resultTriple")) {
+        PyErr_NoMemory();
+        return NULL;
+    }
+    return ((PyObject * (*)(Py_ssize_t))nextSymbol("PyTuple_New"))(size);
 }
 
 PyObject* PyEval_CallObjectWithKeywords(PyObject* callable, PyObject* args, PyObject* kwargs)
