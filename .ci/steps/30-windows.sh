@@ -27,9 +27,15 @@ for package in "${packages[@]}"; do
 done
 if (( ${#missing[@]} > 0 )); then
     echo "installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q >/dev/null
-    apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+    apt_log=$(mktemp)
+    if ! { apt-get update -q &&
+           DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+         } >"$apt_log" 2>&1; then
+        cat "$apt_log"
+        echo "FAIL: could not install ${missing[*]}"
+        exit 1
+    fi
+    rm -f "$apt_log"
 fi
 
 # The headers, unpacked once into a cache folder outside the clone: the
