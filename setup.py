@@ -28,9 +28,18 @@ except ImportError:
 HERE = os.path.dirname(os.path.abspath(__file__))
 STUB = 'calculosVarios.pyi'
 
-# Flags of the C++ compile, as the CMake build gives them.
+# The module's flags, the set that cmake/CompilerFlags.cmake gives every CMake
+# build.  distutils puts the interpreter's own flags first (its optimisation
+# level, -fwrapv, -g, -DNDEBUG or not), as for any extension: README.md,
+# "Compiler flags", says how that differs from a CMake build.
 UNIX_FLAGS = ['-std=c++17', '-Wall', '-Wextra', '-fno-strict-aliasing',
               '-fvisibility=hidden', '-fvisibility-inlines-hidden']
+# MinGW (--compiler=mingw32): GCC checks PyErr_Format's formats against
+# Microsoft's printf, which lacks %zd, while the interpreter's own formatter
+# formats them; and a static C++ runtime leaves python27.dll and Windows' own
+# DLLs the only ones the module needs.
+MINGW_FLAGS = ['-Wno-format']
+MINGW_LINK_FLAGS = ['-static-libstdc++', '-static-libgcc']
 # distutils already gives cl its warning level (/W3); a second one would make
 # cl warn that it overrides the first.
 MSVC_FLAGS = ['/std:c++17', '/EHsc']
@@ -60,6 +69,7 @@ class BuildExt(build_ext):
     beside the built module so that every install takes it along."""
 
     def build_extensions(self):
+        link_flags = []
         if self.compiler.compiler_type == 'msvc':
             flags = MSVC_FLAGS
         else:
@@ -73,8 +83,12 @@ class BuildExt(build_ext):
                 if command:
                     setattr(self.compiler, attribute,
                             [word for word in command if word not in C_ONLY_FLAGS])
+            if self.compiler.compiler_type == 'mingw32':
+                flags += MINGW_FLAGS
+                link_flags = MINGW_LINK_FLAGS
         for extension in self.extensions:
             extension.extra_compile_args = flags + list(extension.extra_compile_args or [])
+            extension.extra_link_args = link_flags + list(extension.extra_link_args or [])
         build_ext.build_extensions(self)
 
     def stub_target(self):

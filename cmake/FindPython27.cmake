@@ -7,6 +7,41 @@
 # the programs that embed the interpreter), and Python2_IMPORT_LIBRARY_DIR
 # (where Windows keeps python27.lib).
 
+# A build that runs no interpreter: a cross build (a Windows python.exe does
+# not run here), or one given the Windows interpreter's include folder and
+# import library.  Set as plain cache variables, for instance by the MinGW
+# toolchain files in cmake/toolchains/:
+#
+#   Python2_INCLUDE_DIR     the folder with Python.h and the target's pyconfig.h
+#                           (a Windows Python's include folder)
+#   Python2_IMPORT_LIBRARY  its import library, libs/python27.lib (Windows only)
+#
+# Python2_EXECUTABLE stays empty: nothing that needs the interpreter to run is
+# configured.
+set(Python2_INCLUDE_DIR "${Python2_INCLUDE_DIR}" CACHE PATH
+    "Python 2.7 include folder, for builds that run no interpreter")
+set(Python2_IMPORT_LIBRARY "${Python2_IMPORT_LIBRARY}" CACHE FILEPATH
+    "Python 2.7 import library (python27.lib), for Windows builds that run no interpreter")
+if(CMAKE_CROSSCOMPILING OR (Python2_INCLUDE_DIR AND Python2_IMPORT_LIBRARY))
+    if(NOT EXISTS "${Python2_INCLUDE_DIR}/Python.h" OR NOT EXISTS "${Python2_INCLUDE_DIR}/pyconfig.h")
+        message(FATAL_ERROR
+            "A build that runs no interpreter needs -DPython2_INCLUDE_DIR=<folder with Python.h "
+            "and the target's pyconfig.h> (got '${Python2_INCLUDE_DIR}').")
+    endif()
+    if(WIN32 AND NOT EXISTS "${Python2_IMPORT_LIBRARY}")
+        message(FATAL_ERROR
+            "A Windows build that runs no interpreter needs -DPython2_IMPORT_LIBRARY=<the "
+            "interpreter's libs/python27.lib> (got '${Python2_IMPORT_LIBRARY}').")
+    endif()
+    set(Python2_EXECUTABLE "")
+    set(Python2_LIBRARY_DIR "")
+    set(Python2_LIBRARY "")
+    get_filename_component(Python2_IMPORT_LIBRARY_DIR "${Python2_IMPORT_LIBRARY}" DIRECTORY)
+    message(STATUS "Python 2.7: no interpreter run (headers in ${Python2_INCLUDE_DIR}, "
+                   "import library ${Python2_IMPORT_LIBRARY})")
+    return()
+endif()
+
 # An interpreter that the user names (-DPython2_EXECUTABLE=..., or $PYTHON2 when
 # the cache holds nothing of the user's) is the one used, or configure stops
 # and says why it was refused; only when nothing is named does the search run.

@@ -1,0 +1,7 @@
+# Cross build of calculosVarios.pyd for 32-bit Windows with MinGW-w64:
+#
+#   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake \
+#         -DPython2_INCLUDE_DIR=<Python27>/include -DPython2_IMPORT_LIBRARY=<Python27>/libs/python27.lib
+set(CMAKE_SYSTEM_PROCESSOR x86)
+set(_mingw_triplet i686-w64-mingw32)
+include("${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake")
