@@ -16,18 +16,6 @@ const char checkName[] = "comprobacionArgumentosBoolean";
 
 constexpr Py_ssize_t lookupParameterCount = 3;
 
-Ref& slotOf(LookupArguments& bound, Py_ssize_t position)
-{
-    switch (position) {
-    case 0:
-        return bound.datosEconomicosMMCex;
-    case 1:
-        return bound.nombreMedida;
-    default:
-        return bound.nombreConjunto;
-    }
-}
-
 void raiseArgumentCount(const char* function, const char* bound, Py_ssize_t expected,
                         Py_ssize_t given)
 {
@@ -140,7 +128,7 @@ bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
                 return false;
             }
         }
-        slotOf(bound, slot) = std::move(value);
+        bound.bindLent(slot, std::move(value));
     }
     return true;
 }
@@ -149,17 +137,15 @@ bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
 
 bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
 {
-    bound.datosEconomicosMMCex = Ref::borrow(moduleState.defaultMeasureList);
-    bound.nombreMedida = Ref::borrow(moduleState.textEmpty);
-    bound.nombreConjunto = Ref::borrow(moduleState.textEmpty);
-
     Py_ssize_t positional = PyTuple_GET_SIZE(args);
     if (positional > lookupParameterCount) {
         raiseArgumentCount(lookupName, "at most", lookupParameterCount, positional);
         return false;
     }
-    for (Py_ssize_t i = 0; i < positional; ++i) {
-        slotOf(bound, i) = Ref::borrow(PyTuple_GET_ITEM(args, i));
+    PyObject* const defaults[lookupParameterCount] = {
+        moduleState.defaultMeasureList, moduleState.textEmpty, moduleState.textEmpty};
+    for (Py_ssize_t i = 0; i < lookupParameterCount; ++i) {
+        bound.bindBorrowed(i, i < positional ? PyTuple_GET_ITEM(args, i) : defaults[i]);
     }
     if (kwds == nullptr) {
         return true;
@@ -176,7 +162,7 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
     for (Py_ssize_t i = positional; i < lookupParameterCount && remaining > 0; ++i) {
         PyObject* value = PyDict_GetItem(kwds, names[i]);
         if (value != nullptr) {
-            slotOf(bound, i) = Ref::borrow(value);
+            bound.bindLent(i, Ref::borrow(value));
             --remaining;
         }
     }

@@ -6,12 +6,26 @@
 namespace calculosVarios {
 
 // The three parameters of getDatosEconomicosMedidas as bound for one call.
-// The call holds a reference of its own to each: a caller that passes its
-// own dictionary with ** can drop a value from it while the body still uses it.
-struct LookupArguments {
-    Ref datosEconomicosMMCex;
-    Ref nombreMedida;
-    Ref nombreConjunto;
+// A value from the argument tuple, or a default, is borrowed: the caller's
+// tuple and the module state keep it alive for the whole call.  A value that
+// a keyword dictionary lends is held: caller code that runs during the call
+// may drop it from a dictionary the caller passed with **.
+class LookupArguments {
+public:
+    PyObject* datosEconomicosMMCex() const { return values_[0]; }
+    PyObject* nombreMedida() const { return values_[1]; }
+    PyObject* nombreConjunto() const { return values_[2]; }
+
+    void bindBorrowed(Py_ssize_t position, PyObject* value) { values_[position] = value; }
+    void bindLent(Py_ssize_t position, Ref value)
+    {
+        values_[position] = value.get();
+        lent_[position] = std::move(value);
+    }
+
+private:
+    PyObject* values_[3] = {nullptr, nullptr, nullptr};
+    Ref lent_[3];
 };
 
 // Binds getDatosEconomicosMedidas(datosEconomicosMMCex=[], nombreMedida=u'',

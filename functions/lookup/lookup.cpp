@@ -258,20 +258,8 @@ bool takeException(HandledException& caught)
 // exactly, so it needs no parser.
 enum class PlainFloat { notPlain, made, memoryExhausted };
 
-PlainFloat parsedText(const Py_UNICODE* units, Py_ssize_t length, double& number)
+PlainFloat parsedByTheInterpreter(const Py_UNICODE* units, Py_ssize_t length, double& number)
 {
-    if (length <= 15) {
-        std::int64_t whole = 0;
-        Py_ssize_t i = 0;
-        while (i < length && units[i] >= '0' && units[i] <= '9') {
-            whole = whole * 10 + (units[i] - '0');
-            ++i;
-        }
-        if (i == length) {
-            number = static_cast<double>(whole);
-            return PlainFloat::made;
-        }
-    }
     char text[64];
     if (length >= static_cast<Py_ssize_t>(sizeof text)) {
         return PlainFloat::notPlain;
@@ -295,7 +283,25 @@ PlainFloat parsedText(const Py_UNICODE* units, Py_ssize_t length, double& number
     return end == text + length ? PlainFloat::made : PlainFloat::notPlain;
 }
 
-PlainFloat floatOfPlainNumber(PyObject* value, Ref& converted)
+CALCULOSVARIOS_HOT_INLINE PlainFloat parsedText(const Py_UNICODE* units, Py_ssize_t length,
+                                                double& number)
+{
+    if (length <= 15) {
+        std::int64_t whole = 0;
+        Py_ssize_t i = 0;
+        while (i < length && units[i] >= '0' && units[i] <= '9') {
+            whole = whole * 10 + (units[i] - '0');
+            ++i;
+        }
+        if (i == length) {
+            number = static_cast<double>(whole);
+            return PlainFloat::made;
+        }
+    }
+    return parsedByTheInterpreter(units, length, number);
+}
+
+CALCULOSVARIOS_HOT_INLINE PlainFloat floatOfPlainNumber(PyObject* value, Ref& converted)
 {
     double number;
     if (PyInt_CheckExact(value)) {
@@ -309,26 +315,14 @@ PlainFloat floatOfPlainNumber(PyObject* value, Ref& converted)
     return converted ? PlainFloat::made : PlainFloat::memoryExhausted;
 }
 
-// try: value = float(value)
-// except: value = None
-// The caller's handled exception is the same afterwards.  False when the
-// caught exception cannot be taken: the call fails at the except clause.
-bool convertGuarded(Ref& value, const Conversion& conversion)
+// The conversion of a value that is not a plain number, or whose float could
+// not be made (`plain`), with its except clause.
+bool convertGeneral(Ref& value, const Conversion& conversion, PlainFloat plain)
 {
-    // An exact float is its own float: the row's object stays.
-    if (PyFloat_CheckExact(value.get())) {
-        return true;
-    }
-    Ref converted;
-    PlainFloat plain = floatOfPlainNumber(value.get(), converted);
-    if (plain == PlainFloat::made) {
-        value = std::move(converted);
-        return true;
-    }
     PyThreadState* threadState = _PyThreadState_Current;
     HandledException saved = handledException(threadState);
     if (plain == PlainFloat::notPlain) {
-        converted = Ref::steal(PyNumber_Float(value.get()));
+        Ref converted = Ref::steal(PyNumber_Float(value.get()));
         if (converted) {
             value = std::move(converted);
             return true;
@@ -350,6 +344,25 @@ bool convertGuarded(Ref& value, const Conversion& conversion)
     return true;
 }
 
+// try: value = float(value)
+// except: value = None
+// The caller's handled exception is the same afterwards.  False when the
+// caught exception cannot be taken: the call fails at the except clause.
+CALCULOSVARIOS_HOT_INLINE bool convertGuarded(Ref& value, const Conversion& conversion)
+{
+    // An exact float is its own float: the row's object stays.
+    if (PyFloat_CheckExact(value.get())) {
+        return true;
+    }
+    Ref converted;
+    PlainFloat plain = floatOfPlainNumber(value.get(), converted);
+    if (plain == PlainFloat::made) {
+        value = std::move(converted);
+        return true;
+    }
+    return convertGeneral(value, conversion, plain);
+}
+
 const Conversion vidaUtilConversion = {vidaUtilConversionLine, vidaUtilExceptLine};
 const Conversion inversionConversion = {inversionConversionLine, inversionExceptLine};
 const Conversion costeMantenimientoConversion = {costeMantenimientoConversionLine,
@@ -368,7 +381,7 @@ struct Locals {
 
 // vidaUtil = mm[3]; inversion = mm[4]; costeMantenimiento = mm[5]
 // A failed read leaves the local as it was, and fails at the read's line.
-bool readValue(Ref& local, PyObject* mm, Py_ssize_t k)
+CALCULOSVARIOS_HOT_INLINE bool readValue(Ref& local, PyObject* mm, Py_ssize_t k)
 {
     Ref item = readItem(mm, k);
     if (!item) {
@@ -378,7 +391,7 @@ bool readValue(Ref& local, PyObject* mm, Py_ssize_t k)
     return true;
 }
 
-bool readValues(Locals& locals, SourceLine& failedLine)
+CALCULOSVARIOS_HOT_INLINE bool readValues(Locals& locals, SourceLine& failedLine)
 {
     PyObject* mm = locals.mm.get();
     if (!readValue(locals.vidaUtil, mm, 3)) {
@@ -421,6 +434,13 @@ PyObject* noMatch()
     return Ref::borrow(moduleState.noMatchTriple).release();
 }
 
+// Row `position` of an exact list or tuple that has it.
+PyObject* rowAt(PyObject* sequence, Py_ssize_t position)
+{
+    return PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, position)
+                                       : PyTuple_GET_ITEM(sequence, position);
+}
+
 // What the rules make of the row in the locals.
 enum class RowEnd { missed, matched, failed };
 
@@ -453,38 +473,40 @@ PyObject* walkByPosition(PyObject* datosEconomicosMMCex, PyObject* nombreMedida,
     PyObject* const walked = sequence.get();
     RowPass rowPass(nombreMedida, nombreConjunto);
     SourceLine failedLine = moduleLine;
-    Py_ssize_t position = 0;
-    while (position < Py_SIZE(walked)) {
-        PyObject* row = PyList_CheckExact(walked) ? PyList_GET_ITEM(walked, position)
-                                                  : PyTuple_GET_ITEM(walked, position);
-        locals.mm = Ref::borrow(row);
+    for (Py_ssize_t position = 0; position < Py_SIZE(walked); ++position) {
+        locals.mm = Ref::borrow(rowAt(walked, position));
         if (!readValues(locals, failedLine)) {
             return fail(failedLine);
         }
-        // From this row on, the rows that surely miss are passed over; the
-        // locals take the row where the pass stopped.
+        // From this row on, the rows that surely miss are passed over.
         PassStop stop = rowPass.passRows(walked, position);
         if (stop.why == PassStop::Why::passedEnd) {
             break;
         }
         if (stop.row != position) {
-            position = stop.row;
             if (stop.why == PassStop::Why::stepByStep) {
+                position = stop.row - 1;
                 continue;
             }
-            locals.mm = Ref::borrow(PyList_CheckExact(walked) ? PyList_GET_ITEM(walked, position)
-                                                              : PyTuple_GET_ITEM(walked, position));
-            // Rows the pass judged have six items: these reads cannot fail.
+            // The locals take the row where the pass stopped; the ones they
+            // let go of are the list's still, so releasing them runs nothing.
+            position = stop.row;
+            locals.mm = Ref::borrow(rowAt(walked, position));
+            // A row that the pass judged has six items: these reads cannot fail.
             readValues(locals, failedLine);
         }
-        ++position;
-        RowEnd end = stop.why == PassStop::Why::matched ? RowEnd::matched
-            : stop.why == PassStop::Why::ruleFailed     ? RowEnd::failed
-                                                        : RowEnd::missed;
-        if (stop.why == PassStop::Why::ruleFailed) {
+        RowEnd end;
+        switch (stop.why) {
+        case PassStop::Why::matched:
+            end = RowEnd::matched;
+            break;
+        case PassStop::Why::ruleFailed:
+            end = RowEnd::failed;
             failedLine = stop.line;
-        } else if (stop.why == PassStop::Why::stepByStep) {
+            break;
+        default:
             end = applyRules(locals, nombreMedida, nombreConjunto, failedLine);
+            break;
         }
         if (end == RowEnd::matched) {
             return matched(locals);
@@ -555,13 +577,16 @@ PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kw
     if (!bindLookupArguments(args, kwds, bound)) {
         return fail(lookupDefinitionLine);
     }
-    PyObject* datosEconomicosMMCex = bound.datosEconomicosMMCex.get();
+    PyObject* datosEconomicosMMCex = bound.datosEconomicosMMCex();
     if (PyList_CheckExact(datosEconomicosMMCex) || PyTuple_CheckExact(datosEconomicosMMCex)) {
-        return walkByPosition(datosEconomicosMMCex, bound.nombreMedida.get(),
-                              bound.nombreConjunto.get());
+        // No row: nothing of the caller's runs, so the walk's own reference
+        // to the list could not be seen.
+        if (Py_SIZE(datosEconomicosMMCex) == 0) {
+            return noMatch();
+        }
+        return walkByPosition(datosEconomicosMMCex, bound.nombreMedida(), bound.nombreConjunto());
     }
-    return walkByIterator(datosEconomicosMMCex, bound.nombreMedida.get(),
-                          bound.nombreConjunto.get());
+    return walkByIterator(datosEconomicosMMCex, bound.nombreMedida(), bound.nombreConjunto());
 }
 
 const char getDatosEconomicosMedidasDoc[] =

@@ -42,11 +42,10 @@ CALCULOSVARIOS_HOT_INLINE bool isExactStr(PyObject* object)
 
 // Byte strings decode into unicode through the interpreter's own ASCII decoder
 // when that is the default encoding; any other codec may be Python code.
-CALCULOSVARIOS_HOT_INLINE bool defaultEncodingIsAscii()
+inline bool defaultEncodingIsAscii()
 {
     const char* encoding = PyUnicode_GetDefaultEncoding();
-    return encoding[0] == 'a' && encoding[1] == 's' && encoding[2] == 'c' && encoding[3] == 'i'
-        && encoding[4] == 'i' && encoding[5] == '\0';
+    return std::strcmp(encoding, "ascii") == 0;
 }
 
 // Under the ASCII default encoding, a byte string whose bytes are all below
