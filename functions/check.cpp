@@ -94,142 +94,106 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
 }
 
 // ---------------------------------------------------------------------------
-// Keywords whose answer follows from one scan, without the copy.
+// Keywords whose answer follows from one reading, without the copy.
 //
 // Contract: when every key is an exact str, or every key an exact unicode,
 // and every value is of a type whose comparison with False and True the
 // interpreter settles by the type alone (None, bool, int, float, str,
 // unicode), no step of the body can run caller code: the values compare
 // without it, and looking a key up compares only texts of one kind.  So the
-// copy would be invisible, and the body's steps are taken on the caller's
-// own dictionary, which the caller keeps alive for the call.  Owns nothing,
-// allocates nothing; fails only where the interpreter's comparison would, at
-// the recursion limit.
+// copy would be invisible, and the body's answer follows from one reading of
+// the caller's own dictionary, which the caller keeps alive for the call:
+// False when some value equals False (the loop then meets it), else True when
+// some value equals True, else None.  Such keys are strings, so they pass the
+// binding as they are.  Owns nothing, allocates nothing.  Where a comparison
+// could fail (at the recursion limit, or wherever the interpreter probes the
+// stack: USE_STACKCHECK) the general way answers instead, and so it does for
+// dictionaries of more than a few keywords.
 
-enum class PlainAnswer { notPlain, none, isFalse, isTrue, failedAtMembership, failedAtCompare };
+enum class PlainAnswer { notPlain, none, isFalse, isTrue };
 
-enum class BoolComparison { unequal, equal, notPlain };
-
-// `value == singleton` (False or True, from either side) for the plain types.
-BoolComparison compareWithBool(PyObject* value, PyObject* singleton)
-{
-    PyTypeObject* type = Py_TYPE(value);
-    long target = singleton == Py_True ? 1 : 0;
-    if (type == &PyBool_Type || type == &PyInt_Type) {
-        return PyInt_AS_LONG(value) == target ? BoolComparison::equal : BoolComparison::unequal;
-    }
-    if (type == &PyFloat_Type) {
-        return PyFloat_AS_DOUBLE(value) == static_cast<double>(target) ? BoolComparison::equal
-                                                                      : BoolComparison::unequal;
-    }
-    if (value == Py_None || type == &PyString_Type || type == &PyUnicode_Type) {
-        return BoolComparison::unequal;
-    }
-    return BoolComparison::notPlain;
-}
-
-bool plainKeywords(PyObject* kwds)
-{
-    Py_ssize_t position = 0;
-    PyObject* key;
-    PyObject* value;
-    PyTypeObject* keyType = nullptr;
-    while (nextDictEntry(kwds, position, key, value)) {
-        if (keyType == nullptr) {
-            keyType = Py_TYPE(key);
-            if (keyType != &PyString_Type && keyType != &PyUnicode_Type) {
-                return false;
-            }
-        } else if (Py_TYPE(key) != keyType) {
-            return false;
-        }
-        if (compareWithBool(value, Py_False) == BoolComparison::notPlain) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// `singleton in kwargs.values()` over plain values: the containment test
-// takes the very object at once, and compares any other value.  1, 0, or -1
-// at the recursion limit, with the exception set.
-int plainValuesContain(PyObject* kwds, PyObject* singleton)
-{
-    Py_ssize_t position = 0;
-    PyObject* key;
-    PyObject* value;
-    while (nextDictEntry(kwds, position, key, value)) {
-        if (value == singleton) {
-            return 1;
-        }
-        if (!enterComparison()) {
-            return -1;
-        }
-        if (compareWithBool(value, singleton) == BoolComparison::equal) {
-            return 1;
-        }
-    }
-    return 0;
-}
+constexpr Py_ssize_t mostPlainKeywords = 8;
 
 PlainAnswer answerPlainKeywords(PyObject* kwds)
 {
+#ifdef USE_STACKCHECK
+    (void)kwds;
+    return PlainAnswer::notPlain;
+#else
     if (kwds == nullptr) {
         return PlainAnswer::none;
     }
-    if (!plainKeywords(kwds)) {
+    PyDictObject* dict = reinterpret_cast<PyDictObject*>(kwds);
+    if (dict->ma_used > mostPlainKeywords || !ComparisonGate::passable()) {
         return PlainAnswer::notPlain;
     }
-    int found = plainValuesContain(kwds, Py_False);
-    if (found == 0) {
-        found = plainValuesContain(kwds, Py_True);
-    }
-    if (found < 0) {
-        return PlainAnswer::failedAtMembership;
-    }
-    if (found == 0) {
-        return PlainAnswer::none;
-    }
-    Py_ssize_t position = 0;
-    PyObject* key;
-    PyObject* value;
-    while (nextDictEntry(kwds, position, key, value)) {
-        // kwargs[key] == False: the comparison enters its recursion level.
-        if (!enterComparison()) {
-            return PlainAnswer::failedAtCompare;
+    bool someEqualsFalse = false;
+    bool someEqualsTrue = false;
+    PyTypeObject* keyType = nullptr;
+    const PyDictEntry* entry = dict->ma_table;
+    for (Py_ssize_t left = dict->ma_used; left > 0; ++entry) {
+        PyObject* value = entry->me_value;
+        if (value == nullptr) {
+            continue;
         }
-        if (compareWithBool(value, Py_False) == BoolComparison::equal) {
-            return PlainAnswer::isFalse;
+        --left;
+        PyTypeObject* type = Py_TYPE(entry->me_key);
+        if (type != keyType) {
+            if (keyType != nullptr || (type != &PyString_Type && type != &PyUnicode_Type)) {
+                return PlainAnswer::notPlain;
+            }
+            keyType = type;
+        }
+        PyTypeObject* valueType = Py_TYPE(value);
+        if (valueType == &PyBool_Type || valueType == &PyInt_Type) {
+            long number = PyInt_AS_LONG(value);
+            someEqualsFalse |= number == 0;
+            someEqualsTrue |= number == 1;
+        } else if (valueType == &PyFloat_Type) {
+            double number = PyFloat_AS_DOUBLE(value);
+            someEqualsFalse |= number == 0.0;
+            someEqualsTrue |= number == 1.0;
+        } else if (value != Py_None && valueType != &PyString_Type
+                   && valueType != &PyUnicode_Type) {
+            return PlainAnswer::notPlain;
         }
     }
-    return PlainAnswer::isTrue;
+    if (someEqualsFalse) {
+        return PlainAnswer::isFalse;
+    }
+    return someEqualsTrue ? PlainAnswer::isTrue : PlainAnswer::none;
+#endif
 }
 
-// comprobacionArgumentosBoolean(**kwargs) -> None, False or True
-PyObject* comprobacionArgumentosBooleanEntry(PyObject*, PyObject* args, PyObject* kwds)
+// The binding, the copy and the body.
+CALCULOSVARIOS_NOINLINE PyObject* bindAndCheck(PyObject* args, PyObject* kwds)
 {
     if (!acceptCheckArguments(args, kwds)) {
         return nullptr;  // binding failures add no traceback entry
-    }
-    switch (answerPlainKeywords(kwds)) {
-    case PlainAnswer::none:
-        Py_RETURN_NONE;
-    case PlainAnswer::isFalse:
-        return newBool(false);
-    case PlainAnswer::isTrue:
-        return newBool(true);
-    case PlainAnswer::failedAtMembership:
-        return fail(membershipLine);
-    case PlainAnswer::failedAtCompare:
-        return fail(compareLine);
-    case PlainAnswer::notPlain:
-        break;
     }
     Ref kwargs = copyCheckKeywords(kwds);
     if (!kwargs) {
         return nullptr;
     }
     return comprobacionArgumentosBoolean(std::move(kwargs));
+}
+
+// comprobacionArgumentosBoolean(**kwargs) -> None, False or True
+PyObject* comprobacionArgumentosBooleanEntry(PyObject*, PyObject* args, PyObject* kwds)
+{
+    if (PyTuple_GET_SIZE(args) == 0) {
+        switch (answerPlainKeywords(kwds)) {
+        case PlainAnswer::none:
+            Py_RETURN_NONE;
+        case PlainAnswer::isFalse:
+            return newBool(false);
+        case PlainAnswer::isTrue:
+            return newBool(true);
+        case PlainAnswer::notPlain:
+            break;
+        }
+    }
+    return bindAndCheck(args, kwds);
 }
 
 const char comprobacionArgumentosBooleanDoc[] =

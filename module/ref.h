@@ -6,6 +6,14 @@
 
 #include <utility>
 
+// Keeps a slow path out of the function that calls it, so that the fast one
+// around it stays small.
+#if defined(_MSC_VER)
+#define CALCULOSVARIOS_NOINLINE __declspec(noinline)
+#else
+#define CALCULOSVARIOS_NOINLINE __attribute__((noinline))
+#endif
+
 namespace calculosVarios {
 
 // One owned reference to an interpreter object, released when the holder goes
@@ -85,6 +93,25 @@ inline bool enterComparison()
     Py_LeaveRecursiveCall();
     return true;
 }
+
+// The recursion levels of the comparisons in a stretch of the module's own
+// code, in which no caller code runs.  Nothing there changes the depth or the
+// limit, so entering and leaving a level answers the same every time: such a
+// stretch is only started when it would succeed (passable), and then needs no
+// entry of its own.  Where the interpreter checks the stack on the way
+// (USE_STACKCHECK), every entry counts, and each one is made.
+struct ComparisonGate {
+#ifdef USE_STACKCHECK
+    static bool passable() { return true; }
+    static bool enter() { return enterComparison(); }
+#else
+    static bool passable()
+    {
+        return _PyThreadState_Current->recursion_depth < _Py_CheckRecursionLimit;
+    }
+    static bool enter() { return true; }
+#endif
+};
 
 // PyDict_Next without the call: the same walk over the same table, read
 // afresh at every step, so it follows a dictionary that caller code resized.

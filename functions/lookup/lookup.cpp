@@ -70,7 +70,8 @@ CALCULOSVARIOS_HOT_INLINE Ref readItem(PyObject* row, Py_ssize_t k)
 // the interpreter's rich comparison.
 int namesEqual(PyObject* name, Ref item)
 {
-    TextAnswer answer = inlineTextEquals(name, item.get(), defaultEncodingIsAscii());
+    DefaultEncoding encoding;
+    TextAnswer answer = inlineTextEquals(name, item.get(), encoding);
     if (answer != TextAnswer::notInline) {
         return enterComparison() ? answer == TextAnswer::equal : -1;
     }
@@ -89,7 +90,8 @@ int namesEqual(PyObject* name, Ref item)
 // interpreter.
 int textTest(PyObject* text, PyObject* constant, int op)
 {
-    TextAnswer answer = inlineConstantEquals(text, constant, defaultEncodingIsAscii());
+    DefaultEncoding encoding;
+    TextAnswer answer = inlineConstantEquals(text, constant, encoding);
     if (answer == TextAnswer::notInline && isExactStr(text)) {
         Ref decoded = Ref::steal(PyUnicode_FromEncodedObject(text, nullptr, "strict"));
         if (!decoded) {

@@ -53,7 +53,7 @@ private:
     // cannot change while nothing but the module's code runs, and a row kind
     // judged once cannot be freed, nor its address reused.
     struct Pass {
-        bool asciiDefault;
+        KnownEncoding encoding;
         bool medidaIsNuevaDefinicion;
         PyObject* lastKind = nullptr;
         bool lastKindIsInstalaciones = false;
@@ -74,7 +74,7 @@ private:
     bool start(Pass& pass);
     static Verdict judge(PyObject* row, const Names& names, Pass& pass);
     static PassStop stopAt(Verdict verdict, Py_ssize_t row);
-    TextAnswer medidaIsNuevaDefinicion(bool asciiDefault);
+    TextAnswer medidaIsNuevaDefinicion(KnownEncoding& encoding);
 
     // An exact unicode nombreMedida cannot change: its code units, and its
     // answer against u"Nueva definición de las instalaciones", hold for the walk.
@@ -82,32 +82,13 @@ private:
     TextAnswer medidaIsNuevaDefinicion_ = TextAnswer::notInline;
 };
 
-// The recursion level that the interpreter's rich comparison enters, for the
-// comparisons of one pass.  Nothing in a pass changes the depth or the limit,
-// so entering and leaving a level answers the same every time: a pass is only
-// started when it would succeed, and then needs no entry of its own.  Where
-// the interpreter checks the stack on the way (USE_STACKCHECK), every entry
-// counts, and each one is made.
-struct ComparisonGate {
-#ifdef USE_STACKCHECK
-    static bool passable() { return true; }
-    static bool enter() { return enterComparison(); }
-#else
-    static bool passable()
-    {
-        return _PyThreadState_Current->recursion_depth < _Py_CheckRecursionLimit;
-    }
-    static bool enter() { return true; }
-#endif
-};
-
-inline TextAnswer RowPass::medidaIsNuevaDefinicion(bool asciiDefault)
+inline TextAnswer RowPass::medidaIsNuevaDefinicion(KnownEncoding& encoding)
 {
     if (medidaIsNuevaDefinicion_ != TextAnswer::notInline) {
         return medidaIsNuevaDefinicion_;
     }
     TextAnswer answer =
-        inlineConstantEquals(names_.nombreMedida, moduleState.textNuevaDefinicion, asciiDefault);
+        inlineConstantEquals(names_.nombreMedida, moduleState.textNuevaDefinicion, encoding);
     // A byte string's answer depends on the default encoding of the moment.
     if (names_.medidaLength >= 0 || names_.nombreMedida == Py_None) {
         medidaIsNuevaDefinicion_ = answer;
@@ -120,8 +101,8 @@ inline bool RowPass::start(Pass& pass)
     if (!ComparisonGate::passable()) {
         return false;
     }
-    pass.asciiDefault = defaultEncodingIsAscii();
-    TextAnswer nueva = medidaIsNuevaDefinicion(pass.asciiDefault);
+    pass.encoding.ascii = defaultEncodingIsAscii();
+    TextAnswer nueva = medidaIsNuevaDefinicion(pass.encoding);
     if (nueva == TextAnswer::notInline) {
         return false;
     }
@@ -141,7 +122,7 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const N
     PyObject* kind = items[2];
     if (kind != pass.lastKind) {
         TextAnswer installations =
-            inlineConstantEquals(kind, moduleState.textInstalaciones, pass.asciiDefault);
+            inlineConstantEquals(kind, moduleState.textInstalaciones, pass.encoding);
         if (installations == TextAnswer::notInline) {
             return Verdict::stepByStep;
         }
@@ -160,7 +141,7 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const N
             equal = PyUnicode_GET_SIZE(name) == names.medidaLength
                 && sameUnits(names.medidaUnits, PyUnicode_AS_UNICODE(name), names.medidaLength);
         } else {
-            TextAnswer answer = inlineTextEquals(names.nombreMedida, name, pass.asciiDefault);
+            TextAnswer answer = inlineTextEquals(names.nombreMedida, name, pass.encoding);
             if (answer == TextAnswer::notInline) {
                 return Verdict::stepByStep;
             }
@@ -173,7 +154,7 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const N
             return Verdict::missed;
         }
     }
-    TextAnswer conjunto = inlineTextEquals(names.nombreConjunto, items[1], pass.asciiDefault);
+    TextAnswer conjunto = inlineTextEquals(names.nombreConjunto, items[1], pass.encoding);
     if (conjunto == TextAnswer::notInline) {
         return Verdict::stepByStep;
     }

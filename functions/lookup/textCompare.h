@@ -48,11 +48,35 @@ inline bool defaultEncodingIsAscii()
     return std::strcmp(encoding, "ascii") == 0;
 }
 
+// Whether the default encoding is ASCII, asked of the interpreter only when a
+// byte string meets a unicode text, and then once: it holds for as long as
+// nothing but the module's own code runs.  The comparisons below take either
+// this or a KnownEncoding, which the row pass asks for once, before its loop.
+class DefaultEncoding {
+public:
+    bool isAscii()
+    {
+        if (known_ < 0) {
+            known_ = defaultEncodingIsAscii() ? 1 : 0;
+        }
+        return known_ != 0;
+    }
+
+private:
+    signed char known_ = -1;
+};
+
+struct KnownEncoding {
+    bool ascii;
+    bool isAscii() const { return ascii; }
+};
+
 // Under the ASCII default encoding, a byte string whose bytes are all below
 // 128 decodes into the code units of the same values.
-CALCULOSVARIOS_HOT_INLINE bool decodesAsAscii(PyObject* str, bool asciiDefault)
+template <class Encoding>
+CALCULOSVARIOS_HOT_INLINE bool decodesAsAscii(PyObject* str, Encoding& encoding)
 {
-    if (!asciiDefault) {
+    if (!encoding.isAscii()) {
         return false;
     }
     const char* bytes = PyString_AS_STRING(str);
@@ -132,20 +156,21 @@ CALCULOSVARIOS_HOT_INLINE bool sameBytes(PyObject* a, PyObject* b)
 // `a == b` as the interpreter's rich comparison answers it for exact unicode
 // and exact str operands, leaving out the recursion level that the comparison
 // enters, which the caller accounts for.
-CALCULOSVARIOS_HOT_INLINE TextAnswer inlineTextEquals(PyObject* a, PyObject* b, bool asciiDefault)
+template <class Encoding>
+CALCULOSVARIOS_HOT_INLINE TextAnswer inlineTextEquals(PyObject* a, PyObject* b, Encoding& encoding)
 {
     if (isExactUnicode(a)) {
         if (isExactUnicode(b)) {
             return answerOf(sameUnicodeText(a, b));
         }
-        if (isExactStr(b) && decodesAsAscii(b, asciiDefault)) {
+        if (isExactStr(b) && decodesAsAscii(b, encoding)) {
             return answerOf(unicodeEqualsAscii(a, b));
         }
     } else if (isExactStr(a)) {
         if (isExactStr(b)) {
             return answerOf(sameBytes(a, b));
         }
-        if (isExactUnicode(b) && decodesAsAscii(a, asciiDefault)) {
+        if (isExactUnicode(b) && decodesAsAscii(a, encoding)) {
             return answerOf(unicodeEqualsAscii(b, a));
         }
     }
@@ -155,8 +180,9 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer inlineTextEquals(PyObject* a, PyObject* b, 
 // The module's text test of `text` against one of its constants (an exact
 // unicode whose hash is computed), for the kinds of text it settles itself:
 // the constant itself, exact unicode, ASCII byte strings and None.
+template <class Encoding>
 CALCULOSVARIOS_HOT_INLINE TextAnswer inlineConstantEquals(PyObject* text, PyObject* constant,
-                                                          bool asciiDefault)
+                                                          Encoding& encoding)
 {
     if (text == constant) {
         return TextAnswer::equal;
@@ -164,7 +190,7 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer inlineConstantEquals(PyObject* text, PyObje
     if (isExactUnicode(text)) {
         return answerOf(sameUnicodeText(text, constant));
     }
-    if (isExactStr(text) && decodesAsAscii(text, asciiDefault)) {
+    if (isExactStr(text) && decodesAsAscii(text, encoding)) {
         return answerOf(unicodeEqualsAscii(constant, text));
     }
     if (text == Py_None) {
