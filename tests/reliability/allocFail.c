@@ -59,6 +59,7 @@ static long countdown;         /* allocations left before the failing one; 0: no
 static const char* namedFault; /* by name: the allocator whose call fails */
 static int fired;              /* the armed allocation has failed */
 static int depth;              /* inside one of the allocators below */
+static int spared;             /* inside code whose allocations never fail, see below */
 static unsigned long madeEver; /* allocations of any kind, nested or not, armed or not */
 static const char* failedFunction = "";
 static void* failedCaller;
@@ -67,7 +68,7 @@ static void* failedCaller;
 static int failsNow(const char* function, void* caller)
 {
     ++madeEver;
-    if (countdown == 0) {
+    if (countdown == 0 || spared > 0) {
         return 0;
     }
     if (namedFault != NULL) {
@@ -274,7 +275,8 @@ typedef void* (*Reallocate)(void*, size_t);
         return block;                                                                        \
     }
 
-#define INTERPRETER_REALLOCATOR(name)                                                        \
+/* spareNested: what the reallocator calls underneath never fails. */
+#define INTERPRETER_REALLOCATOR_SPARING(name, spareNested)                                   \
     void* name(void* old, size_t size)                                                       \
     {                                                                                        \
         static Reallocate next;                                                              \
@@ -286,15 +288,26 @@ typedef void* (*Reallocate)(void*, size_t);
             next = (Reallocate)dlsym(RTLD_NEXT, SYMBOL_NAME(name));                          \
         }                                                                                    \
         ++depth;                                                                             \
+        spared += spareNested;                                                               \
         block = next(old, size);                                                             \
+        spared -= spareNested;                                                               \
         --depth;                                                                             \
         return block;                                                                        \
     }
+#define INTERPRETER_REALLOCATOR(name) INTERPRETER_REALLOCATOR_SPARING(name, 0)
 
 /* In a debug build the first two are _PyObject_DebugMalloc and
- * _PyObject_DebugRealloc. */
+ * _PyObject_DebugRealloc.  A debug realloc marks the tail of a shrinking
+ * block as freed before it asks the plain allocator for the new one, and
+ * cannot survive that failing (it returns NULL with the old block's guard
+ * bytes overwritten): the interpreter's own defect, spared. */
+#ifdef PYMALLOC_DEBUG
+#define GUARDED 1
+#else
+#define GUARDED 0
+#endif
 INTERPRETER_ALLOCATOR(PyObject_Malloc)
-INTERPRETER_REALLOCATOR(PyObject_Realloc)
+INTERPRETER_REALLOCATOR_SPARING(PyObject_Realloc, GUARDED)
 INTERPRETER_ALLOCATOR(PyMem_Malloc)
 INTERPRETER_REALLOCATOR(PyMem_Realloc)
 
@@ -315,12 +328,29 @@ const char* cvAllocFailAllocators(void)
 /* What PyMem_MALLOC and PyMem_REALLOC name in a debug build, and the plain
  * object allocator that the debug functions take their blocks from. */
 INTERPRETER_ALLOCATOR(_PyMem_DebugMalloc)
-INTERPRETER_REALLOCATOR(_PyMem_DebugRealloc)
+INTERPRETER_REALLOCATOR_SPARING(_PyMem_DebugRealloc, 1)
 #undef PyObject_Malloc
 #undef PyObject_Realloc
 INTERPRETER_ALLOCATOR(PyObject_Malloc)
 INTERPRETER_REALLOCATOR(PyObject_Realloc)
 #endif
+
+/* A debug interpreter looks up __lltrace__ in the globals as every frame
+ * starts and ignores that lookup failing, with its MemoryError left set: the
+ * interpreter's own defect, spared. */
+PyObject* PyDict_GetItemString(PyObject* dict, const char* key)
+{
+    static PyObject* (*next)(PyObject*, const char*);
+    PyObject* item;
+    int spare = strcmp(key, "__lltrace__") == 0;
+    if (next == NULL) {
+        next = (PyObject * (*)(PyObject*, const char*)) dlsym(RTLD_NEXT, "PyDict_GetItemString");
+    }
+    spared += spare;
+    item = next(dict, key);
+    spared -= spare;
+    return item;
+}
 
 /* The C library's allocators, through its own entry points: dlsym may itself
  * allocate, so it cannot be asked for them. */
