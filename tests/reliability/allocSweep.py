@@ -19,7 +19,8 @@ Then each allocator by name fails at each of its first few calls during the
 call (nested calls too: the plain allocator under a debug interpreter's
 guarded one, malloc under a new arena), with the same checks.  The float free
 list is empty at the start of every call, so a float that the call makes is
-an allocation too.
+an allocation too.  On a debug interpreter, the total reference count
+(sys.gettotalrefcount) stays flat over repeated calls with the same failure.
 
 It prints one JSON line: the allocation points swept by count and by name,
 and the problems met.
@@ -279,7 +280,36 @@ def check_call(shims, case, failing, args, kwargs, objects, counts, handled, pro
                            case.fresh_keywords)
         if not is_expected(clean, case.expected):
             problems.add(where, 'the next call without a fault %r' % (clean,))
+        if TOTALS and not case.fresh:
+            grown = total_growth(lambda: attempt(shims, failing, case.function, args, kwargs,
+                                                 case.fault, case.fresh_keywords))
+            if min(grown) > 0:
+                problems.add(where, 'the total reference count grew in both windows of two '
+                             'more such calls (by %d and %d)' % grown)
     return fired
+
+
+# A debug interpreter counts every reference: what a failing call leaves
+# behind shows even where no caller can name it.
+TOTALS = hasattr(sys, 'gettotalrefcount')
+
+
+def total_growth(run):
+    """How the interpreter's total reference count changes over two windows
+    of two runs each, after two more (first-time work).  A failure path
+    that leaves something behind grows it in both windows; a cache or a free
+    list that settles (a frame kept by its code object) changes it once.
+    The totals are stored in place, so that keeping them changes no count."""
+    totals = [0, 0, 0]
+    run()
+    run()
+    for window in range(3):
+        if window:
+            run()
+            run()
+        gc.collect()
+        totals[window] = sys.gettotalrefcount()
+    return totals[1] - totals[0], totals[2] - totals[1]
 
 
 def in_fork(body):
@@ -401,7 +431,10 @@ class DriftingKey(str):
     the key 'a', it is not found."""
 
     def __hash__(self):
-        if getattr(self, 'stored', False):
+        # No built-in function is called once the key is stored: the
+        # interpreter calls one with NULL arguments when their tuple cannot
+        # be made.
+        if 'stored' in self.__dict__:
             return self.later
         self.stored = True
         taken = [hash('a') & 7]
