@@ -108,6 +108,40 @@ class NoFloat(object):
         raise Boom('no float')
 
 
+class Other(Exception):
+    pass
+
+
+class Disguised(Exception):
+    """An exception class whose instances are of another class."""
+
+    def __new__(cls, *args):
+        return Other(*args)
+
+
+class RaisesDisguised(object):
+    """float() of it raises the class, which the interpreter then makes."""
+
+    def __float__(self):
+        raise Disguised
+
+
+class Untrue(object):
+    """Its truth raises."""
+
+    def __nonzero__(self):
+        raise Boom('no truth')
+
+
+class Answers(object):
+    """== answers an object whose truth raises."""
+
+    def __eq__(self, other):
+        return Untrue()
+
+    __ne__ = __eq__
+
+
 class NotAFloat(object):
     def __float__(self):
         return 'seven'
@@ -176,6 +210,8 @@ CASES = [
      table(u'x', NoFloat(), NotAFloat()), (None, None, None)),
     ('lookup: conversions of caller objects fail', lookup,
      table(object(), [], u'1,5'), (None, None, None)),
+    ('lookup: conversion raises an exception class made of another', lookup,
+     table(RaisesDisguised(), 2, 3), (None, 2.0, 3.0)),
     ('lookup: too many positional arguments', lookup,
      lambda: (([], MEDIDA, CONJUNTO, u'cuarto'), {}), (TypeError, ['lookupDefinition'])),
     ('lookup: keyword that is not a string', lookup,
@@ -203,6 +239,8 @@ CASES = [
      (UnicodeDecodeError, ['firstRule'])),
     ('lookup: measure name whose equality raises', lookup,
      lambda: ((others(), Unequal(), CONJUNTO), {}), (Boom, ['firstRule'])),
+    ('lookup: truth of a comparison raises', lookup,
+     lambda: (([measure(u'Mejora', 1, 2, 3)], Answers(), CONJUNTO), {}), (Boom, ['firstRule'])),
     ('lookup: measure name that cannot be decoded', lookup,
      lambda: (([[u'Otra', CONJUNTO, u'Instalaciones', 1, 2, 3]],
                NUEVA_DEFINICION.encode('utf-8'), CONJUNTO), {}),
