@@ -112,4 +112,16 @@ def run_child(code, fake_version=None, extra_args=()):
     child = subprocess.Popen([sys.executable] + list(extra_args) + ['-c', prelude + code],
                              env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()
-    return child.returncode, out, err
+    return child.returncode, out, without_refs_line(err)
+
+
+# A debug interpreter reports its total reference count on stderr at exit.
+_REFS_LINE = re.compile(r'\[\d+ refs\]\n\Z')
+
+
+def without_refs_line(err):
+    """A child's stderr less the one '[N refs]' line that a debug interpreter
+    writes last at exit; anything else stays for the checks to see."""
+    if hasattr(sys, 'gettotalrefcount'):
+        return _REFS_LINE.sub('', err, count=1)
+    return err

@@ -5,6 +5,7 @@ installed."""
 import glob
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -13,6 +14,19 @@ from installing import (GIT, MODULE_FILE, MODULE_NAME, PIP_INSTALL, STUB_FILE, S
                         InstallTestCase, clean_copy, find_program, listing, probe, read, run)
 
 
+def has_pip():
+    """Whether the interpreter has pip of its own (many 2.7 installations,
+    debug builds among them, ship without)."""
+    with open(os.devnull, 'w') as devnull:
+        return subprocess.call([sys.executable, '-m', 'pip', '--version'],
+                               stdout=devnull, stderr=devnull) == 0
+
+
+NO_PIP = 'this interpreter (%s) has no pip' % sys.executable
+HAS_PIP = has_pip()
+
+
+@unittest.skipUnless(HAS_PIP, NO_PIP)
 class PipInstall(InstallTestCase):
 
     def assertInstalledInto(self, target):
@@ -99,6 +113,7 @@ class BuildInPlace(InstallTestCase):
                              ['initcalculosVarios'], module)
 
     @unittest.skipUnless(GIT, 'needs git')
+    @unittest.skipUnless(HAS_PIP, NO_PIP)
     def test_builds_leave_nothing_for_git(self):
         dist = os.path.join(self.sources, 'dist')
         run([sys.executable, 'setup.py', 'sdist'], cwd=self.sources)

@@ -4,25 +4,40 @@
  * is armed.  A child reaches it through ctypes.PyDLL:
  *
  *     shim.cvAllocFailCall(n, function, args, kwargs, fresh)
+ *     shim.cvAllocFailCallNamed(allocator, k, function, args, kwargs, fresh)
  *
- * calls function(*args, **kwargs) with the n-th allocation made during the
- * call failing (n = 0: none fails), and cvAllocFailFired() tells afterwards
- * whether the call made that many allocations.  Counting starts right before
- * the call and stops right after it, so only the call's own allocations
- * count: the module's and those of the interpreter code that it runs.  With
- * fresh, the function gets a copy of kwargs that nothing else holds, as the
- * interpreter hands over the keywords of a call that spells them out.
+ * call function(*args, **kwargs) with the n-th allocation made during the
+ * call failing (n = 0: none fails), or with the k-th call of the allocator
+ * of that name failing; cvAllocFailFired() tells afterwards whether the call
+ * got that far.  Counting starts right before the call and stops right after
+ * it, so only the call's own allocations count: the module's and those of
+ * the interpreter code that it runs.  With fresh, the function gets a copy of
+ * kwargs that nothing else holds, as the interpreter hands over the keywords
+ * of a call that spells them out.
  *
  * Counted: PyObject_Malloc, PyObject_Realloc, PyMem_Malloc, PyMem_Realloc
  * (the exported functions, which the interpreter's own code reaches through
  * its PLT too, as its PyObject_MALLOC macro names PyObject_Malloc), and
  * malloc, realloc and calloc, which its PyMem_MALLOC and PyMem_REALLOC
  * macros call directly (list and dict tables, large objects, conversion
- * buffers).  An allocation made from inside one of these (PyObject_Malloc
- * taking a new arena from malloc) is part of the outer one and not counted
- * again.  The failing call returns NULL and sets no error, as the real
- * allocator does when memory runs out; a failed realloc leaves the old block
- * as it was.
+ * buffers).  A debug interpreter's headers give the object allocator other
+ * names (_PyObject_DebugMalloc and friends, which add guard bytes around each
+ * block, and which PyMem_MALLOC names too): each function here carries the
+ * name the headers give and forwards to the interpreter's function of that
+ * same name; the plain allocators that the debug ones call underneath are
+ * stood in front of as well.  cvAllocFailAllocators() lists the names.
+ *
+ * By count, an allocation made from inside one of these (PyObject_Malloc
+ * taking a new arena from malloc, the debug allocator taking its block from
+ * the plain one) is part of the outer one and not counted again; by name,
+ * every call of the allocator counts, nested or not.  The failing call
+ * returns NULL and sets no error, as the real allocator does when memory
+ * runs out; a failed realloc leaves the old block as it was.
+ *
+ * The interpreter makes floats from a free list and allocates only when the
+ * list is empty: before each call the list is emptied (the floats taken are
+ * held until the call returns), so that the first float the call makes is
+ * an allocation that can fail.
  *
  * When a sanitizer runtime is preloaded first, its malloc stands in front of
  * ours, and only the interpreter's own allocators are counted.
@@ -32,6 +47,7 @@
 
 #include <dlfcn.h>
 #include <stddef.h>
+#include <string.h>
 
 extern void* __libc_malloc(size_t size);
 extern void* __libc_realloc(void* block, size_t size);
@@ -39,16 +55,27 @@ extern void* __libc_calloc(size_t count, size_t size);
 
 /* The calls under test run on one thread with the interpreter's lock held,
  * and the tests start no other threads: plain globals do. */
-static long countdown; /* allocations left before the failing one; 0: not armed */
-static int fired;      /* the armed allocation has failed */
-static int depth;      /* inside one of the allocators below */
+static long countdown;         /* allocations left before the failing one; 0: not armed */
+static const char* namedFault; /* by name: the allocator whose call fails */
+static int fired;              /* the armed allocation has failed */
+static int depth;              /* inside one of the allocators below */
+static int spared;             /* inside code whose allocations never fail, see below */
+static unsigned long madeEver; /* allocations of any kind, nested or not, armed or not */
 static const char* failedFunction = "";
 static void* failedCaller;
 
 /* True when this allocation is the one to fail. */
 static int failsNow(const char* function, void* caller)
 {
-    if (countdown == 0 || depth > 0) {
+    ++madeEver;
+    if (countdown == 0 || spared > 0) {
+        return 0;
+    }
+    if (namedFault != NULL) {
+        if (strcmp(namedFault, function) != 0) {
+            return 0;
+        }
+    } else if (depth > 0) {
         return 0;
     }
     if (--countdown > 0) {
@@ -60,8 +87,96 @@ static int failsNow(const char* function, void* caller)
     return 1;
 }
 
-PyObject* cvAllocFailCall(long n, PyObject* function, PyObject* args, PyObject* kwargs,
-                          int fresh)
+/* Floats taken from the interpreter's free list, held during a call. */
+static PyObject** heldFloats;
+static size_t heldCount;
+static size_t heldCapacity;
+static size_t floatsPerBlock; /* 0 until measured */
+static int floatBlocksUnseen;
+/* More than any free list that a sweep leaves behind. */
+#define FLOATS_TAKEN_AT_MOST (1L << 18)
+
+static int holdNewFloat(void)
+{
+    PyObject* number;
+    if (heldCount == heldCapacity) {
+        size_t capacity = heldCapacity ? 2 * heldCapacity : 256;
+        PyObject** grown = __libc_realloc(heldFloats, capacity * sizeof *grown);
+        if (grown == NULL) {
+            return -1;
+        }
+        heldFloats = grown;
+        heldCapacity = capacity;
+    }
+    number = PyFloat_FromDouble(0.5);
+    if (number == NULL) {
+        return -1;
+    }
+    heldFloats[heldCount++] = number;
+    return 0;
+}
+
+/* Takes floats until the interpreter allocates a new block for them: the
+ * list then holds the rest of that block.  The number of floats taken. */
+static long takeUpToNewBlock(void)
+{
+    long taken = 0;
+    unsigned long before = madeEver;
+    while (madeEver == before) {
+        if (taken == FLOATS_TAKEN_AT_MOST) {
+            return 0;
+        }
+        if (holdNewFloat() < 0) {
+            return -1;
+        }
+        ++taken;
+    }
+    return taken;
+}
+
+/* Leaves the float free list empty.  Where the interpreter's blocks are not
+ * seen (a sanitizer's malloc in front of ours), it is left as it is. */
+static int emptyFloatFreeList(void)
+{
+    size_t i;
+    long taken;
+    if (floatBlocksUnseen) {
+        return 0;
+    }
+    taken = takeUpToNewBlock();
+    if (taken <= 0) {
+        floatBlocksUnseen = taken == 0;
+        return taken;
+    }
+    if (floatsPerBlock == 0) {
+        /* From one new block to the next: the floats a block holds. */
+        long perBlock = takeUpToNewBlock();
+        if (perBlock <= 0) {
+            floatBlocksUnseen = perBlock == 0;
+            return perBlock;
+        }
+        floatsPerBlock = (size_t)perBlock;
+    }
+    for (i = 1; i < floatsPerBlock; ++i) {
+        if (holdNewFloat() < 0) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+static void releaseFloats(void)
+{
+    while (heldCount > 0) {
+        PyObject* number = heldFloats[--heldCount];
+        Py_DECREF(number);
+    }
+}
+
+/* function(*args, **kwargs) with the n-th allocation failing, or with the
+ * n-th call of `allocator` failing when it is not NULL. */
+static PyObject* callFailing(long n, const char* allocator, PyObject* function, PyObject* args,
+                             PyObject* kwargs, int fresh)
 {
     PyObject* result;
     if (kwargs == Py_None) {
@@ -78,9 +193,19 @@ PyObject* cvAllocFailCall(long n, PyObject* function, PyObject* args, PyObject* 
     fired = 0;
     failedFunction = "";
     failedCaller = NULL;
+    if (emptyFloatFreeList() < 0) {
+        releaseFloats();
+        if (fresh) {
+            Py_DECREF(kwargs);
+        }
+        return NULL;
+    }
+    namedFault = allocator;
     countdown = n > 0 ? n : 0;
     result = PyObject_Call(function, args, kwargs);
     countdown = 0;
+    namedFault = NULL;
+    releaseFloats();
     if (fresh) {
         Py_DECREF(kwargs);
     }
@@ -91,6 +216,18 @@ PyObject* cvAllocFailCall(long n, PyObject* function, PyObject* args, PyObject* 
         return NULL;
     }
     return result;
+}
+
+PyObject* cvAllocFailCall(long n, PyObject* function, PyObject* args, PyObject* kwargs,
+                          int fresh)
+{
+    return callFailing(n, NULL, function, args, kwargs, fresh);
+}
+
+PyObject* cvAllocFailCallNamed(const char* allocator, long k, PyObject* function,
+                               PyObject* args, PyObject* kwargs, int fresh)
+{
+    return callFailing(k, allocator, function, args, kwargs, fresh);
 }
 
 int cvAllocFailFired(void)
@@ -117,16 +254,20 @@ const char* cvAllocFailCaller(void)
 typedef void* (*Allocate)(size_t);
 typedef void* (*Reallocate)(void*, size_t);
 
+/* The name an allocator has once the headers' macros have renamed it. */
+#define SYMBOL_TEXT(name) #name
+#define SYMBOL_NAME(name) SYMBOL_TEXT(name)
+
 #define INTERPRETER_ALLOCATOR(name)                                                          \
     void* name(size_t size)                                                                  \
     {                                                                                        \
         static Allocate next;                                                                \
         void* block;                                                                         \
-        if (failsNow(#name, __builtin_return_address(0))) {                                  \
+        if (failsNow(SYMBOL_NAME(name), __builtin_return_address(0))) {                      \
             return NULL;                                                                     \
         }                                                                                    \
         if (next == NULL) {                                                                  \
-            next = (Allocate)dlsym(RTLD_NEXT, #name);                                        \
+            next = (Allocate)dlsym(RTLD_NEXT, SYMBOL_NAME(name));                            \
         }                                                                                    \
         ++depth;                                                                             \
         block = next(size);                                                                  \
@@ -134,27 +275,82 @@ typedef void* (*Reallocate)(void*, size_t);
         return block;                                                                        \
     }
 
-#define INTERPRETER_REALLOCATOR(name)                                                        \
+/* spareNested: what the reallocator calls underneath never fails. */
+#define INTERPRETER_REALLOCATOR_SPARING(name, spareNested)                                   \
     void* name(void* old, size_t size)                                                       \
     {                                                                                        \
         static Reallocate next;                                                              \
         void* block;                                                                         \
-        if (failsNow(#name, __builtin_return_address(0))) {                                  \
+        if (failsNow(SYMBOL_NAME(name), __builtin_return_address(0))) {                      \
             return NULL;                                                                     \
         }                                                                                    \
         if (next == NULL) {                                                                  \
-            next = (Reallocate)dlsym(RTLD_NEXT, #name);                                      \
+            next = (Reallocate)dlsym(RTLD_NEXT, SYMBOL_NAME(name));                          \
         }                                                                                    \
         ++depth;                                                                             \
+        spared += spareNested;                                                               \
         block = next(old, size);                                                             \
+        spared -= spareNested;                                                               \
         --depth;                                                                             \
         return block;                                                                        \
     }
+#define INTERPRETER_REALLOCATOR(name) INTERPRETER_REALLOCATOR_SPARING(name, 0)
 
+/* In a debug build the first two are _PyObject_DebugMalloc and
+ * _PyObject_DebugRealloc.  A debug realloc marks the tail of a shrinking
+ * block as freed before it asks the plain allocator for the new one, and
+ * cannot survive that failing (it returns NULL with the old block's guard
+ * bytes overwritten): the interpreter's own defect, spared. */
+#ifdef PYMALLOC_DEBUG
+#define GUARDED 1
+#else
+#define GUARDED 0
+#endif
 INTERPRETER_ALLOCATOR(PyObject_Malloc)
-INTERPRETER_REALLOCATOR(PyObject_Realloc)
+INTERPRETER_REALLOCATOR_SPARING(PyObject_Realloc, GUARDED)
 INTERPRETER_ALLOCATOR(PyMem_Malloc)
 INTERPRETER_REALLOCATOR(PyMem_Realloc)
+
+#ifdef PYMALLOC_DEBUG
+#define DEBUG_ALLOCATORS ",_PyMem_DebugMalloc,_PyMem_DebugRealloc,PyObject_Malloc,PyObject_Realloc"
+#else
+#define DEBUG_ALLOCATORS ""
+#endif
+
+/* Every allocator stood in front of, by the names failures are armed with. */
+const char* cvAllocFailAllocators(void)
+{
+    return SYMBOL_NAME(PyObject_Malloc) "," SYMBOL_NAME(PyObject_Realloc)
+        ",PyMem_Malloc,PyMem_Realloc" DEBUG_ALLOCATORS ",malloc,realloc,calloc";
+}
+
+#ifdef PYMALLOC_DEBUG
+/* What PyMem_MALLOC and PyMem_REALLOC name in a debug build, and the plain
+ * object allocator that the debug functions take their blocks from. */
+INTERPRETER_ALLOCATOR(_PyMem_DebugMalloc)
+INTERPRETER_REALLOCATOR_SPARING(_PyMem_DebugRealloc, 1)
+#undef PyObject_Malloc
+#undef PyObject_Realloc
+INTERPRETER_ALLOCATOR(PyObject_Malloc)
+INTERPRETER_REALLOCATOR(PyObject_Realloc)
+#endif
+
+/* A debug interpreter looks up __lltrace__ in the globals as every frame
+ * starts and ignores that lookup failing, with its MemoryError left set: the
+ * interpreter's own defect, spared. */
+PyObject* PyDict_GetItemString(PyObject* dict, const char* key)
+{
+    static PyObject* (*next)(PyObject*, const char*);
+    PyObject* item;
+    int spare = strcmp(key, "__lltrace__") == 0;
+    if (next == NULL) {
+        next = (PyObject * (*)(PyObject*, const char*)) dlsym(RTLD_NEXT, "PyDict_GetItemString");
+    }
+    spared += spare;
+    item = next(dict, key);
+    spared -= spare;
+    return item;
+}
 
 /* The C library's allocators, through its own entry points: dlsym may itself
  * allocate, so it cannot be asked for them. */

@@ -15,7 +15,15 @@ the one that is to fail.  After every such call:
   so is the caller's handled exception;
 - the same call without a fault gives exactly the expected outcome.
 
-It prints one JSON line: the allocation points swept and the problems met.
+Then each allocator by name fails at each of its first few calls during the
+call (nested calls too: the plain allocator under a debug interpreter's
+guarded one, malloc under a new arena), with the same checks.  The float free
+list is empty at the start of every call, so a float that the call makes is
+an allocation too.  On a debug interpreter, the total reference count
+(sys.gettotalrefcount) stays flat over repeated calls with the same failure.
+
+It prints one JSON line: the allocation points swept by count and by name,
+and the problems met.
 Cases marked fresh make each faulted call in a fork of a child in which the
 case's failure lines have never been met, so that every point of the
 first-time path of a traceback entry (its code object, and in the first entry
@@ -30,7 +38,7 @@ import sys
 import traceback
 
 import calculosVarios
-from support import CHECK_ENTRY, LOOKUP_ENTRY, NUEVA_DEFINICION, SOURCE_PATH
+from support import CHECK_ENTRY, LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, SOURCE_PATH
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -38,9 +46,15 @@ NO_MATCH = lookup()
 
 # The lines at which each function can report a failure.
 FAILURE_LINES = {
-    lookup: frozenset([10, 21, 22, 23, 24, 25, 26, 29, 34, 39, 42]),
-    check: frozenset([54, 57, 58]),
+    lookup: frozenset(LINE[name] for name in (
+        'lookupDefinition', 'walk', 'vidaUtil', 'inversion', 'costeMantenimiento',
+        'firstRule', 'secondRule', 'vidaUtilExcept', 'inversionExcept',
+        'costeMantenimientoExcept', 'result')),
+    check: frozenset(LINE[name] for name in ('membership', 'loop', 'compare')),
 }
+# A conversion and the except clause that takes its exception.
+CONVERSIONS = [(LINE[value + 'Except'], LINE[value + 'Conversion'])
+               for value in ('vidaUtil', 'inversion', 'costeMantenimiento')]
 ENTRY_NAMES = {lookup: LOOKUP_ENTRY, check: CHECK_ENTRY}
 
 
@@ -114,9 +128,10 @@ def explained_by_memory(outcome, expected, function):
         lines = [line for line, _ in outcome.entries]
         # Out of memory while a conversion's exception is taken: the new error
         # keeps the conversion's entry below the except clause's.
-        taken = lines in ([29, 28], [34, 33], [39, 38])
+        taken = tuple(lines) in CONVERSIONS
+        conversion_lines = frozenset(line for _, line in CONVERSIONS)
         return ((len(outcome.entries) <= 1 or taken)
-                and all(line in FAILURE_LINES[function] | frozenset([28, 33, 38])
+                and all(line in FAILURE_LINES[function] | conversion_lines
                         and name == ENTRY_NAMES[function]
                         for line, name in outcome.entries))
     if isinstance(expected, Raises):
@@ -137,7 +152,11 @@ def load_shims():
     alloc.cvAllocFailCall.restype = ctypes.py_object
     alloc.cvAllocFailCall.argtypes = [ctypes.c_long, ctypes.py_object, ctypes.py_object,
                                       ctypes.py_object, ctypes.c_int]
+    alloc.cvAllocFailCallNamed.restype = ctypes.py_object
+    alloc.cvAllocFailCallNamed.argtypes = [ctypes.c_char_p, ctypes.c_long, ctypes.py_object,
+                                           ctypes.py_object, ctypes.py_object, ctypes.c_int]
     alloc.cvAllocFailFunction.restype = ctypes.c_char_p
+    alloc.cvAllocFailAllocators.restype = ctypes.c_char_p
     alloc.cvAllocFailCaller.restype = ctypes.c_char_p
     faults = None
     if os.environ.get('CALCULOSVARIOS_FAULT_SHIM') in os.environ.get('LD_PRELOAD', '').split(':'):
@@ -146,14 +165,19 @@ def load_shims():
     return alloc, faults
 
 
-def attempt(shims, n, function, args, kwargs, fault, fresh=False):
-    """One call with its n-th allocation failing (0: none); the outcome and
+def attempt(shims, failing, function, args, kwargs, fault, fresh=False):
+    """One call with its n-th allocation failing (failing = n; 0: none) or
+    the k-th call of one allocator (failing = (name, k)); the outcome and
     whether that allocation was made."""
     alloc, faults = shims
     if fault is not None:
         faults.cvArmFault(fault)
     try:
-        result = alloc.cvAllocFailCall(n, function, args, kwargs, fresh)
+        if isinstance(failing, tuple):
+            result = alloc.cvAllocFailCallNamed(failing[0], failing[1], function, args, kwargs,
+                                                fresh)
+        else:
+            result = alloc.cvAllocFailCall(failing, function, args, kwargs, fresh)
     except BaseException:
         outcome = Outcome(error=sys.exc_info()[1:])
     else:
@@ -227,13 +251,17 @@ class Problems(object):
         self.messages.append('%s: %s' % (where, text))
 
 
-def check_call(shims, case, n, args, kwargs, objects, counts, handled, problems):
+def check_call(shims, case, failing, args, kwargs, objects, counts, handled, problems):
     """The faulted call and the clean call after it; whether the faulted one
-    reached its n-th allocation."""
-    outcome, fired = attempt(shims, n, case.function, args, kwargs, case.fault,
+    reached the allocation that was to fail."""
+    outcome, fired = attempt(shims, failing, case.function, args, kwargs, case.fault,
                              case.fresh_keywords)
     if fired:
-        where = 'allocation %d failing (%s)' % (n, failed_allocation(shims))
+        if isinstance(failing, tuple):
+            where = 'call %d of %s failing (from %s)' % (
+                failing[1], failing[0], shims[0].cvAllocFailCaller())
+        else:
+            where = 'allocation %d failing (%s)' % (failing, failed_allocation(shims))
         if not (is_expected(outcome, case.expected)
                 or explained_by_memory(outcome, case.expected, case.function)
                 or (case.memory_result is not None
@@ -254,7 +282,36 @@ def check_call(shims, case, n, args, kwargs, objects, counts, handled, problems)
                            case.fresh_keywords)
         if not is_expected(clean, case.expected):
             problems.add(where, 'the next call without a fault %r' % (clean,))
+        if TOTALS and not case.fresh:
+            grown = total_growth(lambda: attempt(shims, failing, case.function, args, kwargs,
+                                                 case.fault, case.fresh_keywords))
+            if min(grown) > 0:
+                problems.add(where, 'the total reference count grew in both windows of two '
+                             'more such calls (by %d and %d)' % grown)
     return fired
+
+
+# A debug interpreter counts every reference: what a failing call leaves
+# behind shows even where no caller can name it.
+TOTALS = hasattr(sys, 'gettotalrefcount')
+
+
+def total_growth(run):
+    """How the interpreter's total reference count changes over two windows
+    of two runs each, after two more (first-time work).  A failure path
+    that leaves something behind grows it in both windows; a cache or a free
+    list that settles (a frame kept by its code object) changes it once.
+    The totals are stored in place, so that keeping them changes no count."""
+    totals = [0, 0, 0]
+    run()
+    run()
+    for window in range(3):
+        if window:
+            run()
+            run()
+        gc.collect()
+        totals[window] = sys.gettotalrefcount()
+    return totals[1] - totals[0], totals[2] - totals[1]
 
 
 def in_fork(body):
@@ -283,13 +340,38 @@ def in_fork(body):
     return json.loads(''.join(chunks)), status
 
 
+# By name, each allocator fails at each of its first calls in the call.
+CALLS_BY_NAME = 6
+
+
 def sweep(case, limit=10000):
+    """Every allocation of the call failing in turn, then the first calls of
+    each allocator by name: the points swept (by count, by name) and the
+    problems met."""
     shims = load_shims()
     args, kwargs = case.build()
     objects = passed_objects(args, kwargs)
     problems = Problems()
     if case.warmup is not None:
         attempt(shims, 0, *case.warmup)
+
+    def reached(failing):
+        """The call with `failing`, checked; whether that allocation was made."""
+        if not case.fresh:
+            return check_call(shims, case, failing, args, kwargs, objects, counts, handled,
+                              problems)
+
+        def body():
+            fired = check_call(shims, case, failing, args, kwargs, objects, counts, handled,
+                               problems)
+            return [fired, problems.messages]
+        answer, status = in_fork(body)
+        if answer is None:
+            problems.add('failing %r' % (failing,), 'the child died (status %d)' % status)
+            return False
+        fired, problems.messages = answer
+        return fired
+
     try:
         raise LookupError('handled by the caller')
     except LookupError:
@@ -297,25 +379,17 @@ def sweep(case, limit=10000):
         counts = reference_counts(objects)
         n = 0
         for n in range(1, limit + 1):
-            if case.fresh:
-                def body():
-                    fired = check_call(shims, case, n, args, kwargs, objects, counts, handled,
-                                       problems)
-                    return [fired, problems.messages]
-                answer, status = in_fork(body)
-                if answer is None:
-                    problems.messages.append('the child died (status %d) at allocation %d'
-                                             % (status, n))
-                    break
-                fired, problems.messages = answer
-            else:
-                fired = check_call(shims, case, n, args, kwargs, objects, counts, handled,
-                                   problems)
-            if not fired:
+            if not reached(n):
                 break
         else:
             problems.messages.append('still allocating after %d allocations' % limit)
-    return {'points': n - 1, 'problems': problems.messages}
+        by_name = 0
+        for allocator in shims[0].cvAllocFailAllocators().split(','):
+            for k in range(1, CALLS_BY_NAME + 1):
+                if not reached((allocator, k)):
+                    break
+                by_name += 1
+    return {'points': n - 1, 'by_name': by_name, 'problems': problems.messages}
 
 
 def main(name):
@@ -359,7 +433,10 @@ class DriftingKey(str):
     the key 'a', it is not found."""
 
     def __hash__(self):
-        if getattr(self, 'stored', False):
+        # No built-in function is called once the key is stored: the
+        # interpreter calls one with NULL arguments when their tuple cannot
+        # be made.
+        if 'stored' in self.__dict__:
             return self.later
         self.stored = True
         taken = [hash('a') & 7]
@@ -430,12 +507,12 @@ class Case(object):
         self.memory_result = memory_result
 
 
-def lookup_entry(line):
-    return [(line, LOOKUP_ENTRY)]
+def lookup_entry(name):
+    return [(LINE[name], LOOKUP_ENTRY)]
 
 
-def check_entry(line):
-    return [(line, CHECK_ENTRY)]
+def check_entry(name):
+    return [(LINE[name], CHECK_ENTRY)]
 
 
 LOOKUP_CASES = [
@@ -443,6 +520,9 @@ LOOKUP_CASES = [
          lambda: ((other_rows() + [measure(u'Mejora', u'25', 10 ** 20, u'\u0663.5')], MEDIDA,
                    CONJUNTO), None),
          Result((25.0, 1e20, 3.5))),
+    Case('match of an exact int and short numeric texts', lookup,
+         lambda: (([measure(u'Mejora', 2, u'2.5', u'3.5')], MEDIDA, CONJUNTO), None),
+         Result((2.0, 2.5, 3.5))),
     Case('match of an installations row, arguments by keyword', lookup,
          lambda: ((), {'datosEconomicosMMCex': [[u'Otra', CONJUNTO, u'Instalaciones', 10,
                                                  u'1e3', 2.0]],
@@ -469,64 +549,66 @@ LOOKUP_CASES = [
          lambda: (([], MEDIDA, CONJUNTO, u'cuarto'), None),
          Raises(TypeError,
                 'getDatosEconomicosMedidas() takes at most 3 positional arguments (4 given)',
-                lookup_entry(10))),
+                lookup_entry('lookupDefinition'))),
     Case('keyword that is not a string', lookup,
          lambda: ((), {'nombreMedida': MEDIDA, 7: CONJUNTO}),
          Raises(TypeError, 'getDatosEconomicosMedidas() keywords must be strings',
-                lookup_entry(10))),
+                lookup_entry('lookupDefinition'))),
     Case('keyword for a positional argument', lookup,
          lambda: (([],), {'datosEconomicosMMCex': [], 'nombreMedida': MEDIDA}),
          Raises(TypeError, "getDatosEconomicosMedidas() got multiple values for keyword "
-                "argument 'datosEconomicosMMCex'", lookup_entry(10))),
+                "argument 'datosEconomicosMMCex'", lookup_entry('lookupDefinition'))),
     Case('unicode keyword for a positional argument', lookup,
          lambda: (([], MEDIDA), {u'nombreMedida': MEDIDA}),
          Raises(TypeError, "getDatosEconomicosMedidas() got multiple values for keyword "
-                "argument 'nombreMedida'", lookup_entry(10))),
+                "argument 'nombreMedida'", lookup_entry('lookupDefinition'))),
     Case('unexpected keyword', lookup,
          lambda: (([],), {'nombremedida': MEDIDA}),
          Raises(TypeError, "getDatosEconomicosMedidas() got an unexpected keyword argument "
-                "'nombremedida'", lookup_entry(10))),
+                "'nombremedida'", lookup_entry('lookupDefinition'))),
     Case('unexpected non-ASCII unicode keyword', lookup,
          lambda: (([],), {u'medici\xf3n': MEDIDA}),
          Raises(TypeError, "getDatosEconomicosMedidas() got an unexpected keyword argument "
-                "'medici\\xf3n'", lookup_entry(10))),
+                "'medici\\xf3n'", lookup_entry('lookupDefinition'))),
     Case('not iterable', lookup,
          lambda: ((7.5, MEDIDA, CONJUNTO), None),
-         Raises(TypeError, "'float' object is not iterable", lookup_entry(21))),
+         Raises(TypeError, "'float' object is not iterable", lookup_entry('walk'))),
     Case('generator raises', lookup,
          lambda: ((Rows(other_rows(), ValueError('broken table')), MEDIDA, CONJUNTO), None),
-         Raises(ValueError, 'broken table', lookup_entry(21))),
+         Raises(ValueError, 'broken table', lookup_entry('walk'))),
     Case('row too short', lookup,
          lambda: ((other_rows() + [[MEDIDA, CONJUNTO, u'Mejora']], MEDIDA, CONJUNTO), None),
-         Raises(IndexError, 'list index out of range', lookup_entry(22))),
+         Raises(IndexError, 'list index out of range', lookup_entry('vidaUtil'))),
     Case('row kind that cannot be decoded', lookup,
          lambda: (([measure('Instalaci\xf3nes', 1, 2, 3)], MEDIDA, CONJUNTO), None),
          Raises(UnicodeDecodeError, "'ascii' codec can't decode byte 0xf3 in position 9: "
-                "ordinal not in range(128)", lookup_entry(25))),
+                "ordinal not in range(128)", lookup_entry('firstRule'))),
     Case('measure name that cannot be decoded', lookup,
          lambda: (([[u'Otra', CONJUNTO, u'Instalaciones', 1, 2, 3]],
                    NUEVA_DEFINICION.encode('utf-8'), CONJUNTO), None),
          Raises(UnicodeDecodeError, "'ascii' codec can't decode byte 0xc3 in position 14: "
-                "ordinal not in range(128)", lookup_entry(26))),
+                "ordinal not in range(128)", lookup_entry('secondRule'))),
     Case('measure name whose equality raises', lookup,
          lambda: ((other_rows(), Unequal(), CONJUNTO), None),
-         Raises(ValueError, 'not comparable', lookup_entry(25))),
+         Raises(ValueError, 'not comparable', lookup_entry('firstRule'))),
     Case('caught exception cannot be taken', lookup,
-         lambda: (([measure(u'Mejora', 1, u'x', 3)], MEDIDA, CONJUNTO), None),
-         Raises(RuntimeError, 'faultShim: normalising failed', lookup_entry(34) + lookup_entry(33)),
+         lambda: (([measure(u'Mejora', 1.0, u'x', 3)], MEDIDA, CONJUNTO), None),
+         Raises(RuntimeError, 'faultShim: normalising failed',
+                lookup_entry('inversionExcept') + lookup_entry('inversionConversion')),
          fault='normalize',
          # A MemoryError in the conversion's place is an instance already: no
          # instance is made, and the conversion is swallowed as any other.
          memory_result=Result((1.0, None, 3.0))),
     Case('result triple cannot be made', lookup,
          lambda: (([measure(u'Mejora', 1, 2, 3)], MEDIDA, CONJUNTO), None),
-         Raises(MemoryError, '', lookup_entry(42)), fault='resultTriple'),
+         Raises(MemoryError, '', lookup_entry('result')), fault='resultTriple'),
     Case('first traceback entry of the process', lookup,
          lambda: (([[MEDIDA, CONJUNTO, u'Mejora', 1]], MEDIDA, CONJUNTO), None),
-         Raises(IndexError, 'list index out of range', lookup_entry(23)), fresh=True),
+         Raises(IndexError, 'list index out of range', lookup_entry('inversion')), fresh=True),
     Case('traceback entry at a new line', lookup,
          lambda: (([[MEDIDA, CONJUNTO, u'Mejora', 1, 2]], MEDIDA, CONJUNTO), None),
-         Raises(IndexError, 'list index out of range', lookup_entry(24)), fresh=True,
+         Raises(IndexError, 'list index out of range', lookup_entry('costeMantenimiento')),
+         fresh=True,
          warmup=(lookup, (7,), None, None)),
 ]
 
@@ -545,7 +627,7 @@ CHECK_CASES = [
          Result(False), fresh_keywords=True),
     Case('value whose equality raises, keywords spelled out', check,
          lambda: ((), {'a': Unequal()}),
-         Raises(ValueError, 'not comparable', check_entry(54)), fresh_keywords=True),
+         Raises(ValueError, 'not comparable', check_entry('membership')), fresh_keywords=True),
     Case('positional argument', check,
          lambda: ((True,), {'a': True}),
          Raises(TypeError,
@@ -556,16 +638,16 @@ CHECK_CASES = [
          Raises(TypeError, 'comprobacionArgumentosBoolean() keywords must be strings', [])),
     Case('value whose equality raises', check,
          lambda: ((), {'a': Unequal()}),
-         Raises(ValueError, 'not comparable', check_entry(54))),
+         Raises(ValueError, 'not comparable', check_entry('membership'))),
     Case('dictionary grows under the loop', check,
          lambda: ((), grower_keywords()),
-         Raises(RuntimeError, 'dictionary changed size during iteration', check_entry(57))),
+         Raises(RuntimeError, 'dictionary changed size during iteration', check_entry('loop'))),
     Case('keyword no longer found', check,
          lambda: ((), {'a': True, DriftingKey('deriva'): 2.5}),
-         Raises(KeyError, "'deriva'", check_entry(58))),
+         Raises(KeyError, "'deriva'", check_entry('compare'))),
     Case('first traceback entry of the process', check,
          lambda: ((), {'a': Unequal()}),
-         Raises(ValueError, 'not comparable', check_entry(54)), fresh=True),
+         Raises(ValueError, 'not comparable', check_entry('membership')), fresh=True),
 ]
 
 CASES = [('lookup', case) for case in LOOKUP_CASES] + [('check', case) for case in CHECK_CASES]

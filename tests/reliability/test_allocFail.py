@@ -38,15 +38,15 @@ class AllocationFailures(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        sys.stderr.write('\nallocation points swept:\n%s\n' % '\n'.join(
-            '  %4d  %s' % (points, name) for name, points in cls.swept))
+        sys.stderr.write('\nallocation points swept, by count and by name:\n%s\n' % '\n'.join(
+            '  %4d %4d  %s' % (points, by_name, name) for name, points, by_name in cls.swept))
 
     def sweep(self, name):
         self.assertTrue(ALLOC_FAIL_SHIM and FAULT_SHIM, 'the shims are not built')
         rc, out, err = run_sweep(name)
         self.assertEqual(rc, 0, 'the child ended with %d:\n%s' % (rc, err))
         report = json.loads(out.splitlines()[-1])
-        self.swept.append((name, report['points']))
+        self.swept.append((name, report['points'], report['by_name']))
         self.assertEqual(report['problems'], [], '\n'.join(report['problems']))
 
 

@@ -65,11 +65,13 @@ const char* Py_GetVersion(void)
 
 typedef PyObject* (*InitModule)(const char*, PyMethodDef*, const char*, PyObject*, int);
 
-#if SIZEOF_SIZE_T != SIZEOF_INT
-#define INIT_MODULE_SYMBOL "Py_InitModule4_64"
-#else
-#define INIT_MODULE_SYMBOL "Py_InitModule4"
-#endif
+/* The headers rename the entry point (Py_InitModule4_64 on 64-bit,
+ * Py_InitModule4TraceRefs in debug builds): the function defined below
+ * carries the name they give, and forwards to the interpreter's function of
+ * that same name. */
+#define SYMBOL_TEXT(name) #name
+#define SYMBOL_NAME(name) SYMBOL_TEXT(name)
+#define INIT_MODULE_SYMBOL SYMBOL_NAME(Py_InitModule4)
 
 PyObject* Py_InitModule4(const char* name, PyMethodDef* methods, const char* doc, PyObject* self,
                          int apiver)
