@@ -177,6 +177,8 @@ _listing = {'truth': truth, 'text_differs': text_differs, 'text_equals': text_eq
 with open(LISTING) as _source:
     exec compile(_source.read(), LISTING, 'exec') in _listing
 
+# Where the listing's code keeps its globals (its warnings registry too).
+LISTING_GLOBALS = _listing
 _lookup_body = _listing[LOOKUP_NAME]
 NO_MATCH = [c for c in _lookup_body.__code__.co_consts if c == (None, None, None)][0]
 
@@ -316,14 +318,14 @@ def _call(body, bind, args, kw, binding_entries):
     try:
         try:
             bound = bind(args, kw)
-        except BaseException:
+        except:  # noqa: E722, old-style instances too
             error, tb = sys.exc_info()[1:]
             entries, below = frames(tb, binding_entries)
             del tb
             raise Raised(error, entries, below)
         try:
             return body(*bound) if isinstance(bound, list) else body(bound)
-        except BaseException:
+        except:  # noqa: E722
             error, tb = sys.exc_info()[1:]
             entries, below = frames(tb)
             del tb
