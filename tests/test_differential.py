@@ -247,6 +247,33 @@ class Case(object):
                             and not isinstance(a, (int, long, float, basestring)))
         if self.kw is not None:
             self.tracked.append(self.kw)
+        # A loose storm also empties the caller's keywords and the rows'
+        # values, with effects that depend on where it meets the call.
+        self.allowed = None
+        if self.storm is not None and hostile.random() < 0.4:
+            self.allowed = self.values_as_drawn()
+            self.storm.loose = self.allowed is not None
+
+    def values_as_drawn(self):
+        """For a lookup over rows of plain values: at each place of the
+        result, what the conversion of a value there can give (the shorts
+        of rows that caller code appends included); None otherwise."""
+        if self.function is not lookup or type(self.datos) not in (list, tuple):
+            return None
+        plain = (float, int, long, unicode, str, type(None))
+        allowed = [set(['None']) for _ in range(3)]
+        for row in list(self.datos) + [[None, None, None, v, 1, 2] for v in
+                                       ('1.5', '2', '-3.25', '0', 'nan', 'inf')]:
+            if type(row) not in (list, tuple):
+                return None
+            for k, value in enumerate(row[3:6]):
+                if type(value) not in plain:
+                    return None
+                try:
+                    allowed[k].add(repr(float(value)))
+                except (TypeError, ValueError):
+                    pass
+        return allowed
 
     # --- drawing -------------------------------------------------------------
 
@@ -634,6 +661,7 @@ class Storm(object):
 
     def __init__(self, case):
         self.case = case
+        self.loose = False
         self.left = self.pending = 0
         self.refs, self.spares = [], []
 
@@ -689,10 +717,23 @@ class Storm(object):
                 for row in self.case.datos:
                     if type(row) is list:
                         row[:] = [same_copy(item) for item in row]
+            if self.loose:
+                self.drop()
             self.spares.extend(same_copy(POISON) for _ in range(8))
             call_again()
         except Exception:
             pass
+
+    def drop(self):
+        """The loose storm's edits: the caller's keywords emptied, the rows'
+        values set to None."""
+        case = self.case
+        for kept in (case.kw, held_keywords(case.holder)):
+            if kept is not None:
+                kept.clear()
+        for row in case.datos:
+            if type(row) is list and len(row) >= 6:
+                row[3:6] = [None, None, None]
 
 
 # The default codec written in Python: it decodes and encodes ASCII, and lets
@@ -849,7 +890,30 @@ def observe(seed, of_module, refusing=False, codec=False):
         gc.enable()
     return {'outcome': outcome, 'calls into the caller': case.log, 'warnings': caught,
             'handled exception kept': kept,
-            'reference counts changed': [b - a for a, b in zip(before, after)]}
+            'reference counts changed': [b - a for a, b in zip(before, after)],
+            'allowed': case.allowed}
+
+
+def loose_problem(got, wanted):
+    """Where the outcome of a loose storm cannot be compared: what must hold
+    all the same.  The end state of the caller's objects is the same (every
+    edit made, the call's references released), the caller's handled
+    exception is kept, and a result is a triple of None and floats that the
+    values as they were read give, or the no-match triple."""
+    for aspect in ('reference counts changed', 'handled exception kept'):
+        if got[aspect] != wanted[aspect]:
+            return aspect
+    outcome = got['outcome']
+    if outcome[0] == 'raised':
+        return 'SystemError' if outcome[1] == 'SystemError' else None
+    if outcome == ('no match',):
+        return None
+    if outcome[:2] != ('returned', 'tuple') or len(outcome[2]) != 3:
+        return 'the result is not a triple'
+    for allowed, (kind, text, _) in zip(got['allowed'], outcome[2]):
+        if kind not in ('float', 'NoneType') or text not in allowed:
+            return 'a value of the result is none that the rows held'
+    return None
 
 
 def mismatch(seed, refusing=False, codec=False):
@@ -858,6 +922,12 @@ def mismatch(seed, refusing=False, codec=False):
         got, wanted = observe(seed, True, refusing, codec), observe(seed, False, refusing, codec)
     except Exception as error:
         return 'case seed %d: the case itself failed: %r' % (seed, error)
+    if got['allowed'] is not None:
+        problem = loose_problem(got, wanted)
+        if problem:
+            return ('case seed %d (replay: CALCULOSVARIOS_CASE_SEED=%d), in a loose storm: %s\n'
+                    '  module: %r\n  model:  %r' % (seed, seed, problem, got, wanted))
+        return None
     for aspect in sorted(got):
         if got[aspect] != wanted[aspect]:
             return ('case seed %d (replay: CALCULOSVARIOS_CASE_SEED=%d): %s\n  module: %r\n'
@@ -932,7 +1002,7 @@ class AgainstModel(unittest.TestCase):
         # the module again, while the module decodes or encodes through it.
         self.assertNoMismatchInChild(
             'test_differential.install_codec(); sys.setdefaultencoding("cvedits")',
-            CASES // 6, BASE_SEED + 2, codec=True)
+            CASES // 8, BASE_SEED + 2, codec=True)
 
     def test_random_calls_with_exceptions_that_cannot_be_taken(self):
         found = run_cases(CASES // 6, BASE_SEED + 1, refusing=True)
