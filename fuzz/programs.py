@@ -573,14 +573,21 @@ def codec_edits(where):
         return
     run.codec_edits += 1
     log('codec', where)
+    # What the edits take out is kept, as by shrink(), unless the table alone
+    # holds its rows.
     if run.mood & EDIT_ROWS:
         shrink('codec')
         for row in run.table or ():
             if type(row) is list and len(row) >= 6:
+                if not run.disposable:
+                    run.graveyard.append(row[3:6])
                 row[3:6] = [None, None, None]
     if run.mood & DROP_KEYWORDS:
         for kept in (run.kwargs, held_keywords(run)):
             if kept is not None:
+                # The values are kept; the keys go (the module must hold
+                # the key it compares).
+                run.graveyard.append(kept.values())
                 kept.clear()
     if run.mood & CALL_AGAIN:
         call_again()
@@ -733,8 +740,9 @@ def held_call(call, run):
         return run.holder, (calculosVarios,), held_keywords(run)
     run.holder = functools.partial(call.function, *call.args, **dict(call.kwargs))
     held = held_keywords(run)
-    # partial hands the function a copy of its keywords.
-    return run.holder, (), dict.copy(held) if held is not None else None
+    # partial hands the function a copy of its keywords, made as the call
+    # starts (which compares keys that collide).
+    return run.holder, (), functools.partial(dict.copy, held) if held is not None else None
 
 
 def held_keywords(run):
@@ -924,6 +932,12 @@ def run_model(function, args, kwargs):
     storm meets the model after its call."""
     gc.disable()
     try:
+        if callable(kwargs):
+            try:
+                kwargs = kwargs()  # a partial copies its keywords as the call starts
+            except:  # noqa: E722
+                error, tb = sys.exc_info()[1:]
+                raise model.Raised(error, [], model.frames(tb.tb_next)[1])
         result = (model.lookup if function is lookup else model.check)(args, kwargs)
     except model.Raised as raised:
         return Outcome(error=(getattr(raised.error, "__class__", type(raised.error)), raised.error), entries=raised.entries,
@@ -949,7 +963,7 @@ def module_frames(tb):
     for path, line, name, _ in traceback.extract_tb(tb):
         if path == SOURCE_PATH:
             entries.append((line, name))
-        elif entries:
+        else:
             below.append((path, line, name))
     return entries, below
 
@@ -1023,9 +1037,8 @@ def set_conditions(header, mood=0):
 
 def prepare(data):
     """Runs the model on one build of the input and gives the other build's
-    (function, args, kwargs, fresh) for the module, or None when the bytes
-    make no call; with fresh, the function gets a copy of kwargs that only
-    the call holds.  The caller then calls start(), the function, record() with the
+    (function, args, kwargs) for the module, or None when the bytes make no
+    call; kwargs may be a dictionary that only that tuple holds.  The caller then calls start(), the function, record() with the
     outcome, and, once it holds neither result nor exception, verify()."""
     STATE.clear()
     call = build(data)
@@ -1033,7 +1046,7 @@ def prepare(data):
         return None
     header = ord(data[0])
     run = RUN[0]
-    gets = arranged(call, header, run)[4]
+    gets = arranged(call, header, run)[3]
     set_conditions(header, run.mood)
     if run.mood & STORM:
         storm_begin(run, during_call=False)
@@ -1062,19 +1075,22 @@ def module_build(data, header):
     arranged_call = arranged(module_call, header, run)
     STATE.update(call=module_call,
                  objects=tracked(run.built + [module_call.args, module_call.kwargs]))
-    return arranged_call[:4]
+    return arranged_call[:3]
 
 
 def arranged(call, header, run):
-    """How the call is made: (function, args, keywords, fresh) as the C++
-    half calls it (fresh: it copies the keywords first), and the keyword
-    dictionary that the module's function itself gets, for the model."""
+    """How the call is made: (function, args, keywords) as the C++ half
+    calls it, and the keyword dictionary that the module's function itself
+    gets, for the model.  Fresh keywords stand for the dictionary that the
+    interpreter makes for explicit keywords, which nothing else holds: a
+    copy made here, which the C++ half's tuple alone holds then."""
     if run.mood & (METHODCALLER | PARTIAL):
         caller, caller_args, gets = held_call(call, run)
-        return caller, caller_args, None, False, gets
+        return caller, caller_args, None, gets
     kwargs = call.kwargs or None
-    fresh = bool(header & FRESH_KEYWORDS) and call.function is check and bool(kwargs)
-    return call.function, call.args, kwargs, fresh, dict(kwargs) if fresh else kwargs
+    if header & FRESH_KEYWORDS and call.function is check and kwargs:
+        kwargs = dict.copy(kwargs)
+    return call.function, call.args, kwargs, kwargs
 
 
 def start():
