@@ -1,6 +1,10 @@
 # -*- coding: utf-8 -*-
 """The two functions as a programmer would write them in plain Python 2.7:
-what the benchmark measures the module against."""
+the plain baseline that the benchmark measures the module against.
+
+It is not the model of the module's behaviour: that is tests/model.py, which
+runs functions/calculosVarios.listing.py with the module's binding, text
+test and conversions, and which the differential test and the fuzzer use."""
 
 
 def getDatosEconomicosMedidas(datosEconomicosMMCex=[], nombreMedida=u'', nombreConjunto=u''):

@@ -112,8 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     PyObject* function = PyTuple_GET_ITEM(call, 0);
     PyObject* args = PyTuple_GET_ITEM(call, 1);
+    // A keyword dictionary that stands for the interpreter's own for
+    // explicit keywords is held by `call` alone.
     PyObject* kwargs = PyTuple_GET_ITEM(call, 2);
-    bool fresh = PyTuple_GET_ITEM(call, 3) == Py_True;
     PyObject* done = PyObject_CallFunctionObjArgs(start, nullptr);
     if (done == nullptr) {
         fail("programs.start failed");
@@ -128,20 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HandledException handled = {PyExc_LookupError, marker, nullptr};
     HandledException outer = swapHandled(handled);
 
-    // The interpreter hands a function called with explicit keywords a new
-    // dictionary that nothing else holds.
     PyObject* keywords = kwargs == Py_None ? nullptr : kwargs;
-    if (fresh) {
-        keywords = PyDict_Copy(kwargs);
-        if (keywords == nullptr) {
-            fail("cannot copy the keywords");
-        }
-    }
     PyObject* result = PyObject_Call(function, args, keywords);
     bool raised = PyErr_Occurred() != nullptr;
-    if (fresh) {
-        Py_DECREF(keywords);
-    }
     if (result != nullptr && raised) {
         fail("the call returned a result with an exception set");
     }

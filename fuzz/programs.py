@@ -1,16 +1,21 @@
 # -*- coding: utf-8 -*-
 """The Python half of the fuzzing harness (fuzzCalls.cpp runs it).
 
-The fuzzer's bytes are a small program: a header byte, then operations of a
-stack machine that build the call's objects (texts and byte strings, numbers,
+The fuzzer's bytes are a small program: two header bytes, then operations
+of a stack machine that build the call's objects (texts and byte strings, numbers,
 lists, tuples, dicts, generators, and objects of the classes below, whose
 equality, float conversion, item reads, truth value or iteration answer
 oddly, raise, or grow and shrink the table being walked), and at the end say
 which function is called with which positional and keyword arguments.
 
-Each input is built twice from its bytes.  The first copy goes through a
-model of the function in plain Python, written line for line where the
-module reports its source lines; the second through the module itself.  Then
+The first byte is a header (the function, warnings, the default encoding,
+who holds the rows and keywords), the second says which caller code runs
+inside the call: a default codec written in Python, a garbage-collection
+storm, and keyword dictionaries that a methodcaller or partial keeps.
+
+Each input is built twice from its bytes.  The first copy goes through the
+project's plain-Python model (tests/model.py, which runs the listing
+functions/calculosVarios.listing.py), the second through the module itself.  Then
 the checks: both give the same outcome (result, or exception type, message
 and traceback lines), the caller's objects see the same calls in the same
 order, a result is a triple of floats and None (None, False or True from the
@@ -23,13 +28,22 @@ AssertionError, which the C++ half turns into a crash for the fuzzer.
 encode() turns a readable program into bytes, for the seed corpus.
 """
 
+import codecs
 import ctypes
+import functools
 import gc
+import operator
+import os
+import struct
 import sys
 import traceback
 import warnings
+import weakref
 
 import calculosVarios
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
+import model  # noqa: E402  (tests/model.py, beside the differential test)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -52,6 +66,26 @@ ENCODINGS = ['ascii', 'ascii', 'utf-8', 'latin-1']
 FRESH_KEYWORDS = 16
 DISPOSABLE_ROWS = 32
 
+# Second byte, the caller's own code running inside the call: bits 1 and 2
+# pick a default codec in place of the header's encoding (the codec below,
+# written in Python, which decodes and encodes ASCII and makes the edits of
+# bits 32 to 128 while it runs; idna; cp1252, whose decoding runs Python
+# code); bit 4 starts a garbage-collection storm during the module's call;
+# bit 8 calls through operator.methodcaller and bit 16 through
+# functools.partial, which keep the keyword dictionary.  The edits: 32 the
+# table and its rows, 64 the caller's keyword dictionaries emptied (by the
+# codec only: a storm runs at other points in the model), 128 the module
+# called again.
+CODECS = [None, 'cvedits', 'idna', 'cp1252']
+STORM = 4
+METHODCALLER = 8
+PARTIAL = 16
+EDIT_ROWS = 32
+DROP_KEYWORDS = 64
+CALL_AGAIN = 128
+MAX_CODEC_EDITS = 3
+STORM_LINKS = 12
+
 # ---------------------------------------------------------------------------
 # What the programs build from.
 
@@ -69,7 +103,12 @@ FLOATS = [0.0, -0.0, 1.0, 3.5, float('nan'), float('inf'), float('-inf'), 1e300,
           25.0, 1200.0, -2.5]
 KEYWORDS = ['datosEconomicosMMCex', 'nombreMedida', 'nombreConjunto', u'datosEconomicosMMCex',
             u'nombreMedida', u'nombreConjunto', 'nombremedida', u'medici\xf3n', 'x' * 300,
-            7, 2.5, 'a', 'b', 'c', u'd', 'e\x00f', u'Conjunto\x00', 'medici\xc3\xb3n']
+            7, 2.5, 'a', 'b', 'c', u'd', 'e\x00f', u'Conjunto\x00', 'medici\xc3\xb3n',
+            # keys made afresh for each build (see hostile_key)
+            ('colliding', 'medida'), ('colliding', 'nombreMedida'),
+            ('fixed text', u'nombreConjunto'), ('fixed text', u'nombreMedida'),
+            ('fixed text', u'datosEconomicosMMCex'), ('fixed bytes', 'nombreConjunto'),
+            ('fixed text', u'bogus'), ('fixed text', u'a..b')]
 
 OPS = ['none', 'true', 'false', 'int', 'bigint', 'float', 'text', 'bytes', 'rawtext',
        'rawbytes', 'list', 'tuple', 'dict', 'gen', 'row', 'eq', 'floaty', 'seq', 'oldseq',
@@ -99,6 +138,12 @@ class Run(object):
         self.tags = 0
         self.medida = self.conjunto = u'A'
         self.disposable = False
+        self.mood = 0
+        self.calling = False  # caller code edits only while the call runs
+        self.kwargs = self.holder = None
+        self.codec_edits = 0
+        self.storm_left = self.storm_pending = 0
+        self.storm_refs, self.ballast = [], []
 
     def tag(self):
         self.tags += 1
@@ -161,16 +206,24 @@ def shrink(where):
 
 def swell(me, where):
     """Adds a keyword to every dictionary that holds `me` and that the
-    program did not build: the check's own copy of its keywords."""
+    program did not build: the check's own copy of its keywords; or, when a
+    methodcaller or partial keeps the keywords, to that dictionary only."""
     log('swell', where)
+    if RUN[0].holder is not None:
+        held = held_keywords(RUN[0])
+        if held is not None:
+            held['swell%d' % len(held)] = 0
+        return
     built = RUN[0].built
-    for holder in gc.get_referrers(me):
+    holder, holders = None, gc.get_referrers(me)  # this frame among them
+    for holder in holders:
         if type(holder) is dict and 'tag' not in holder and len(holder) < 64:
             for obj in built:
                 if obj is holder:
                     break
             else:
                 holder['swell%d' % len(holder)] = 0
+    del holders, holder
 
 
 class Hostile(Exception):
@@ -283,11 +336,37 @@ class Disguised(Exception):
 
 
 
+class Refusing(Exception):
+    """An exception class whose instantiation raises a Hostile error."""
+
+    def __init__(self, *args):
+        error = Hostile('refused %r' % (args,))
+        error.raised_while_taking = True
+        raise error
+
+
+class SelfRefusing(Exception):
+    """An exception class whose instantiation raises an instance of itself."""
+
+    def __init__(self, *args):
+        Exception.__init__(self, *args)
+        if args != ('refused',):
+            error = SelfRefusing('refused')
+            error.raised_while_taking = True
+            raise error
+
+
+def raise_unnormalised(cls, argument):
+    """Leaves cls and argument pending as C code does, not yet an instance:
+    ctypes raises the pending exception as it is."""
+    ctypes.pythonapi.PyErr_SetObject(ctypes.py_object(cls), ctypes.py_object(argument))
+
+
 class Floaty(object):
     """float() of it answers as its behaviour says."""
 
     def __init__(self, tag, behaviour):
-        self.tag, self.behaviour = tag, behaviour % 9
+        self.tag, self.behaviour = tag, behaviour % 11
 
     def __repr__(self):
         return '<Floaty #%d>' % self.tag
@@ -313,6 +392,10 @@ class Floaty(object):
             raise Hostile('float of #%d' % self.tag)
         if b == 8:
             raise Disguised
+        if b == 9:
+            raise_unnormalised(Refusing, 'float of #%d' % self.tag)
+        if b == 10:
+            raise_unnormalised(SelfRefusing, 'float of #%d' % self.tag)
         return float('nan')
 
 
@@ -431,6 +514,247 @@ class Call(object):
         self.function, self.args, self.kwargs = function, args, kwargs
 
 
+class CollidingKey(str):
+    """A keyword that hashes like nombreMedida, so that the direct lookup of
+    that name meets it, and whose equality, once the call runs, raises
+    KeyboardInterrupt: the lookup counts it as not found."""
+
+    def __hash__(self):
+        return hash('nombreMedida')
+
+    def __eq__(self, other):
+        if not RUN[0].calling:
+            return NotImplemented
+        log('key eq', str.__str__(self), describe(other))
+        raise KeyboardInterrupt('equality of a keyword')
+
+
+class FixedHashText(unicode):
+    """A keyword that no direct lookup finds: the scan compares its text."""
+
+    def __hash__(self):
+        return 7
+
+
+class FixedHashBytes(str):
+
+    def __hash__(self):
+        return 7
+
+
+KEY_CLASSES = {'colliding': CollidingKey, 'fixed text': FixedHashText,
+               'fixed bytes': FixedHashBytes}
+
+
+def hostile_key(kind, text):
+    """A key of its own for this build, which only the keyword dictionary
+    holds: the module must hold it while it uses it."""
+    return KEY_CLASSES[kind](text)
+
+
+# ---------------------------------------------------------------------------
+# Caller code that runs inside the call: a default codec written in Python,
+# and a garbage-collection storm.
+
+def call_again():
+    """The module called from inside a call, on objects of its own."""
+    try:
+        lookup([[u'A', u'B', u'X', 1.5, u'2', 3]], u'A', u'B')
+        check(a=True, b=0)
+    except Exception:
+        pass
+
+
+def codec_edits(where):
+    """What the codec does while it decodes or encodes during the call: the
+    same at the same points for the model and the module."""
+    run = RUN[0]
+    if not run.calling or run.codec_edits >= MAX_CODEC_EDITS:
+        return
+    run.codec_edits += 1
+    log('codec', where)
+    # What the edits take out is kept, as by shrink(), unless the table alone
+    # holds its rows.
+    if run.mood & EDIT_ROWS:
+        shrink('codec')
+        for row in run.table or ():
+            if type(row) is list and len(row) >= 6:
+                if not run.disposable:
+                    run.graveyard.append(row[3:6])
+                row[3:6] = [None, None, None]
+    if run.mood & DROP_KEYWORDS:
+        for kept in (run.kwargs, held_keywords(run)):
+            if kept is not None:
+                # The values are kept; the keys go (the module must hold
+                # the key it compares).
+                run.graveyard.append(kept.values())
+                kept.clear()
+    if run.mood & CALL_AGAIN:
+        call_again()
+
+
+def _codec_decode(data, errors='strict'):
+    codec_edits('decode')
+    return codecs.ascii_decode(data, errors)
+
+
+def _codec_encode(text, errors='strict'):
+    codec_edits('encode')
+    return codecs.ascii_encode(text, errors)
+
+
+def _find_codec(name):
+    if name == 'cvedits':
+        return codecs.CodecInfo(_codec_encode, _codec_decode, name='cvedits')
+    return None
+
+
+codecs.register(_find_codec)
+
+
+def _same_copy(value):
+    """An equal object of the same type, new where the type allows it."""
+    kind = type(value)
+    if kind is float:
+        return struct.unpack('d', struct.pack('d', value))[0]
+    if kind in (unicode, str) and len(value) >= 2:
+        return value[:1] + value[1:]
+    if kind in (int, long):
+        return kind.__add__(value, 0)
+    return value
+
+
+def storm_edits():
+    """What the storm's weakref callbacks and __del__ do, at whatever point
+    a collection starts: edits whose effect on the outcome is nil wherever
+    they run, so that the model, which meets them after its call, must
+    agree.  The rows' plain items are replaced by equal new ones (with
+    disposable rows that frees the items the module was reading)."""
+    run = RUN[0]
+    try:
+        if run.mood & EDIT_ROWS:
+            for row in run.table or ():
+                if type(row) is list:
+                    row[:] = [_same_copy(item) for item in row]
+            # The floats just freed are the next ones made: kept, they make
+            # a freed value that the module still uses show as this one.
+            run.ballast.extend(_same_copy(POISON) for _ in range(8))
+        if run.mood & CALL_AGAIN:
+            call_again()
+    except Exception:
+        pass
+
+
+POISON = -1.0e-300
+
+
+class StormLink(object):
+    """One link of the storm: a cycle of two, which only a collection frees,
+    with a weakref whose callback edits and plants the next link, and an
+    object with a __del__ that edits as the cycle is cleared."""
+
+    def __init__(self):
+        self.other = None
+
+
+class Deleted(object):
+
+    def __del__(self):
+        storm_edits()
+        take_spares(RUN[0], 32)
+
+
+def _link_collected(reference):
+    run = RUN[0]
+    run.storm_pending -= 1
+    try:
+        run.storm_refs.remove(reference)
+    except ValueError:
+        pass
+    storm_edits()
+    plant_link(run)
+    take_spares(run, 32)
+
+
+def take_spares(run, count):
+    """Keeps objects of the kinds whose spares the interpreter reuses
+    without allocating (3-tuples, as the result is, and lists): the next
+    ones are then allocated, and an allocation of a tracked object starts a
+    collection once new ones outnumber the threshold, which these do."""
+    run.ballast.extend(tuple([run, run, run]) for _ in range(count))
+    run.ballast.extend([run] for _ in range(count // 4))
+
+
+def plant_link(run):
+    if run.storm_left <= 0:
+        return
+    run.storm_left -= 1
+    run.storm_pending += 1
+    first, second = StormLink(), StormLink()
+    first.other, second.other = second, first
+    first.deleted = Deleted()
+    run.storm_refs.append(weakref.ref(first, _link_collected))
+
+
+def storm_begin(run, during_call):
+    """Plants the storm's first link; during the module's call every
+    allocation of a tracked object then starts a collection.  Links are made
+    where no collection runs (here with the collector off, then inside the
+    collection that frees the last one), so that they stay in the youngest
+    generation, which those collections free."""
+    run.storm_left = STORM_LINKS
+    gc.disable()
+    take_spares(run, 2000)
+    plant_link(run)
+    if during_call:
+        gc.set_threshold(1)
+    gc.enable()
+
+
+def storm_end(run):
+    """Lets the rest of the storm run, after the call: then the model and
+    the module have met every link."""
+    gc.set_threshold(*THRESHOLDS)
+    gc.disable()
+    # The links left are young: collecting the youngest generation frees
+    # them, and costs little.
+    for generation in [0] * (2 * STORM_LINKS) + [2, 2]:
+        if run.storm_pending <= 0 and run.storm_left <= 0:
+            break
+        gc.collect(generation)
+    del run.ballast[:]
+    gc.enable()
+
+
+THRESHOLDS = gc.get_threshold()
+
+
+def held_call(call, run):
+    """The call made through a methodcaller or a partial, which keeps the
+    keyword dictionary: (function, args, the dictionary the function gets).
+    Only the methodcaller or partial holds its dictionary: the run finds it
+    through them, when caller code edits it."""
+    if run.mood & METHODCALLER:
+        run.holder = operator.methodcaller(call.function.__name__, *call.args,
+                                           **dict(call.kwargs))
+        return run.holder, (calculosVarios,), held_keywords(run)
+    run.holder = functools.partial(call.function, *call.args, **dict(call.kwargs))
+    held = held_keywords(run)
+    # partial hands the function a copy of its keywords, made as the call
+    # starts (which compares keys that collide).
+    return run.holder, (), functools.partial(dict.copy, held) if held is not None else None
+
+
+def held_keywords(run):
+    """The keyword dictionary that the run's methodcaller or partial keeps."""
+    if isinstance(run.holder, functools.partial):
+        return run.holder.keywords
+    for held in gc.get_referents(run.holder) if run.holder is not None else ():
+        if type(held) is dict:
+            return held
+    return None
+
+
 def keyable(obj):
     """A dictionary key made of obj: hostile objects' hashes are their
     addresses, which differ between the two builds."""
@@ -445,9 +769,10 @@ def build(data):
         return None
     header = ord(data[0])
     run = RUN[0] = Run()
+    run.mood = ord(data[1]) if len(data) > 1 else 0
     stack, args, kwargs = [], [], {}
     explicit = False
-    position = 1
+    position = 2
 
     def operand():
         value = ord(data[position]) if position < len(data) else 0
@@ -545,7 +870,8 @@ def build(data):
             args.append(pop())
         elif op == 'kw':
             made, explicit = False, True
-            kwargs[KEYWORDS[b % len(KEYWORDS)]] = pop()
+            key = KEYWORDS[b % len(KEYWORDS)]
+            kwargs[hostile_key(*key) if type(key) is tuple else key] = pop()
         elif op == 'defaults':
             made, explicit = False, True
         if made:
@@ -561,11 +887,13 @@ def build(data):
                 kwargs['abcdefgh'[i]] = value
     call = Call(function, tuple(args), kwargs)
     run.built.append(kwargs)
+    run.kwargs = kwargs
     if function is lookup:
         table = args[0] if args else kwargs.get('datosEconomicosMMCex')
         if isinstance(table, list):
             run.table = table
-            if header & DISPOSABLE_ROWS:
+            # A storm replaces the rows' items: only the table holds them.
+            if header & DISPOSABLE_ROWS or run.mood & STORM:
                 run.disposable = True
                 disown(run, table)
         run.medida = args[1] if len(args) > 1 else kwargs.get('nombreMedida', u'A')
@@ -596,239 +924,27 @@ def disown(run, table):
 
 
 # ---------------------------------------------------------------------------
-# The model: the functions as plain Python, each statement on the source line
-# that the module reports for it.
+# The model (tests/model.py), called as the module is.
 
-MODEL_SOURCE = '''\
-# The argument binding of getDatosEconomicosMedidas (reports line 10).
-def bind_lookup(args, kwds):
-    return bind_lookup_arguments(args, kwds)
-#
-#
-#
-#
-#
-#
-def lookup_body(datosEconomicosMMCex, nombreMedida, nombreConjunto):  # line 10
-    #
-    #
-    #
-    #
-    #
-    #
-    #
-    #
-    #
-    #
-    for mm in datosEconomicosMMCex:
-        vidaUtil = mm[3]
-        inversion = mm[4]
-        costeMantenimiento = mm[5]
-        if (first_rule(mm, nombreMedida, nombreConjunto) or
-                second_rule(mm, nombreMedida, nombreConjunto)):
-            try:
-                vidaUtil = number_float(vidaUtil)
-            except:
-                vidaUtil = None
-            #
-            try:
-                inversion = number_float(inversion)
-            except:
-                inversion = None
-            #
-            try:
-                costeMantenimiento = number_float(costeMantenimiento)
-            except:
-                costeMantenimiento = None
-            MATCHED[0] = True
-            return (vidaUtil, inversion, costeMantenimiento)
-    #
-    return (None, None, None)
-    #
-    #
-    #
-def check_body(kwargs):  # line 48
-    #
-    #
-    #
-    #
-    #
-    if False in kwargs.values() or True in kwargs.values():
-        #
-        #
-        for key in kwargs:
-            if kwargs[key] == False:
-                return False
-        return True
-    return None
-'''
-
-NUEVA = NUEVA_DEFINICION
-INSTALACIONES = u'Instalaciones'
-MATCHED = [False]
-MODEL_FILE = '<model of calculosVarios>'
-
-
-def number_float(value):
-    """float(value) as PyNumber_Float gives it: an exact float stays itself."""
-    if type(value) is float:
-        return value
-    return _number_float(value)
-
-
-_number_float = ctypes.pythonapi.PyNumber_Float
-_number_float.restype = ctypes.py_object
-_number_float.argtypes = [ctypes.py_object]
-
-
-def truth(value):
-    """The truth of a comparison's result, as the module takes it."""
-    if value is True:
-        return True
-    if value is False or value is None:
-        return False
-    return bool(value)
-
-
-def first_rule(mm, nombreMedida, nombreConjunto):
-    """mm[2] != u'Instalaciones' and nombreMedida == mm[0] and nombreConjunto == mm[1]"""
-    if not text_test(mm[2], INSTALACIONES, False):
-        return False
-    if not truth(nombreMedida == mm[0]):
-        return False
-    return truth(nombreConjunto == mm[1])
-
-
-def second_rule(mm, nombreMedida, nombreConjunto):
-    """mm[2] == u'Instalaciones' and nombreMedida == NUEVA and nombreConjunto == mm[1]"""
-    if not text_test(mm[2], INSTALACIONES, True):
-        return False
-    if not text_test(nombreMedida, NUEVA, True):
-        return False
-    return truth(nombreConjunto == mm[1])
-
-
-def text_test(s, c, equal):
-    """The module's test of s against one of its constant texts: s == c (or
-    s != c), except that a byte string is decoded first, and a failure to
-    decode it raises."""
-    if s is c:
-        same = True
-    elif type(s) is unicode:
-        same = s == c
-    elif type(s) is str:
-        same = unicode(s) == c
-    elif s is None:
-        same = False
-    else:
-        return truth(s == c) if equal else truth(s != c)
-    return same if equal else not same
-
-
-LOOKUP_NAMES = [intern('datosEconomicosMMCex'), intern('nombreMedida'),
-                intern('nombreConjunto')]
-DEFAULT_TABLE = []
-
-
-def same_name(name, key):
-    """A keyword against a parameter name, by their texts."""
-    if key is name:
-        return True
-    if isinstance(key, str):
-        return key[:] == name
-    return unicode(name) == key[:]
-
-
-def key_text(key, limit=None):
-    """The key as the call-error messages show it: its bytes (unicode keys in
-    the default encoding, with escapes where that cannot hold them) up to the
-    first NUL."""
-    if isinstance(key, unicode):
-        text = key[:].encode(sys.getdefaultencoding(), 'backslashreplace')
-    else:
-        text = key[:]
-    text = text.split('\0')[0]
-    return text[:limit] if limit is not None else text
-
-
-def bind_lookup_arguments(args, kwds):
-    name = 'getDatosEconomicosMedidas'
-    slots = [DEFAULT_TABLE, u'', u'']
-    p = len(args)
-    if p > 3:
-        raise TypeError('%s() takes at most 3 positional arguments (%d given)' % (name, p))
-    slots[:p] = args
-    if not kwds:
-        return slots
-    remaining = len(kwds)
-    for i in range(p, 3):
-        if remaining <= 0:
-            break
-        try:
-            slots[i] = kwds[LOOKUP_NAMES[i]]
-            remaining -= 1
-        except Exception:
-            pass
-    if remaining <= 0:
-        return slots
-    for key, value in kwds.items():
-        slot = None
-        for i in range(p, 3):
-            if key is LOOKUP_NAMES[i]:
-                slot = i
-                break
-        if slot is None:
-            if not isinstance(key, basestring):
-                raise TypeError('%s() keywords must be strings' % name)
-            for i in range(p, 3):
-                if same_name(LOOKUP_NAMES[i], key):
-                    slot = i
-                    break
-        if slot is None:
-            for i in range(p):
-                if same_name(LOOKUP_NAMES[i], key):
-                    raise TypeError("%s() got multiple values for keyword argument '%s'"
-                                    % (name, key_text(key)))
-            raise TypeError("%s() got an unexpected keyword argument '%s'"
-                            % (name, key_text(key, 200)))
-        slots[slot] = value
-    return slots
-
-
-def bind_check_arguments(args, kwds):
-    if args:
-        raise TypeError('comprobacionArgumentosBoolean() takes exactly 0 positional arguments '
-                        '(%d given)' % len(args))
-    if kwds is None:
-        return {}
-    for key in kwds:
-        if not isinstance(key, basestring):
-            raise TypeError('comprobacionArgumentosBoolean() keywords must be strings')
-    return kwds.copy()
-
-
-MODEL = {'bind_lookup_arguments': bind_lookup_arguments, 'first_rule': first_rule,
-         'second_rule': second_rule, 'number_float': number_float, 'MATCHED': MATCHED}
-# The model's own frames below its functions' frames, which the module's
-# traceback does not show.
-MODEL_HELPERS = set(['bind_lookup_arguments', 'bind_check_arguments', 'same_name', 'key_text',
-                     'first_rule', 'second_rule', 'text_test', 'truth', 'number_float'])
-exec compile(MODEL_SOURCE, MODEL_FILE, 'exec') in MODEL
-
-
-def run_model(call, fresh):
-    """The model's outcome for the call, and whether a row matched."""
-    MATCHED[0] = False
+def run_model(function, args, kwargs):
+    """The model's outcome for function(*args, **kwargs), kwargs being the
+    dictionary that the function itself gets.  No collection runs in it: a
+    storm meets the model after its call."""
+    gc.disable()
     try:
-        if call.function is lookup:
-            bound = MODEL['bind_lookup'](call.args, call.kwargs)
-            result = MODEL['lookup_body'](*bound)
-        else:
-            keywords = call.kwargs.copy() if fresh else call.kwargs
-            result = MODEL['check_body'](bind_check_arguments(call.args, keywords))
-    except:  # old-style instances too
-        return Outcome(error=sys.exc_info()), MATCHED[0]
-    return Outcome(result=result), MATCHED[0]
+        if callable(kwargs):
+            try:
+                kwargs = kwargs()  # a partial copies its keywords as the call starts
+            except:  # noqa: E722
+                error, tb = sys.exc_info()[1:]
+                raise model.Raised(error, [], model.frames(tb.tb_next)[1])
+        result = (model.lookup if function is lookup else model.check)(args, kwargs)
+    except model.Raised as raised:
+        return Outcome(error=(getattr(raised.error, "__class__", type(raised.error)), raised.error), entries=raised.entries,
+                       below=raised.below, no_match=model.NO_MATCH)
+    finally:
+        gc.enable()
+    return Outcome(result=result, no_match=model.NO_MATCH)
 
 
 # ---------------------------------------------------------------------------
@@ -840,12 +956,24 @@ def summary(value):
     return (type(value).__name__, repr(value))
 
 
+def module_frames(tb):
+    """The module's entries in a traceback of its call, and the frames of
+    caller code below them."""
+    entries, below = [], []
+    for path, line, name, _ in traceback.extract_tb(tb):
+        if path == SOURCE_PATH:
+            entries.append((line, name))
+        else:
+            below.append((path, line, name))
+    return entries, below
+
+
 class Outcome(object):
     """A call's outcome, without its objects: the result's summary, or the
-    exception's type, message, the module's entries (or the model's frame
-    as one) and the frames of caller code below them."""
+    exception's type, message, the module's entries and the frames of caller
+    code below them."""
 
-    def __init__(self, result=None, error=None):
+    def __init__(self, result=None, error=None, entries=(), below=(), no_match=NO_MATCH):
         if error is None:
             self.kind = 'result'
             self.result = summary(result)
@@ -853,46 +981,21 @@ class Outcome(object):
                               and all(item is None or isinstance(item, float)
                                       for item in result))
             self.is_answer = result is None or result is False or result is True
-            self.is_no_match = result is NO_MATCH
+            self.is_no_match = result is no_match
             return
-        exc_type, value, tb = error
         self.kind = 'raises'
-        self.type = exc_type
+        self.type, value = error
         try:
             self.message = str(value)
         except Exception:
             self.message = '<message cannot be shown>'
-        self.entries = []
-        self.model_frame = None
-        self.below = []
-        inside = False
-        for path, line, name, _ in traceback.extract_tb(tb):
-            if path == SOURCE_PATH:
-                self.entries.append((line, name))
-                inside = True
-            elif path == MODEL_FILE:
-                self.model_frame = (name, line)
-                inside = True
-            elif inside and name not in MODEL_HELPERS:
-                self.below.append((path, line, name))
-        del tb
+        self.entries, self.below = list(entries), list(below)
 
     def __repr__(self):
         if self.kind == 'result':
             return 'returned %r' % (self.result,)
         return 'raised %s(%r) with entries %r above %r' % (
             getattr(self.type, '__name__', self.type), self.message, self.entries, self.below)
-
-
-def expected_entries(call, model):
-    """The module's entries for the exception that the model raised: the
-    line of the model's statement, line 10 for the lookup's binding, none for
-    the check's."""
-    if model.model_frame is None:
-        return []
-    name, line = model.model_frame
-    return [(10 if name == 'bind_lookup' else line, ENTRY_NAMES[call.function])]
-
 
 # ---------------------------------------------------------------------------
 # The two builds of one input, and the checks.
@@ -915,68 +1018,106 @@ def tracked(objects):
             continue
         if isinstance(obj, basestring) and len(obj) < 2:
             continue
-        if (type(obj) is tuple and not obj) or obj is NUEVA:
+        if (type(obj) is tuple and not obj) or obj is NUEVA_DEFINICION:
             continue
         chosen.append(obj)
     return chosen
 
 
-def set_conditions(header):
+def set_conditions(header, mood=0):
     """Warnings as errors or ignored, and the default encoding.  An ignored
     warning is remembered in the registry of the code that issued it, and
     would not be raised as an error later: the registries are emptied (the
     module's, called from C, is the sys module's)."""
     warnings.filters[:] = [('error' if header & 2 else 'ignore', None, Warning, None, 0)]
-    for namespace in (sys.__dict__, globals(), MODEL):
+    for namespace in (sys.__dict__, globals(), vars(model), model.LISTING_GLOBALS):
         namespace.pop('__warningregistry__', None)
-    sys.setdefaultencoding(ENCODINGS[(header >> 2) & 3])
+    sys.setdefaultencoding(CODECS[mood & 3] or ENCODINGS[(header >> 2) & 3])
 
 
 def prepare(data):
     """Runs the model on one build of the input and gives the other build's
-    (function, args, kwargs, fresh) for the module, or None when the bytes
-    make no call; with fresh, the function gets a copy of kwargs that only
-    the call holds.  The caller then calls start(), the function, record() with the
+    (function, args, kwargs) for the module, or None when the bytes make no
+    call; kwargs may be a dictionary that only that tuple holds.  The caller then calls start(), the function, record() with the
     outcome, and, once it holds neither result nor exception, verify()."""
     STATE.clear()
     call = build(data)
     if call is None:
         return None
     header = ord(data[0])
-    fresh = bool(header & FRESH_KEYWORDS) and call.function is check and bool(call.kwargs)
-    set_conditions(header)
+    run = RUN[0]
+    gets = arranged(call, header, run)[3]
+    set_conditions(header, run.mood)
+    if run.mood & STORM:
+        storm_begin(run, during_call=False)
     try:
         try:
             raise LookupError('handled by the caller')
         except LookupError:
-            model, matched = run_model(call, fresh)
+            run.calling = True
+            outcome = run_model(call.function, call.args, gets)
+            run.calling = False
     finally:
         set_conditions(0)
-    model_log = RUN[0].log
-    del call
+    if run.mood & STORM:
+        storm_end(run)
+    STATE.update(model=outcome, model_log=run.log, header=header)
+    # Caller code may leave this frame in a cycle (gc.get_referrers' lists):
+    # it must not hold what the module's call gets.
+    return module_build(data, header)
+
+
+def module_build(data, header):
+    """The second build, for the module, with the objects whose counts the
+    call must keep."""
     module_call = build(data)
-    STATE.update(model=model, matched=matched, model_log=model_log, call=module_call,
-                 objects=tracked(RUN[0].built + [module_call.args, module_call.kwargs]),
-                 header=header)
-    return (module_call.function, module_call.args, module_call.kwargs or None, fresh)
+    run = RUN[0]
+    arranged_call = arranged(module_call, header, run)
+    STATE.update(call=module_call,
+                 objects=tracked(run.built + [module_call.args, module_call.kwargs]))
+    return arranged_call[:3]
+
+
+def arranged(call, header, run):
+    """How the call is made: (function, args, keywords) as the C++ half
+    calls it, and the keyword dictionary that the module's function itself
+    gets, for the model.  Fresh keywords stand for the dictionary that the
+    interpreter makes for explicit keywords, which nothing else holds: a
+    copy made here, which the C++ half's tuple alone holds then."""
+    if run.mood & (METHODCALLER | PARTIAL):
+        caller, caller_args, gets = held_call(call, run)
+        return caller, caller_args, None, gets
+    kwargs = call.kwargs or None
+    if header & FRESH_KEYWORDS and call.function is check and kwargs:
+        kwargs = dict.copy(kwargs)
+    return call.function, call.args, kwargs, kwargs
 
 
 def start():
     """Right before the module's call: the reference counts to keep, and the
     conditions of the input."""
     STATE['counts'] = counts(STATE['objects'])
-    set_conditions(STATE['header'])
+    run = RUN[0]
+    set_conditions(STATE['header'], run.mood)
+    run.calling = True
+    if run.mood & STORM:
+        storm_begin(run, during_call=True)
 
 
 def record(result, exc_type, value, tb):
     """The module's outcome, taken while the conditions of the input hold."""
+    run = RUN[0]
+    run.calling = False
     try:
         if exc_type is None:
             STATE['outcome'] = Outcome(result=result)
         else:
-            STATE['outcome'] = Outcome(error=(exc_type, value, tb))
+            entries, below = module_frames(tb)
+            STATE['outcome'] = Outcome(error=(exc_type, value), entries=entries, below=below)
     finally:
         set_conditions(0)
+        if run.mood & STORM:
+            storm_end(run)
 
 
 def verify():
@@ -993,15 +1134,15 @@ def verify():
     elif model.kind == 'result':
         if model.result != outcome.result:
             problems.append('the model returned %r' % (model.result,))
-        if call.function is lookup and not STATE['matched'] and not outcome.is_no_match:
+        if call.function is lookup and model.is_no_match and not outcome.is_no_match:
             problems.append('no row matched, and the result is not the shared no-match triple')
-        if call.function is lookup and STATE['matched'] and outcome.is_no_match:
+        if call.function is lookup and not model.is_no_match and outcome.is_no_match:
             problems.append('a row matched, and the result is the shared no-match triple')
     else:
         if (model.type, model.message) != (outcome.type, outcome.message):
             problems.append('the model raised %s(%r)' % (model.type.__name__, model.message))
-        elif outcome.entries != expected_entries(call, model):
-            problems.append('the entries are not %r' % (expected_entries(call, model),))
+        elif outcome.entries != model.entries:
+            problems.append('the entries are not %r' % (model.entries,))
         elif outcome.below != model.below:
             problems.append('the frames below are not %r' % (model.below,))
     if RUN[0].log != STATE['model_log']:
@@ -1027,10 +1168,10 @@ def verify():
 # ---------------------------------------------------------------------------
 # Readable programs, for the seed corpus.
 
-def encode(header, *program):
+def encode(header, mood, *program):
     """Bytes for a program given as operation names, operand numbers and, for
     raw texts, byte strings."""
-    out = [chr(header)]
+    out = [chr(header), chr(mood)]
     for item in program:
         if isinstance(item, str) and item in OPS:
             out.append(chr(OPS.index(item)))

@@ -6,7 +6,8 @@
 Header bits: 1 calls the check instead of the lookup, 2 turns warnings into
 errors, 4 and 8 pick the default encoding (8: UTF-8, 12: Latin-1), 16 gives
 the check a keyword dictionary that only the call holds, 32 leaves the rows
-to the table, so that shrinking it drops them."""
+to the table, so that shrinking it drops them.  The second byte (programs.py
+names its bits) picks the caller code that runs inside the call."""
 
 import os
 import sys
@@ -15,6 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import programs as p
 
 LOOKUP, CHECK, WARNINGS_ARE_ERRORS, UTF8, FRESH, DISPOSABLE = 0, 1, 2, 8, 16, 32
+PYTHON_CODEC, IDNA, CP1252 = 1, 2, 3
 
 
 def text(t):
@@ -91,6 +93,40 @@ SEEDS = {
     'table drops the row being read': (LOOKUP | DISPOSABLE, program(
         text(u'A'), ['eq', 0xaa], text(u'B'), text(u'X'), text(u'25'), ['float', 3], text(u'x'),
         ['row'], ['list', 1], MEASURE)),
+    'storm frees the values of the matching row': (LOOKUP | DISPOSABLE, program(
+        row(text(u'A'), text(u'B'), text(u'X'), ['float', 3], ['float', 2], ['float', 9]),
+        ['list', 1], MEASURE), p.STORM | p.EDIT_ROWS),
+    'storm calls the module again': (LOOKUP, program(
+        row(text(u'A'), text(u'B'), text(u'X'), text(u'25'), ['int', 7], ['float', 3]),
+        ['list', 1], MEASURE), p.STORM | p.EDIT_ROWS | p.CALL_AGAIN),
+    'python codec empties the keywords under the scan': (LOOKUP, program(
+        row(text(u'A'), text(u'B'), text(u'X'), ['float', 2], ['float', 3], ['float', 9]),
+        ['list', 1], ['arg'], text(u'A'), ['arg'], text(u'B'),
+        keyword(('fixed text', u'nombreConjunto'))), PYTHON_CODEC | p.DROP_KEYWORDS),
+    'python codec edits the rows while decoding': (LOOKUP | DISPOSABLE, program(
+        row(text(u'A'), text(u'B'), byte_string('X'), ['float', 2], text(u'25'), ['float', 9]),
+        row(text(u'A'), text(u'B'), byte_string('Instalaciones'), ['int', 1], ['int', 2],
+            ['int', 3]),
+        ['list', 2], MEASURE), PYTHON_CODEC | p.EDIT_ROWS | p.CALL_AGAIN),
+    'methodcaller keeps the keywords of the check': (CHECK, program(
+        ['true'], keyword('a'), ['none'], ['later', 16, 0], keyword('b')), p.METHODCALLER),
+    'partial keeps the keywords of the check': (CHECK, program(
+        ['true'], keyword('a'), ['none'], ['later', 16, 0], keyword('b')), p.PARTIAL),
+    'methodcaller keeps the keywords of the lookup': (LOOKUP, program(
+        row(text(u'A'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
+        ['list', 1], keyword(u'datosEconomicosMMCex'), text(u'A'),
+        keyword(('fixed text', u'nombreMedida')), text(u'B'), keyword('nombreConjunto')),
+        PYTHON_CODEC | p.METHODCALLER | p.DROP_KEYWORDS),
+    'unexpected unicode keyword under idna': (LOOKUP, program(
+        ['list', 0], ['arg'], text(u'A'), keyword(u'medici\xf3n')), IDNA),
+    'unexpected unicode keyword under cp1252 in a storm': (LOOKUP, program(
+        ['list', 0], ['arg'], text(u'A'), keyword(('fixed text', u'bogus'))),
+        CP1252 | p.STORM | p.CALL_AGAIN),
+    'keyword whose equality interrupts': (LOOKUP, program(
+        ['list', 0], ['arg'], text(u'A'), keyword(('colliding', 'medida')))),
+    'conversion raises an exception whose making raises': (LOOKUP, program(
+        row(text(u'A'), text(u'B'), text(u'X'), ['floaty', 10], ['floaty', 9], ['float', 3]),
+        ['list', 1], MEASURE)),
     'iterator ends early': (LOOKUP, program(
         row(text(u'X'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
         ['iterator', 0x11], MEASURE)),
@@ -101,10 +137,12 @@ def main():
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'corpus')
     if not os.path.isdir(folder):
         os.mkdir(folder)
-    for name, (header, ops) in sorted(SEEDS.items()):
+    for name, seed in sorted(SEEDS.items()):
+        header, ops = seed[:2]
+        mood = seed[2] if len(seed) > 2 else 0
         path = os.path.join(folder, name.replace(' ', '-'))
-        with open(path, 'wb') as seed:
-            seed.write(p.encode(header, *ops))
+        with open(path, 'wb') as out:
+            out.write(p.encode(header, mood, *ops))
 
 
 if __name__ == '__main__':

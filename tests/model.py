@@ -1,18 +1,35 @@
-"""A plain-Python model of calculosVarios, written from what each function
-is meant to do, for the differential test to hold the module against.
+"""The plain-Python model of calculosVarios, which the differential test
+(tests/test_differential.py) and the fuzzer (fuzz/programs.py) hold the
+module against.
+
+The functions' bodies are functions/calculosVarios.listing.py itself: that
+listing is run here with the helpers it names (truth, text_differs,
+text_equals, INSTALACIONES, NUEVA_DEFINICION and float), so a failure in it
+stands at the very line that the module reports.  What the listing cannot say
+in Python is written here: the argument binding with its exact messages (a
+binding failure of the lookup reported at its definition line), the check's
+copy of its keywords, the caller's handled exception as every conversion
+finds it, and a new exception raised while an except clause takes the one
+caught, which fails the call at that clause.
 
 lookup(args, kw) and check(args, kw) stand for calling the module's function
-with *args and, when kw is not None, **kw.  Each returns the result, or raises
-Raised(error, entries): `error` is the exception the call leaves with and
-`entries` the (line, name) traceback entries the module adds, outermost first.
-NO_MATCH stands for the module's shared (None, None, None).
+with *args and, when kw is not None, **kw.  Each returns the result (NO_MATCH
+for the module's shared no-match triple), or raises Raised(error, entries,
+below): `error` is the exception the call leaves with, `entries` the (line,
+name) traceback entries that the module would add, outermost first, and
+`below` the (file, line, name) frames of caller code under them.
+
+The model runs no caller code of its own: what it calls into the caller's
+objects is what the listing's statements call, in the same order.
 """
 
+import ctypes
 import sys
+import types
 
-from support import CHECK_ENTRY, LOOKUP_ENTRY, NUEVA_DEFINICION
+from support import (CHECK_ENTRY, LINE, LISTING, LOOKUP_ENTRY, NUEVA_DEFINICION,
+                     SOURCE_PATH)
 
-NO_MATCH = object()
 INSTALACIONES = u'Instalaciones'
 
 COUNT = '%s() takes %s %d positional argument%s (%d given)'
@@ -22,50 +39,194 @@ UNEXPECTED = "%s() got an unexpected keyword argument '%s'"
 
 LOOKUP_NAME = 'getDatosEconomicosMedidas'
 CHECK_NAME = 'comprobacionArgumentosBoolean'
-PARAMETERS = ('datosEconomicosMMCex', 'nombreMedida', 'nombreConjunto')
+PARAMETERS = tuple(intern(name) for name in
+                   ('datosEconomicosMMCex', 'nombreMedida', 'nombreConjunto'))
 DEFAULT_LIST = []
+ENTRY_NAMES = {LOOKUP_NAME: LOOKUP_ENTRY, CHECK_NAME: CHECK_ENTRY}
 
-# Source lines of the statements that can fail.
-DEFINITION, WALK, VIDA_UTIL, INVERSION, COSTE, FIRST_RULE, SECOND_RULE = 10, 21, 22, 23, 24, 25, 26
-CONVERSIONS = (28, 33, 38)  # each except clause is the line after
-MEMBERSHIP, LOOP, COMPARE = 54, 57, 58
+_MODEL_FILE = __file__[:-1] if __file__.endswith('.pyc') else __file__
 
 
 class Raised(Exception):
 
-    def __init__(self, error, entries):
+    def __init__(self, error, entries, below):
         Exception.__init__(self, error, entries)
-        self.error, self.entries = error, entries
+        self.error, self.entries, self.below = error, entries, below
 
 
 def raised_while_taking(error):
     """Python code never sees an exception before an except clause has
-    instantiated its class, so the cases mark the exception that a class
-    raises from its own __init__ when that instantiation happens: the module
-    cannot take such an exception and fails with the one raised instead."""
+    instantiated its class, so the callers' classes mark the exception that
+    they raise from their own instantiation: the module cannot take the one
+    it caught and fails with the one raised instead."""
     return getattr(error, 'raised_while_taking', False)
+
+
+# --- interpreter functions, called as the module calls them ------------------
+
+def _api(name, restype, *argtypes):
+    # An object of our own, whatever others set on ctypes.pythonapi's.
+    function = ctypes.pythonapi[name]
+    function.restype, function.argtypes = restype, list(argtypes)
+    return function
+
+
+_number_float = _api('PyNumber_Float', ctypes.py_object, ctypes.py_object)
+_unicode_compare = _api('PyUnicode%s_Compare' % ('UCS4' if sys.maxunicode > 0xffff else 'UCS2'),
+                        ctypes.c_int, ctypes.py_object, ctypes.py_object)
+_dict_next = _api('PyDict_Next', ctypes.c_int, ctypes.py_object,
+                  ctypes.POINTER(ctypes.c_ssize_t), ctypes.POINTER(ctypes.c_void_p),
+                  ctypes.POINTER(ctypes.c_void_p))
+
+
+def _dict_entries(d):
+    """The entries of d as PyDict_Next visits them, each read afresh from the
+    table at its step (so a dictionary that caller code changes is followed
+    as the module follows it), the key and value held from then on."""
+    position = ctypes.c_ssize_t(0)
+    key, value = ctypes.c_void_p(), ctypes.c_void_p()
+    while _dict_next(d, ctypes.byref(position), ctypes.byref(key), ctypes.byref(value)):
+        yield (ctypes.cast(key.value, ctypes.py_object).value,
+               ctypes.cast(value.value, ctypes.py_object).value)
+
+
+# --- the helpers the listing names -------------------------------------------
+
+def truth(value):
+    """The truth of a comparison's result, as the module takes it."""
+    if value is True:
+        return True
+    if value is False or value is None:
+        return False
+    return bool(value)
+
+
+def _text_test(s, constant, equal):
+    """The module's test of s against one of its constant texts: s == c (or
+    s != c), except that a byte string is decoded strictly first, so that one
+    the default encoding cannot decode raises instead of differing."""
+    if s is constant:
+        same = True
+    elif type(s) is unicode:
+        same = unicode.__eq__(s, constant)
+    elif type(s) is str:
+        same = unicode.__eq__(unicode(s), constant)
+    elif s is None:
+        same = False
+    else:
+        return truth(s == constant) if equal else truth(s != constant)
+    return same if equal else not same
+
+
+def text_equals(s, constant):
+    return _text_test(s, constant, True)
+
+
+def text_differs(s, constant):
+    return _text_test(s, constant, False)
+
+
+# The caller's handled exception, for each call of the model under way.
+_handled = []
+
+
+def _conversion(value):
+    """float(value) as the module's guarded conversion makes it: through
+    PyNumber_Float, which keeps an exact float as it is, with the caller's
+    handled exception in place (Python would show the exception that an
+    earlier conversion's except clause caught)."""
+    outer = _handled[-1]
+    if sys.exc_info()[1] is outer[1]:
+        return _taking_failures(value)
+    if outer[0] is None:
+        sys.exc_clear()
+        return _taking_failures(value)
+    try:
+        raise outer[0], outer[1], outer[2]
+    except BaseException:
+        return _taking_failures(value)
+
+
+def _taking_failures(value):
+    try:
+        return _number_float(value)
+    except BaseException:
+        # No traceback in a local: it would hold this frame.
+        if raised_while_taking(sys.exc_info()[1]):
+            _fail_at_except_clause(sys._getframe(2), sys.exc_info())
+        raise
+
+
+def _fail_at_except_clause(frame, caught):
+    """The listing's bare except takes every exception, the new one as well:
+    its frame fails instead on the first line it runs next, the except
+    clause's line, with the exception raised while taking the other."""
+    def local(traced, event, arg):
+        if event != 'line':
+            return None  # keeps the frame's trace function
+        traced.f_trace = None
+        sys.settrace(None)
+        raise caught[0], caught[1], caught[2]
+    frame.f_trace = local
+    sys.settrace(lambda *ignored: None)
+
+
+_listing = {'truth': truth, 'text_differs': text_differs, 'text_equals': text_equals,
+            'INSTALACIONES': INSTALACIONES, 'NUEVA_DEFINICION': NUEVA_DEFINICION,
+            'float': _conversion, '__name__': 'calculosVarios listing'}
+with open(LISTING) as _source:
+    exec compile(_source.read(), LISTING, 'exec') in _listing
+
+# Where the listing's code keeps its globals (its warnings registry too).
+LISTING_GLOBALS = _listing
+_lookup_body = _listing[LOOKUP_NAME]
+NO_MATCH = [c for c in _lookup_body.__code__.co_consts if c == (None, None, None)][0]
+
+
+def _taking_kwargs(function):
+    """The listing's comprobacionArgumentosBoolean(**kwargs), the same code
+    at the same lines, taking `kwargs` as its one positional parameter, so
+    that it runs on the very dictionary that the binding made."""
+    code = function.__code__
+    return types.FunctionType(types.CodeType(
+        1, code.co_nlocals, code.co_stacksize, code.co_flags & ~0x08, code.co_code,
+        code.co_consts, code.co_names, code.co_varnames, code.co_filename, code.co_name,
+        code.co_firstlineno, code.co_lnotab), function.__globals__, code.co_name)
+
+
+_check_body = _taking_kwargs(_listing[CHECK_NAME])
 
 
 # --- argument binding -------------------------------------------------------
 
 def _key_text(key, cut=None):
     """The key as the messages show it: its bytes, or its encoding in the
-    default encoding, up to the first NUL."""
+    default encoding (ASCII with backslash escapes where that fails), up to
+    the first NUL."""
     if issubclass(type(key), str):
         text = str.__str__(key)
     else:
-        text = unicode.encode(key, sys.getdefaultencoding(), 'backslashreplace')
+        try:
+            text = unicode.encode(key, sys.getdefaultencoding())
+        except UnicodeError:
+            text = unicode.encode(key, 'ascii', 'backslashreplace')
     text = text.split('\0', 1)[0]
     return text if cut is None else text[:cut]
 
 
 def _same_name(key, name):
+    if key is name:
+        return True
     if issubclass(type(key), str):
         return str.__eq__(name, key)
-    return unicode.__eq__(key, unicode(name))
+    return _unicode_compare(name, key) == 0
 
 
-def _bind(args, kw):
+_MISSING = object()
+
+
+def bind_lookup(args, kw):
+    """The three bound values of getDatosEconomicosMedidas(*args, **kw)."""
     values = [DEFAULT_LIST, u'', u'']
     given = len(args)
     if given > 3:
@@ -78,135 +239,107 @@ def _bind(args, kw):
         if remaining <= 0:
             break
         try:
-            values[i] = kw[PARAMETERS[i]]
+            # PyDict_GetItem: the dictionary's own lookup, every error of
+            # which (BaseException too) counts as not found.
+            value = dict.get(kw, PARAMETERS[i], _MISSING)
         except BaseException:
-            continue  # a lookup that fails counts as not found
-        remaining -= 1
+            continue
+        if value is not _MISSING:
+            values[i] = value
+            remaining -= 1
     if remaining <= 0:
         return values
-    for key, value in kw.items():
-        if not issubclass(type(key), (str, unicode)):
-            raise TypeError(NOT_STRINGS % LOOKUP_NAME)
+    for key, value in _dict_entries(kw):
         for i in range(given, 3):
-            if _same_name(key, PARAMETERS[i]):
+            if key is PARAMETERS[i]:
                 values[i] = value
                 break
         else:
-            if any(_same_name(key, PARAMETERS[i]) for i in range(given)):
-                raise TypeError(MULTIPLE % (LOOKUP_NAME, _key_text(key)))
-            raise TypeError(UNEXPECTED % (LOOKUP_NAME, _key_text(key, 200)))
+            if not issubclass(type(key), (str, unicode)):
+                raise TypeError(NOT_STRINGS % LOOKUP_NAME)
+            for i in range(given, 3):
+                if _same_name(key, PARAMETERS[i]):
+                    values[i] = value
+                    break
+            else:
+                for i in range(given):
+                    if _same_name(key, PARAMETERS[i]):
+                        raise TypeError(MULTIPLE % (LOOKUP_NAME, _key_text(key)))
+                raise TypeError(UNEXPECTED % (LOOKUP_NAME, _key_text(key, 200)))
     return values
 
 
-# --- the lookup ---------------------------------------------------------------
+def collect_check(args, kw):
+    """The keyword dictionary of comprobacionArgumentosBoolean(*args, **kw):
+    always a copy of the call's own."""
+    if args:
+        raise TypeError(COUNT % (CHECK_NAME, 'exactly', 0, 's', len(args)))
+    if kw is None:
+        return {}
+    for key in dict.keys(kw):
+        if not issubclass(type(key), (str, unicode)):
+            raise TypeError(NOT_STRINGS % CHECK_NAME)
+    return dict.copy(kw)
 
-def _text_equals(text, constant, equal=True):
-    """`text == constant` (or `!=` with equal=False), except that a byte
-    string the default encoding cannot decode raises instead of differing."""
-    if type(text) is str:
-        return (unicode(text) == constant) == equal
-    if type(text) is unicode or text is None:
-        return (text == constant) == equal
-    return bool(text == constant) if equal else bool(text != constant)
+
+# --- the calls -----------------------------------------------------------------
+
+def _own_file(path):
+    return path in (_MODEL_FILE, LISTING)
 
 
-def _converted(value, line, at):
-    """try: value = float(value)  except: value = None"""
-    if type(value) is float:
-        return value
-    at[0] = line
+def frames(tb, entries=None):
+    """The module's entries and the frames of caller code below them, of a
+    traceback of the model: each frame of the listing stands for the entry
+    at its line, the model's own frames stand for nothing, and the module's
+    entries of calls made again from caller code stay as they are."""
+    entries = list(entries or [])
+    below = []
+    seen = []
+    while tb is not None:
+        frame, line = tb.tb_frame, tb.tb_lineno
+        code = frame.f_code
+        # A frame that failed in an except clause shows twice: once for the
+        # exception it caught, once for the one it fails with.
+        if not any(frame is other for other in seen):
+            if code.co_filename == LISTING:
+                entries.append((line, ENTRY_NAMES[code.co_name]))
+            elif code.co_filename == SOURCE_PATH:
+                entries.append((line, code.co_name))
+            elif not _own_file(code.co_filename):
+                below.append((code.co_filename, line, code.co_name))
+        seen.append(frame)
+        tb = tb.tb_next
+    return entries, below
+
+
+def _call(body, bind, args, kw, binding_entries):
+    _handled.append(sys.exc_info())
     try:
-        return float(value)
-    except BaseException:
-        if raised_while_taking(sys.exc_info()[1]):
-            at[0] = line + 1
-            raise
-        return None
-
-
-def _walk(datos, medida, conjunto, at):
-    at[0] = WALK
-    by_position = type(datos) in (list, tuple)
-    if by_position:
-        position = 0
-    else:
-        rows = iter(datos)
-    while True:
-        at[0] = WALK
-        if by_position:
-            # caller code may have grown or shrunk the list since the last row
-            if position >= len(datos):
-                return NO_MATCH
-            mm = datos[position]
-            position += 1
-        else:
-            try:
-                mm = next(rows)
-            except StopIteration:
-                return NO_MATCH
-        at[0] = VIDA_UTIL
-        vidaUtil = mm[3]
-        at[0] = INVERSION
-        inversion = mm[4]
-        at[0] = COSTE
-        costeMantenimiento = mm[5]
-        at[0] = FIRST_RULE
-        matches = (_text_equals(mm[2], INSTALACIONES, equal=False) and bool(medida == mm[0])
-                   and bool(conjunto == mm[1]))
-        if not matches:
-            at[0] = SECOND_RULE
-            matches = (_text_equals(mm[2], INSTALACIONES) and _text_equals(medida, NUEVA_DEFINICION)
-                       and bool(conjunto == mm[1]))
-        if matches:
-            vidaUtil = _converted(vidaUtil, CONVERSIONS[0], at)
-            inversion = _converted(inversion, CONVERSIONS[1], at)
-            costeMantenimiento = _converted(costeMantenimiento, CONVERSIONS[2], at)
-            return (vidaUtil, inversion, costeMantenimiento)
+        try:
+            bound = bind(args, kw)
+        except:  # noqa: E722, old-style instances too
+            error, tb = sys.exc_info()[1:]
+            entries, below = frames(tb, binding_entries)
+            del tb
+            raise Raised(error, entries, below)
+        try:
+            return body(*bound) if isinstance(bound, list) else body(bound)
+        except:  # noqa: E722
+            error, tb = sys.exc_info()[1:]
+            entries, below = frames(tb)
+            del tb
+            raise Raised(error, entries, below)
+    finally:
+        _handled.pop()
 
 
 def lookup(args, kw):
     """getDatosEconomicosMedidas(*args, **kw)"""
-    try:
-        datos, medida, conjunto = _bind(args, kw)
-    except BaseException as error:
-        raise Raised(error, [(DEFINITION, LOOKUP_ENTRY)])
-    at = [WALK]
-    try:
-        return _walk(datos, medida, conjunto, at)
-    except BaseException as error:
-        raise Raised(error, [(at[0], LOOKUP_ENTRY)])
-
-
-# --- the boolean check ----------------------------------------------------------
-
-def _check_body(kwargs, at):
-    at[0] = MEMBERSHIP
-    if not (False in kwargs.values() or True in kwargs.values()):
-        return None
-    keys = iter(kwargs)
-    while True:
-        at[0] = LOOP
-        try:
-            key = next(keys)  # the dictionary's iterator checks its size
-        except StopIteration:
-            return True
-        at[0] = COMPARE
-        if kwargs[key] == False:  # noqa: E712, equality with False is the point
-            return False
+    return _call(_lookup_body, bind_lookup, args, kw,
+                 [(LINE['lookupDefinition'], LOOKUP_ENTRY)])
 
 
 def check(args, kw):
     """comprobacionArgumentosBoolean(*args, **kw)"""
-    if args:
-        raise Raised(TypeError(COUNT % (CHECK_NAME, 'exactly', 0, 's', len(args))), [])
-    if kw is None:
-        kwargs = {}
-    else:
-        if not all(issubclass(type(key), (str, unicode)) for key in kw):
-            raise Raised(TypeError(NOT_STRINGS % CHECK_NAME), [])
-        kwargs = kw.copy()
-    at = [MEMBERSHIP]
-    try:
-        return _check_body(kwargs, at)
-    except BaseException as error:
-        raise Raised(error, [(at[0], CHECK_ENTRY)])
+    return _call(_check_body, collect_check, args, kw, [])

@@ -3,20 +3,32 @@ the same result or the same exception, message and traceback lines, the same
 calls into the caller's objects in the same order, the same warnings, the
 caller's handled exception left in place and the same reference counts.
 
+Some cases run caller code inside the call where a caller can put it: a
+garbage-collection storm (weakref callbacks and __del__ at every allocation
+of a tracked object), a default codec written in Python that edits the
+table, the rows and the keywords while it decodes, a methodcaller or partial
+that keeps the keyword dictionary, and exceptions left unnormalised by C
+code whose instantiation raises.
+
 Each case is built from its own seed, once for the module and once for the
 model, so that objects counting their calls start alike.  A mismatch names
 its case seed; CALCULOSVARIOS_CASE_SEED=<seed> runs that case alone and
 CALCULOSVARIOS_SEED=<n> draws another set of cases."""
 
+import codecs
 import collections
 import ctypes
+import functools
 import gc
+import operator
 import os
 import random
+import struct
 import sys
 import textwrap
 import unittest
 import warnings
+import weakref
 
 import calculosVarios
 import model
@@ -57,6 +69,18 @@ class Refusing(Exception):
         error = Boom('refused %s' % (args,))
         error.raised_while_taking = True
         raise error
+
+
+class SelfRefusing(Exception):
+    """An exception class whose instantiation raises an instance of itself:
+    telling the new exception from the caught one by class cannot work."""
+
+    def __init__(self, *args):
+        Exception.__init__(self, *args)
+        if args != ('refused',):
+            error = SelfRefusing('refused')
+            error.raised_while_taking = True
+            raise error
 
 
 class Hostile(object):
@@ -111,10 +135,11 @@ class Number(Hostile):
     def __float__(self):
         handled = sys.exc_info()[1]
         self.note('float', type(handled).__name__, handled is self.case.marker)
-        if self.answer == 'refuse':
+        if self.answer in ('refuse', 'refuse itself'):
             # Leaves the exception pending as a bare class and argument.
-            ctypes.pythonapi.PyErr_SetObject(ctypes.py_object(Refusing),
-                                             ctypes.py_object(self.label))
+            ctypes.pythonapi.PyErr_SetObject(
+                ctypes.py_object(Refusing if self.answer == 'refuse' else SelfRefusing),
+                ctypes.py_object(self.label))
         return self.case.act(self.answer)
 
 
@@ -192,12 +217,22 @@ class Case(object):
     """One drawn call: which function, its arguments, the warnings action and
     whether it runs inside an except clause of the caller."""
 
-    def __init__(self, seed, refusing=False):
+    def __init__(self, seed, refusing=False, codec=False):
         self.seed, self.refusing = seed, refusing
         self.random = random.Random(seed)
         self.log, self.tracked, self.floats, self.raised = [], [], [], []
         self.count, self.changes, self.datos, self.kw = 0, 0, None, None
-        self.built = False
+        self.built = self.calling = False
+        # The caller code that runs inside the call, drawn apart so that the
+        # other draws stay as they were.
+        hostile = self.hostile = random.Random(seed ^ 0x5bd1e995)
+        self.storm = Storm(self) if hostile.random() < 0.06 else None
+        self.holder_kind = (hostile.choice(['methodcaller', 'partial'])
+                            if hostile.random() < 0.06 else None)
+        self.holder = None
+        self.codec_edits = [edit for edit in ('clear', 'rows', 'again')
+                            if codec and hostile.random() < 0.4]
+        self.codec_left = 3
         self.marker = Marker('handled by the caller')
         self.in_except = self.chance(0.3)
         self.warnings = self.pick(['always', 'always', 'error'])
@@ -212,6 +247,33 @@ class Case(object):
                             and not isinstance(a, (int, long, float, basestring)))
         if self.kw is not None:
             self.tracked.append(self.kw)
+        # A loose storm also empties the caller's keywords and the rows'
+        # values, with effects that depend on where it meets the call.
+        self.allowed = None
+        if self.storm is not None and hostile.random() < 0.4:
+            self.allowed = self.values_as_drawn()
+            self.storm.loose = self.allowed is not None
+
+    def values_as_drawn(self):
+        """For a lookup over rows of plain values: at each place of the
+        result, what the conversion of a value there can give (the shorts
+        of rows that caller code appends included); None otherwise."""
+        if self.function is not lookup or type(self.datos) not in (list, tuple):
+            return None
+        plain = (float, int, long, unicode, str, type(None))
+        allowed = [set(['None']) for _ in range(3)]
+        for row in list(self.datos) + [[None, None, None, v, 1, 2] for v in
+                                       ('1.5', '2', '-3.25', '0', 'nan', 'inf')]:
+            if type(row) not in (list, tuple):
+                return None
+            for k, value in enumerate(row[3:6]):
+                if type(value) not in plain:
+                    return None
+                try:
+                    allowed[k].add(repr(float(value)))
+                except (TypeError, ValueError):
+                    pass
+        return allowed
 
     # --- drawing -------------------------------------------------------------
 
@@ -252,17 +314,26 @@ class Case(object):
                 self.grow_check_copy(row)
         if answer == 'raise':
             raise self.boom('answer')
-        if answer == 'refuse':
+        if answer in ('refuse', 'refuse itself'):
             return 1.0
         return answer
 
     def grow_check_copy(self, probe):
+        # Called through a methodcaller or partial, the dictionary that it
+        # keeps: a copy must not see that.
+        if self.holder is not None:
+            held = held_keywords(self.holder)
+            if held is not None:
+                held['grown%d' % len(held)] = 1
+            return
         # The copy of the keywords that the call owns: any dict holding the
         # probe but the caller's own.
-        for holder in gc.get_referrers(probe):
+        holder, holders = None, gc.get_referrers(probe)  # this frame among them
+        for holder in holders:
             if type(holder) is dict and holder is not self.kw and any(
                     v is probe for v in holder.values()):
                 holder['grown%d' % len(holder)] = 1
+        del holders, holder
 
     def answer(self, depth=0):
         choice = self.random.randrange(12 if depth == 0 else 9)
@@ -280,8 +351,10 @@ class Case(object):
 
     def fresh_float(self):
         value = float(self.pick(['1.5', '2', '-3.25', '0', 'nan', 'inf']))
-        self.floats.append(value)
-        self.tracked.append(value)
+        if self.storm is None:
+            self.floats.append(value)
+            self.tracked.append(value)
+        # else only the row holds it, which the storm edits
         return value
 
     # --- the lookup's arguments -------------------------------------------------
@@ -315,7 +388,7 @@ class Case(object):
             return self.fresh_float()
         if choice == 4:
             return Number(self, self.pick([4.25, Real(0.5), 'x', 'raise', 3] + (
-                ['refuse'] if self.refusing else [])))
+                ['refuse', 'refuse itself'] if self.refusing else [])))
         if choice == 5:
             return self.probe()
         return self.pick([Real(2.5), 7, 2L, True, u'12', ' 2.5 ', '1e3', u'1,5', u'', None,
@@ -405,7 +478,9 @@ class Case(object):
             if spelling < 3:
                 kw[[name, unicode(name), Bytes(name)][spelling]] = values[i]
             elif spelling == 4:
-                kw[OddHashText(name)] = values[i]
+                # The scan compares a unicode one through the default codec.
+                odd = OddHashUnicode if self.hostile.random() < 0.5 else OddHashText
+                kw[odd(name)] = values[i]
             elif spelling == 5:
                 kw[Colliding(name, model.PARAMETERS[i - 1], self)] = values[i]
         if self.chance(0.08):
@@ -418,6 +493,10 @@ class Case(object):
                 name = model.PARAMETERS[self.random.randrange(min(given, 3))]
                 wrong = self.pick([name, unicode(name), Bytes(name), Text(name), OddHashText(name)])
             kw[wrong] = self.value()
+        if self.hostile.random() < 0.03:
+            # Its equality interrupts the direct lookup of nombreMedida, which
+            # counts it as not found.
+            kw[Colliding('medida', 'nombreMedida', self, KeyboardInterrupt)] = self.value()
         if not kw and self.chance(0.6):
             kw = None
         self.built = True
@@ -452,17 +531,241 @@ class Case(object):
 
     # --- running it ---------------------------------------------------------------
 
+    def make_holder(self):
+        """A methodcaller or partial of the call, whose keyword dictionary
+        only it holds; the keys' equality keeps quiet while it is made, as
+        while the case is built."""
+        self.built = False
+        try:
+            if self.holder_kind == 'methodcaller':
+                self.holder = operator.methodcaller(self.function.__name__, *self.args,
+                                                    **dict(self.kw or {}))
+            else:
+                self.holder = functools.partial(self.function, *self.args,
+                                                **dict(self.kw or {}))
+        finally:
+            self.built = True
+
     def invoke_module(self):
+        if self.holder_kind is not None:
+            self.make_holder()
+            if self.holder_kind == 'methodcaller':
+                return self.holder(calculosVarios)
+            return self.holder()
         if self.kw is None:
             return self.function(*self.args)
         return self.function(*self.args, **self.kw)
 
     def invoke_model(self):
-        return (model.check if self.function is check else model.lookup)(self.args, self.kw)
+        """The model gets the dictionary that the module's function gets:
+        the methodcaller's own, a copy of the partial's, or the caller's."""
+        kw = self.kw
+        if self.holder_kind is not None:
+            self.make_holder()
+            held = held_keywords(self.holder)
+            if self.holder_kind == 'methodcaller':
+                kw = held
+            elif held is not None:
+                # partial hands its function a copy of its keywords, which
+                # compares keys that collide
+                try:
+                    kw = dict.copy(held)
+                except BaseException as error:
+                    raise model.Raised(error, [], [])
+            else:
+                kw = None
+        return (model.check if self.function is check else model.lookup)(self.args, kw)
+
+    # --- caller code inside the call ------------------------------------------------
+
+    def codec_ran(self, what):
+        """The default codec written in Python decodes or encodes: the same
+        edits at the same points for the module and the model."""
+        self.log.append(('codec', what))
+        if self.codec_left <= 0:
+            return
+        self.codec_left -= 1
+        if 'clear' in self.codec_edits:
+            for kept in (self.kw, held_keywords(self.holder)):
+                if kept is not None:
+                    kept.clear()
+        if 'rows' in self.codec_edits and type(self.datos) is list:
+            for row in self.datos:
+                if type(row) is list and len(row) >= 6:
+                    row[3:6] = [None, None, None]
+            if self.datos:
+                self.datos.pop()
+        if 'again' in self.codec_edits:
+            call_again()
+
+
+def call_again():
+    """The module called from caller code inside a call, on its own objects."""
+    try:
+        lookup([[u'A', u'B', u'X', 1.5, u'2', 3]], u'A', u'B')
+        check(a=True, b=0)
+    except Exception:
+        pass
+
+
+def held_keywords(holder):
+    """The keyword dictionary that a methodcaller or partial keeps."""
+    if isinstance(holder, functools.partial):
+        return holder.keywords
+    for held in gc.get_referents(holder) if holder is not None else ():
+        if type(held) is dict:
+            return held
+    return None
+
+
+def same_copy(value):
+    """An equal object of the same type, new where the type allows it."""
+    kind = type(value)
+    if kind is float:
+        return struct.unpack('d', struct.pack('d', value))[0]
+    if kind in (unicode, str) and len(value) >= 2:
+        return value[:1] + value[1:]
+    if kind in (int, long):
+        return kind.__add__(value, 0)
+    return value
+
+
+POISON = -1.0e-300
+THRESHOLDS = gc.get_threshold()
+
+
+class Storm(object):
+    """A garbage-collection storm during the module's call: with threshold
+    1, every allocation of a tracked object starts a collection, which frees
+    one link (a cycle) of a chain; its weakref callback and the __del__ of
+    what it held edit the rows and call the module again, and plant the next
+    link.  The edits replace the rows' plain items by equal new ones: their
+    effect on the outcome is nil wherever they run, so the model, which
+    meets the storm after its call, must agree; the items replaced are freed
+    (only the row holds them), and made floats take their memory at once, so
+    a freed item that the module still uses shows as another value."""
+
+    LINKS = 12
+
+    class Link(object):
+        pass
+
+    class Deleted(object):
+
+        def __init__(self, storm):
+            self.storm = storm
+
+        def __del__(self):
+            self.storm.edits()
+            self.storm.take_spares(32)
+
+    def __init__(self, case):
+        self.case = case
+        self.loose = False
+        self.left = self.pending = 0
+        self.refs, self.spares = [], []
+
+    def begin(self, during_call):
+        self.left = self.LINKS
+        gc.disable()
+        # Links are made where no collection runs (here, and inside the
+        # collection that frees the last), so they stay in the youngest
+        # generation, which those collections free.
+        self.take_spares(2000)
+        self.plant()
+        if during_call:
+            gc.set_threshold(1)
+            gc.enable()
+
+    def end(self):
+        gc.disable()
+        gc.set_threshold(*THRESHOLDS)
+        # The links left are young: collecting the youngest generation frees
+        # them, and costs little.
+        for generation in [0] * (2 * self.LINKS) + [2, 2]:
+            if self.pending <= 0 and self.left <= 0:
+                break
+            gc.collect(generation)
+        del self.spares[:], self.refs[:]
+
+    def take_spares(self, count):
+        """Keeps objects of the kinds whose spares the interpreter reuses
+        without allocating (3-tuples, as the result is, and lists): new ones
+        are allocated then, and they outnumber the threshold."""
+        self.spares.extend(tuple([self, self, self]) for _ in range(count))
+        self.spares.extend([self] for _ in range(count // 4))
+
+    def plant(self):
+        if self.left <= 0:
+            return
+        self.left -= 1
+        self.pending += 1
+        first, second = self.Link(), self.Link()
+        first.other, second.other = second, first
+        first.deleted = self.Deleted(self)
+        self.refs.append(weakref.ref(first, self.collected))
+
+    def collected(self, reference):
+        self.pending -= 1
+        self.edits()
+        self.plant()
+        self.take_spares(32)
+
+    def edits(self):
+        try:
+            if type(self.case.datos) in (list, tuple):
+                for row in self.case.datos:
+                    if type(row) is list:
+                        row[:] = [same_copy(item) for item in row]
+            if self.loose:
+                self.drop()
+            self.spares.extend(same_copy(POISON) for _ in range(8))
+            call_again()
+        except Exception:
+            pass
+
+    def drop(self):
+        """The loose storm's edits: the caller's keywords emptied, the rows'
+        values set to None."""
+        case = self.case
+        for kept in (case.kw, held_keywords(case.holder)):
+            if kept is not None:
+                kept.clear()
+        for row in case.datos:
+            if type(row) is list and len(row) >= 6:
+                row[3:6] = [None, None, None]
+
+
+# The default codec written in Python: it decodes and encodes ASCII, and lets
+# the case being called edit while it runs.
+CODEC_CASES = []
+
+
+def _codec_decode(data, errors='strict'):
+    if CODEC_CASES and CODEC_CASES[-1].calling:
+        CODEC_CASES[-1].codec_ran('decode')
+    return codecs.ascii_decode(data, errors)
+
+
+def _codec_encode(text, errors='strict'):
+    if CODEC_CASES and CODEC_CASES[-1].calling:
+        CODEC_CASES[-1].codec_ran('encode')
+    return codecs.ascii_encode(text, errors)
+
+
+def install_codec():
+    codecs.register(lambda name: codecs.CodecInfo(_codec_encode, _codec_decode, name=name)
+                    if name == 'cvedits' else None)
 
 
 class OddHashText(str):
     """A parameter name that the direct lookups cannot find."""
+
+    def __hash__(self):
+        return 7
+
+
+class OddHashUnicode(unicode):
 
     def __hash__(self):
         return 7
@@ -473,9 +776,9 @@ class Colliding(str):
     lookup of the other meets it; once the call is under way its
     comparison fails."""
 
-    def __new__(cls, name, other, case):
+    def __new__(cls, name, other, case, error=Boom):
         self = str.__new__(cls, name)
-        self.other, self.case = other, case
+        self.other, self.case, self.error = other, case, error
         return self
 
     def __hash__(self):
@@ -485,7 +788,9 @@ class Colliding(str):
         if not self.case.built:
             return NotImplemented
         self.case.log.append(('colliding', str.__str__(self), str(other)))
-        raise self.case.boom('colliding')
+        error = self.error('colliding')
+        self.case.raised.append(error)
+        raise error
 
 
 class FickleKey(str):
@@ -526,6 +831,21 @@ def describe(case, returned, result, error, entries):
 
 
 def attempt(case, of_module):
+    """The outcome of the call, with the caller code that runs inside it."""
+    if case.storm is not None:
+        case.storm.begin(during_call=of_module)
+    case.calling = True
+    CODEC_CASES.append(case)
+    try:
+        return attempt_call(case, of_module)
+    finally:
+        CODEC_CASES.pop()
+        case.calling = False
+        if case.storm is not None:
+            case.storm.end()
+
+
+def attempt_call(case, of_module):
     try:
         result = case.invoke_module() if of_module else case.invoke_model()
     except model.Raised as raised:
@@ -557,8 +877,8 @@ def call_in_place(case, of_module):
     return outcome, [(w.category.__name__, str(w.message)) for w in caught], kept
 
 
-def observe(seed, of_module, refusing=False):
-    case = Case(seed, refusing)
+def observe(seed, of_module, refusing=False, codec=False):
+    case = Case(seed, refusing, codec)
     # A collection in the middle would free the cycles of one run and not
     # of the other; the counts of both must see the same objects.
     gc.disable()
@@ -570,15 +890,44 @@ def observe(seed, of_module, refusing=False):
         gc.enable()
     return {'outcome': outcome, 'calls into the caller': case.log, 'warnings': caught,
             'handled exception kept': kept,
-            'reference counts changed': [b - a for a, b in zip(before, after)]}
+            'reference counts changed': [b - a for a, b in zip(before, after)],
+            'allowed': case.allowed}
 
 
-def mismatch(seed, refusing=False):
+def loose_problem(got, wanted):
+    """Where the outcome of a loose storm cannot be compared: what must hold
+    all the same.  The end state of the caller's objects is the same (every
+    edit made, the call's references released), the caller's handled
+    exception is kept, and a result is a triple of None and floats that the
+    values as they were read give, or the no-match triple."""
+    for aspect in ('reference counts changed', 'handled exception kept'):
+        if got[aspect] != wanted[aspect]:
+            return aspect
+    outcome = got['outcome']
+    if outcome[0] == 'raised':
+        return 'SystemError' if outcome[1] == 'SystemError' else None
+    if outcome == ('no match',):
+        return None
+    if outcome[:2] != ('returned', 'tuple') or len(outcome[2]) != 3:
+        return 'the result is not a triple'
+    for allowed, (kind, text, _) in zip(got['allowed'], outcome[2]):
+        if kind not in ('float', 'NoneType') or text not in allowed:
+            return 'a value of the result is none that the rows held'
+    return None
+
+
+def mismatch(seed, refusing=False, codec=False):
     """None, or a description of where module and model part ways."""
     try:
-        got, wanted = observe(seed, True, refusing), observe(seed, False, refusing)
+        got, wanted = observe(seed, True, refusing, codec), observe(seed, False, refusing, codec)
     except Exception as error:
         return 'case seed %d: the case itself failed: %r' % (seed, error)
+    if got['allowed'] is not None:
+        problem = loose_problem(got, wanted)
+        if problem:
+            return ('case seed %d (replay: CALCULOSVARIOS_CASE_SEED=%d), in a loose storm: %s\n'
+                    '  module: %r\n  model:  %r' % (seed, seed, problem, got, wanted))
+        return None
     for aspect in sorted(got):
         if got[aspect] != wanted[aspect]:
             return ('case seed %d (replay: CALCULOSVARIOS_CASE_SEED=%d): %s\n  module: %r\n'
@@ -586,7 +935,7 @@ def mismatch(seed, refusing=False):
     return None
 
 
-def run_cases(count, base=BASE_SEED, refusing=False):
+def run_cases(count, base=BASE_SEED, refusing=False, codec=False, name_cases=False):
     """The mismatches of `count` cases drawn from `base`."""
     if 'CALCULOSVARIOS_CASE_SEED' in os.environ:
         seeds = [int(os.environ['CALCULOSVARIOS_CASE_SEED'])]
@@ -594,7 +943,9 @@ def run_cases(count, base=BASE_SEED, refusing=False):
         seeds = [base * 100000 + i for i in range(count)]
     found = []
     for seed in seeds:
-        problem = mismatch(seed, refusing)
+        if name_cases:
+            sys.stderr.write('running case seed %d\n' % seed)
+        problem = mismatch(seed, refusing, codec)
         if problem:
             found.append(problem)
     return found
@@ -609,21 +960,49 @@ class AgainstModel(unittest.TestCase):
     def test_random_calls(self):
         self.assertNoMismatch(run_cases(CASES), CASES)
 
+    def mismatchesInChild(self, setup, cases, base=BASE_SEED, codec=False):
+        """What a child interpreter that runs `setup` first finds: '' or a
+        description of the mismatches, or of its crash."""
+        try:
+            self.assertNoMismatchInChild(setup, cases, base, codec)
+        except AssertionError as error:
+            return str(error)
+        return ''
+
+    def assertNoMismatchInChild(self, setup, cases, base=BASE_SEED, codec=False):
+        # The child names each case on stderr before it runs it, so that a
+        # crash names the case it crashed in.
+        code = textwrap.dedent('''
+            import sys
+            reload(sys)  # as a caller does, for sys.setdefaultencoding
+            import test_differential
+            %s
+            for problem in test_differential.run_cases(%d, %d, codec=%r, name_cases=True):
+                print(problem)
+            ''') % (setup, cases, base, codec)
+        rc, out, err = run_child(code)
+        lines = err.splitlines()
+        unnamed = [line for line in lines if not line.startswith('running case seed ')]
+        self.assertEqual((rc, unnamed), (0, []), '%s: exit status %d after %s\n%s' % (
+            setup, rc, lines[-1] if lines else 'no case', '\n'.join(unnamed)[-3000:]))
+        self.assertEqual(out, '', '%s:\n%s' % (setup, out[:3000]))
+
     def test_random_calls_under_other_default_encodings(self):
         # The default encoding decides how byte strings compare with texts
         # and how keys show in messages; a child interpreter can change it.
-        for encoding in ['latin-1', 'utf-8']:
-            code = textwrap.dedent('''
-                import sys, test_differential
-                width = 'UCS4' if sys.maxunicode > 0xffff else 'UCS2'
-                getattr(ctypes.pythonapi, 'PyUnicode' + width + '_SetDefaultEncoding')(%r)
-                assert sys.getdefaultencoding() == %r
-                for problem in test_differential.run_cases(%d):
-                    print(problem)
-                ''') % (encoding, encoding, CASES // 6)
-            rc, out, err = run_child(code)
-            self.assertEqual((rc, err), (0, ''), err)
-            self.assertEqual(out, '', '%s:\n%s' % (encoding, out[:3000]))
+        # idna has no backslashreplace; cp1252 decodes through Python code.
+        found = [self.mismatchesInChild('sys.setdefaultencoding(%r)' % encoding, cases)
+                 for encoding, cases in [('latin-1', CASES // 6), ('utf-8', CASES // 6),
+                                         ('idna', CASES // 20), ('cp1252', CASES // 20)]]
+        found = [problem for problem in found if problem]
+        self.assertEqual(found, [], '\n\n'.join(found))
+
+    def test_random_calls_under_a_default_codec_written_in_python(self):
+        # It edits the table, the rows and the caller's keywords, and calls
+        # the module again, while the module decodes or encodes through it.
+        self.assertNoMismatchInChild(
+            'test_differential.install_codec(); sys.setdefaultencoding("cvedits")',
+            CASES // 8, BASE_SEED + 2, codec=True)
 
     def test_random_calls_with_exceptions_that_cannot_be_taken(self):
         found = run_cases(CASES // 6, BASE_SEED + 1, refusing=True)
