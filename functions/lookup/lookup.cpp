@@ -480,8 +480,17 @@ PyObject* walkByPosition(PyObject* datosEconomicosMMCex, PyObject* nombreMedida,
         if (!readValues(locals, failedLine)) {
             return fail(failedLine);
         }
-        // From this row on, the rows that surely miss are passed over.
-        PassStop stop = rowPass.passRows(walked, position);
+        // From this row on, the rows that surely miss are passed over; the
+        // first row is judged alone, so that a table of one row needs none of
+        // a pass's set-up.
+        PassStop stop = position == 0 ? rowPass.judgeRow(locals.mm.get())
+                                      : rowPass.passRows(walked, position);
+        if (stop.why == PassStop::Why::missed) {
+            continue;
+        }
+        if (position == 0) {
+            stop.row = 0;
+        }
         if (stop.why == PassStop::Why::passedEnd) {
             break;
         }

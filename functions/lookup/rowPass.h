@@ -45,7 +45,9 @@ public:
     // The rows of `sequence`, an exact list or tuple, from `from` on.
     PassStop passRows(PyObject* sequence, Py_ssize_t from);
 
-    // One row taken from an iterator.
+    // One row alone: the first row of a list, or one taken from an iterator.
+    // Nothing is asked of the interpreter before the row needs it, so a walk
+    // of one row pays for none of a pass's set-up.
     PassStop judgeRow(PyObject* row);
 
 private:
@@ -53,10 +55,26 @@ private:
     // cannot change while nothing but the module's code runs, and a row kind
     // judged once cannot be freed, nor its address reused.
     struct Pass {
-        KnownEncoding encoding;
+        static constexpr bool asksAsItGoes = false;
+        bool encoding;  // the default encoding is ASCII
         bool medidaIsNuevaDefinicion;
         PyObject* lastKind = nullptr;
         bool lastKindIsInstalaciones = false;
+    };
+
+    // What one row alone needs, asked for when it is needed.
+    struct Alone {
+        static constexpr bool asksAsItGoes = true;
+        explicit Alone(RowPass& owner) : owner(owner) {}
+        TextAnswer medidaIsNuevaDefinicionAnswer()
+        {
+            return owner.medidaIsNuevaDefinicion(encoding);
+        }
+        RowPass& owner;
+        DefaultEncoding encoding;
+        PyObject* lastKind = nullptr;
+        bool lastKindIsInstalaciones = false;
+        bool medidaIsNuevaDefinicion = false;
     };
 
     // A row's verdict in the pass: a PassStop's reasons, the failing rule told apart.
@@ -72,9 +90,11 @@ private:
     };
 
     bool start(Pass& pass);
-    static Verdict judge(PyObject* row, const Names& names, Pass& pass);
+    template <class State>
+    static Verdict judge(PyObject* row, const Names& names, State& pass);
     static PassStop stopAt(Verdict verdict, Py_ssize_t row);
-    TextAnswer medidaIsNuevaDefinicion(KnownEncoding& encoding);
+    template <class Encoding>
+    TextAnswer medidaIsNuevaDefinicion(Encoding& encoding);
 
     // An exact unicode nombreMedida cannot change: its code units, and its
     // answer against u"Nueva definición de las instalaciones", hold for the walk.
@@ -82,7 +102,8 @@ private:
     TextAnswer medidaIsNuevaDefinicion_ = TextAnswer::notInline;
 };
 
-inline TextAnswer RowPass::medidaIsNuevaDefinicion(KnownEncoding& encoding)
+template <class Encoding>
+inline TextAnswer RowPass::medidaIsNuevaDefinicion(Encoding& encoding)
 {
     if (medidaIsNuevaDefinicion_ != TextAnswer::notInline) {
         return medidaIsNuevaDefinicion_;
@@ -101,7 +122,7 @@ inline bool RowPass::start(Pass& pass)
     if (!ComparisonGate::passable()) {
         return false;
     }
-    pass.encoding.ascii = defaultEncodingIsAscii();
+    pass.encoding = defaultEncodingIsAscii();
     TextAnswer nueva = medidaIsNuevaDefinicion(pass.encoding);
     if (nueva == TextAnswer::notInline) {
         return false;
@@ -111,8 +132,9 @@ inline bool RowPass::start(Pass& pass)
 }
 
 // Both rules, each stopping at its first false test, for a row read in place.
+template <class State>
 CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const Names& names,
-                                                         Pass& pass)
+                                                         State& pass)
 {
     PyObject* const* items = sixItemsOf(row);
     if (items == nullptr) {
@@ -131,6 +153,13 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const N
     }
     // The rule that does not fit the row kind stops at its first test.
     if (pass.lastKindIsInstalaciones) {
+        if constexpr (State::asksAsItGoes) {
+            TextAnswer nueva = pass.medidaIsNuevaDefinicionAnswer();
+            if (nueva == TextAnswer::notInline) {
+                return Verdict::stepByStep;
+            }
+            pass.medidaIsNuevaDefinicion = nueva == TextAnswer::equal;
+        }
         if (!pass.medidaIsNuevaDefinicion) {
             return Verdict::missed;
         }
@@ -203,11 +232,11 @@ inline PassStop RowPass::passRows(PyObject* sequence, Py_ssize_t from)
 
 inline PassStop RowPass::judgeRow(PyObject* row)
 {
-    Pass pass;
-    if (!start(pass)) {
+    if (!ComparisonGate::passable()) {
         return {PassStop::Why::stepByStep, 0, moduleLine};
     }
-    return stopAt(judge(row, names_, pass), 0);
+    Alone alone(*this);
+    return stopAt(judge(row, names_, alone), 0);
 }
 
 } // namespace lookup

@@ -51,7 +51,8 @@ inline bool defaultEncodingIsAscii()
 // Whether the default encoding is ASCII, asked of the interpreter only when a
 // byte string meets a unicode text, and then once: it holds for as long as
 // nothing but the module's own code runs.  The comparisons below take either
-// this or a KnownEncoding, which the row pass asks for once, before its loop.
+// this or the answer itself, which the row pass asks for once, before its
+// loop; both go by value.
 class DefaultEncoding {
 public:
     bool isAscii()
@@ -66,17 +67,23 @@ private:
     signed char known_ = -1;
 };
 
-struct KnownEncoding {
-    bool ascii;
-    bool isAscii() const { return ascii; }
-};
+// The answer itself, where it was asked for before.
+CALCULOSVARIOS_HOT_INLINE bool isAscii(bool asciiDefault)
+{
+    return asciiDefault;
+}
+
+CALCULOSVARIOS_HOT_INLINE bool isAscii(DefaultEncoding encoding)
+{
+    return encoding.isAscii();
+}
 
 // Under the ASCII default encoding, a byte string whose bytes are all below
 // 128 decodes into the code units of the same values.
 template <class Encoding>
-CALCULOSVARIOS_HOT_INLINE bool decodesAsAscii(PyObject* str, Encoding& encoding)
+CALCULOSVARIOS_HOT_INLINE bool decodesAsAscii(PyObject* str, Encoding encoding)
 {
-    if (!encoding.isAscii()) {
+    if (!isAscii(encoding)) {
         return false;
     }
     const char* bytes = PyString_AS_STRING(str);
@@ -157,7 +164,7 @@ CALCULOSVARIOS_HOT_INLINE bool sameBytes(PyObject* a, PyObject* b)
 // and exact str operands, leaving out the recursion level that the comparison
 // enters, which the caller accounts for.
 template <class Encoding>
-CALCULOSVARIOS_HOT_INLINE TextAnswer inlineTextEquals(PyObject* a, PyObject* b, Encoding& encoding)
+CALCULOSVARIOS_HOT_INLINE TextAnswer inlineTextEquals(PyObject* a, PyObject* b, Encoding encoding)
 {
     if (isExactUnicode(a)) {
         if (isExactUnicode(b)) {
@@ -182,7 +189,7 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer inlineTextEquals(PyObject* a, PyObject* b, 
 // the constant itself, exact unicode, ASCII byte strings and None.
 template <class Encoding>
 CALCULOSVARIOS_HOT_INLINE TextAnswer inlineConstantEquals(PyObject* text, PyObject* constant,
-                                                          Encoding& encoding)
+                                                          Encoding encoding)
 {
     if (text == constant) {
         return TextAnswer::equal;
