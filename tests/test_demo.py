@@ -8,7 +8,7 @@ import subprocess
 import sys
 import unittest
 
-from support import SOURCE_DIR
+from support import SOURCE_DIR, without_refs_line
 
 DEMO = os.path.join(SOURCE_DIR, 'examples', 'demo.py')
 UTF8 = {'LC_ALL': 'C.UTF-8'}
@@ -25,7 +25,7 @@ def run_demo(arguments, locale):
     child = subprocess.Popen([sys.executable, DEMO] + arguments, env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()
-    return child.returncode, out, err
+    return child.returncode, out, without_refs_line(err)
 
 
 class Lookups(unittest.TestCase):

@@ -466,9 +466,10 @@ RowEnd applyRules(const Locals& locals, PyObject* nombreMedida, PyObject* nombre
 
 // for mm in datosEconomicosMMCex, an exact list or tuple: by position, its
 // length read afresh before every step, since caller code run by a comparison
-// may grow or shrink it.
-PyObject* walkByPosition(PyObject* datosEconomicosMMCex, PyObject* nombreMedida,
-                         PyObject* nombreConjunto)
+// may grow or shrink it.  Apart from the entry, which stays small for the
+// calls that walk nothing.
+CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
+                                                 PyObject* nombreMedida, PyObject* nombreConjunto)
 {
     Locals locals;
     Ref sequence = Ref::borrow(datosEconomicosMMCex);
@@ -530,8 +531,8 @@ PyObject* walkByPosition(PyObject* datosEconomicosMMCex, PyObject* nombreMedida,
 }
 
 // for mm in datosEconomicosMMCex, any other iterable: through its iterator.
-PyObject* walkByIterator(PyObject* datosEconomicosMMCex, PyObject* nombreMedida,
-                         PyObject* nombreConjunto)
+CALCULOSVARIOS_NOINLINE PyObject* walkByIterator(PyObject* datosEconomicosMMCex,
+                                                 PyObject* nombreMedida, PyObject* nombreConjunto)
 {
     Locals locals;
     Ref iterator = Ref::steal(PyObject_GetIter(datosEconomicosMMCex));

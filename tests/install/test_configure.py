@@ -17,16 +17,31 @@ CMAKE = os.environ.get('CALCULOSVARIOS_CMAKE', 'cmake')
 INTERPRETER = os.path.realpath(sys.executable)
 
 
+def build_flags():
+    """The compiler flags of the build under test (-m32 for a 32-bit
+    interpreter), so that a fresh folder makes code its interpreter loads."""
+    cache = os.path.join(os.environ.get('CALCULOSVARIOS_BUILD_DIR', ''), 'CMakeCache.txt')
+    flags = []
+    if os.path.exists(cache):
+        for line in open(cache):
+            for name in ('CMAKE_C_FLAGS', 'CMAKE_CXX_FLAGS'):
+                if line.startswith(name + ':'):
+                    value = line.split('=', 1)[1].strip()
+                    if value:
+                        flags.append('-D%s=%s' % (name, value))
+    return flags
+
+
 def configure(build, *options, **env):
-    """Configures the project into build; returns the exit status and what
-    cmake wrote.  Nothing of the environment names an interpreter unless env
-    does."""
+    """Configures the project into build, with the compiler flags of the
+    build under test; returns the exit status and what cmake wrote.  Nothing
+    of the environment names an interpreter unless env does."""
     environment = clean_environment(**env)
     if 'PYTHON2' not in env:
         environment.pop('PYTHON2', None)
     environment.pop('PYENV_VERSION', None)
     child = subprocess.Popen([CMAKE, '-S', SOURCE_DIR, '-B', build, '-DBUILD_TESTING=OFF']
-                             + list(options),
+                             + build_flags() + list(options),
                              env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     out, _ = child.communicate()
     return child.returncode, out

@@ -121,10 +121,13 @@ def is_expected(outcome, expected):
 def explained_by_memory(outcome, expected, function):
     """An outcome that the failed allocation accounts for."""
     # The codec machinery reports a failed lookup of its error handler so.
+    # So does the interpreter's hashing of an object whose __hash__ it could
+    # not look up.
     if outcome.kind == 'raises' and (
             outcome.type is MemoryError
             or (outcome.type is LookupError
-                and outcome.message.startswith('unknown error handler name'))):
+                and outcome.message.startswith('unknown error handler name'))
+            or (outcome.type is TypeError and outcome.message.startswith('unhashable type'))):
         lines = [line for line, _ in outcome.entries]
         # Out of memory while a conversion's exception is taken: the new error
         # keeps the conversion's entry below the except clause's.

@@ -135,8 +135,14 @@ PyObject* PyTuple_Pack(Py_ssize_t n, ...)
 static int inModule(void* address)
 {
     Dl_info info;
-    return dladdr(address, &info) != 0 && info.dli_fname != NULL
-        && strstr(info.dli_fname, "calculosVarios") != NULL;
+    const char* name;
+    if (dladdr(address, &info) == 0 || info.dli_fname == NULL) {
+        return 0;
+    }
+    /* The file's own name: the folders above it may be named anything. */
+    name = strrchr(info.dli_fname, '/');
+    name = name != NULL ? name + 1 : info.dli_fname;
+    return strncmp(name, "calculosVarios.", strlen("calculosVarios.")) == 0;
 }
 
 PyObject* PyTuple_New(Py_ssize_t size)
