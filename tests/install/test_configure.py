@@ -186,8 +186,10 @@ class NamedInterpreter(InstallTestCase):
         status, out = configure(build, '-DPython2_EXECUTABLE=' + missing)
         self.assertNotEqual(status, 0, out)
         self.assertIn('(%s) cannot be used: it does not exist' % missing, unwrap(out))
-        # ...and taking the name away lets the build look for one again.
-        status, out = configure(build, '-UPython2_EXECUTABLE')
+        # ...and taking the name away lets the build look for one again; it
+        # finds this interpreter first on PATH, which the build's flags fit.
+        path = os.pathsep.join([os.path.dirname(INTERPRETER), os.environ.get('PATH', '')])
+        status, out = configure(build, '-UPython2_EXECUTABLE', PATH=path)
         self.assertEqual(status, 0, out)
         self.assertTrue(cached_interpreter(build))
 
