@@ -174,7 +174,11 @@ class NumericTexts(unittest.TestCase):
               u' 12 ', u'\t7', u'12\n', u'1_000', u'1,5', u'', u' ', u'\x00', u'1\x002',
               u'\u0661\u0662', u'\uff11', u'1' * 70, u'9' * 400, u'.5', u'5.', u'+.5e+2',
               u'1e999', u'-0', 7, -3, 2 ** 40, 10 ** 30, True, 2.5, '25', ' 3 ', 'x', None,
-              [1], 3j]
+              [1], 3j,
+              # whole numbers of ASCII digits alone, up to 15 and past them
+              u'0', u'007', u'999999999999999', u'123456789012345', u'1234567890123456',
+              u'9007199254740993', u'00000000000000000001', u'9' * 19, u'18446744073709551617',
+              u'\u0665']
 
     def test_conversions_as_float(self):
         for value in self.VALUES:
@@ -296,6 +300,79 @@ class KeywordCopies(unittest.TestCase):
         expected_order = [value.name for value in d.values()]
         check(a=d['a'], b=d['b'], c=d['c'], d=d['d'], e=d['e'])
         self.assertEqual([name for name, other in seen if other is False], expected_order)
+
+
+class ParameterNamesByIdentity(unittest.TestCase):
+    """The direct lookups of the parameter names take the interpreter's own
+    keywords by identity; a key that the dictionary would compare with a name
+    is left to the dictionary, which compares it as Python does."""
+
+    ROWS = [[u'a', u'b', u'k', 1, 2, 3]]
+
+    def test_names_spelled_at_run_time(self):
+        medida, conjunto = ''.join(['nombre', 'Medida']), ''.join(['nombre', 'Conjunto'])
+        self.assertIsNot(medida, 'nombreMedida')
+        self.assertEqual(lookup(self.ROWS, **{medida: u'a', conjunto: u'b'}), (1.0, 2.0, 3.0))
+
+    def test_a_key_of_the_same_hash_is_compared(self):
+        class Colliding(str):
+            def __hash__(self):
+                return hash('nombreMedida')
+
+            def __eq__(self, other):
+                COMPARED.append(str(self))
+                return str.__eq__(self, other)
+        for key, expected in [(Colliding('nombreMedida'), (1.0, 2.0, 3.0)),
+                              (Colliding('otro'), None)]:
+            keywords = {key: u'a', 'nombreConjunto': u'b'}
+            del COMPARED[:]
+            try:
+                got = lookup(self.ROWS, **keywords)
+            except TypeError:
+                got = None
+            module_compared = list(COMPARED)
+            del COMPARED[:]
+            keywords.get('nombreMedida')
+            self.assertEqual(got, expected, key)
+            # The dictionary's own lookup compares the key once; the scan of
+            # a key left over compares none (it checks the bytes).
+            self.assertEqual(module_compared, COMPARED, key)
+
+    def test_a_dictionary_of_a_subclass(self):
+        class Keywords(dict):
+            def __getitem__(self, key):
+                raise AssertionError('the binding reads the table, as PyDict_GetItem does')
+        self.assertEqual(lookup(self.ROWS, **Keywords(nombreMedida=u'a', nombreConjunto=u'b')),
+                         (1.0, 2.0, 3.0))
+
+
+class PlainKeywordsInOneReading(unittest.TestCase):
+    """Keywords of one key type with values of the plain types are answered
+    from one reading of the caller's dictionary; every other set goes the
+    general way.  Both answer as the plain Python of the function does."""
+
+    def test_answers_as_python(self):
+        nan = float('nan')
+        for keywords in [{}, {'a': None}, {u'a': 0}, {u'a': 1.0, u'b': None}, {'a': -0.0},
+                         {'a': nan, 'b': 1}, {'a': 2, 'b': -1, 'c': 'x', 'd': u'y'},
+                         {'a': True, 'b': False}, {'a': 1L}, {'a': 0L, 'b': True},
+                         {'a': 1, u'b': 0},
+                         dict(('k%d' % i, i % 2 + 2) for i in range(12)),
+                         dict([('k%d' % i, 2) for i in range(7)], k7=0),
+                         dict([('k%d' % i, 2) for i in range(9)], k9=1)]:
+            self.assertIs(check(**keywords), python_check(**keywords), keywords)
+
+    def test_subclass_values_compare_as_they_say(self):
+        class Zero(int):
+            def __eq__(self, other):
+                COMPARED.append(other)
+                return int(self) == other
+        del COMPARED[:]
+        self.assertIs(check(a=Zero(0)), False)
+        module_compared = list(COMPARED)
+        del COMPARED[:]
+        python_check(a=Zero(0))
+        self.assertEqual(module_compared, COMPARED)
 
 
 if __name__ == '__main__':
