@@ -464,6 +464,39 @@ RowEnd applyRules(const Locals& locals, PyObject* nombreMedida, PyObject* nombre
     return matches ? RowEnd::matched : RowEnd::missed;
 }
 
+// What the row in the locals comes to, from where the pass left it: the
+// call's result, or failure, or nothing with `walkOn` set when the walk takes
+// the next row.
+CALCULOSVARIOS_HOT_INLINE PyObject* endOfRow(Locals& locals, const PassStop& stop,
+                                             PyObject* nombreMedida, PyObject* nombreConjunto,
+                                             bool& walkOn)
+{
+    SourceLine failedLine = stop.line;
+    RowEnd end;
+    switch (stop.why) {
+    case PassStop::Why::missed:
+        end = RowEnd::missed;
+        break;
+    case PassStop::Why::matched:
+        end = RowEnd::matched;
+        break;
+    case PassStop::Why::ruleFailed:
+        end = RowEnd::failed;
+        break;
+    default:
+        end = applyRules(locals, nombreMedida, nombreConjunto, failedLine);
+        break;
+    }
+    walkOn = end == RowEnd::missed;
+    if (end == RowEnd::matched) {
+        return matched(locals);
+    }
+    if (end == RowEnd::failed) {
+        return fail(failedLine);
+    }
+    return nullptr;
+}
+
 // for mm in datosEconomicosMMCex, an exact list or tuple: by position, its
 // length read afresh before every step, since caller code run by a comparison
 // may grow or shrink it.  Apart from the entry, which stays small for the
@@ -486,12 +519,6 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
         // a pass's set-up.
         PassStop stop = position == 0 ? rowPass.judgeRow(locals.mm.get())
                                       : rowPass.passRows(walked, position);
-        if (stop.why == PassStop::Why::missed) {
-            continue;
-        }
-        if (position == 0) {
-            stop.row = 0;
-        }
         if (stop.why == PassStop::Why::passedEnd) {
             break;
         }
@@ -507,24 +534,10 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
             // A row that the pass judged has six items: these reads cannot fail.
             readValues(locals, failedLine);
         }
-        RowEnd end;
-        switch (stop.why) {
-        case PassStop::Why::matched:
-            end = RowEnd::matched;
-            break;
-        case PassStop::Why::ruleFailed:
-            end = RowEnd::failed;
-            failedLine = stop.line;
-            break;
-        default:
-            end = applyRules(locals, nombreMedida, nombreConjunto, failedLine);
-            break;
-        }
-        if (end == RowEnd::matched) {
-            return matched(locals);
-        }
-        if (end == RowEnd::failed) {
-            return fail(failedLine);
+        bool walkOn;
+        PyObject* result = endOfRow(locals, stop, nombreMedida, nombreConjunto, walkOn);
+        if (!walkOn) {
+            return result;
         }
     }
     return noMatch();
@@ -556,27 +569,11 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByIterator(PyObject* datosEconomicosMMCex,
         if (!readValues(locals, failedLine)) {
             return fail(failedLine);
         }
-        PassStop stop = rowPass.judgeRow(locals.mm.get());
-        RowEnd end;
-        switch (stop.why) {
-        case PassStop::Why::missed:
-            continue;
-        case PassStop::Why::matched:
-            end = RowEnd::matched;
-            break;
-        case PassStop::Why::ruleFailed:
-            end = RowEnd::failed;
-            failedLine = stop.line;
-            break;
-        default:
-            end = applyRules(locals, nombreMedida, nombreConjunto, failedLine);
-            break;
-        }
-        if (end == RowEnd::matched) {
-            return matched(locals);
-        }
-        if (end == RowEnd::failed) {
-            return fail(failedLine);
+        bool walkOn;
+        PyObject* result = endOfRow(locals, rowPass.judgeRow(locals.mm.get()), nombreMedida,
+                                    nombreConjunto, walkOn);
+        if (!walkOn) {
+            return result;
         }
     }
 }

@@ -3,8 +3,8 @@
 // and allocate nothing.  Where only the interpreter's own operation knows the
 // answer (it may run caller code, warn, or fail) they answer notInline.
 //
-// Only lookup.cpp includes this, so that the row pass and the comparisons it
-// calls stay in one unit and are inlined.
+// Only lookup.cpp includes this (itself and through rowPass.h), so that the
+// row pass and the comparisons it calls stay in one unit and are inlined.
 #pragma once
 
 #include "module/ref.h"
