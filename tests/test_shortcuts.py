@@ -346,6 +346,38 @@ class ParameterNamesByIdentity(unittest.TestCase):
                          (1.0, 2.0, 3.0))
 
 
+class FilledDefaultList(unittest.TestCase):
+    """A call without arguments answers at once only while the default list
+    is empty: caller code that finds the list and fills it gets its rows
+    walked."""
+
+    def test_rows_put_into_the_default_list(self):
+        row = [u'', u'', u'Envolvente', 1, 2, 3]
+        found = None
+        # The module's own empty lists: no Python object refers to them but
+        # this list of candidates and this frame.
+        candidates = [o for o in gc.get_objects() if type(o) is list and not o]
+        for candidate in candidates:
+            if [r for r in gc.get_referrers(candidate)
+                    if r is not candidates and type(r) is not type(sys._getframe())]:
+                continue
+            candidate.append(row)
+            try:
+                if lookup() == (1.0, 2.0, 3.0):
+                    found = candidate
+                    break
+            finally:
+                del candidate[:]
+        self.assertIsNotNone(found, 'the default list was not found')
+        found.append(row)
+        try:
+            self.assertEqual(lookup(), (1.0, 2.0, 3.0))
+            self.assertEqual(lookup(nombreMedida=u'x'), (None, None, None))
+        finally:
+            del found[:]
+        self.assertIs(lookup(), lookup(nombreMedida=u'x'))
+
+
 class PlainKeywordsInOneReading(unittest.TestCase):
     """Keywords of one key type with values of the plain types are answered
     from one reading of the caller's dictionary; every other set goes the

@@ -582,6 +582,12 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByIterator(PyObject* datosEconomicosMMCex,
 //     -> (vidaUtil, inversion, costeMantenimiento), each a float or None
 PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kwds)
 {
+    // No arguments: the default list, empty unless caller code found it and
+    // filled it.
+    if (kwds == nullptr && PyTuple_GET_SIZE(args) == 0
+        && Py_SIZE(moduleState.defaultMeasureList) == 0) {
+        return noMatch();
+    }
     LookupArguments bound;
     if (!bindLookupArguments(args, kwds, bound)) {
         return fail(lookupDefinitionLine);
