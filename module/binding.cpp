@@ -39,8 +39,8 @@ void raiseUnexpectedKeyword(PyObject* key)
         }
         // Our own encoding's error: the message shows the key escaped instead.
         PyErr_Clear();
-        text = Ref::steal(
-            PyUnicode_EncodeASCII(PyUnicode_AS_UNICODE(key), PyUnicode_GET_SIZE(key), "backslashreplace"));
+        text = Ref::steal(PyUnicode_EncodeASCII(PyUnicode_AS_UNICODE(key), PyUnicode_GET_SIZE(key),
+                                                "backslashreplace"));
         if (!text) {
             return;
         }

@@ -109,55 +109,51 @@ int textTest(PyObject* text, PyObject* constant, int op)
     return truthOf(result.get());
 }
 
-// mm[2] != u'Instalaciones' and nombreMedida == mm[0] and nombreConjunto == mm[1]
-int firstRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
+// `mm[2] == u'Instalaciones'` (or != for Py_NE), the item released after.
+int rowKindIs(PyObject* mm, int op)
 {
     Ref kind = readItem(mm, 2);
     if (!kind) {
         return -1;
     }
-    int holds = textTest(kind.get(), moduleState.textInstalaciones, Py_NE);
-    kind.reset();
-    if (holds <= 0) {
-        return holds;
-    }
-    Ref name = readItem(mm, 0);
-    if (!name) {
+    return textTest(kind.get(), moduleState.textInstalaciones, op);
+}
+
+// `name == mm[k]`.
+int nameEqualsItem(PyObject* name, PyObject* mm, Py_ssize_t k)
+{
+    Ref item = readItem(mm, k);
+    if (!item) {
         return -1;
     }
-    holds = namesEqual(nombreMedida, std::move(name));
-    if (holds <= 0) {
-        return holds;
+    return namesEqual(name, std::move(item));
+}
+
+// mm[2] != u'Instalaciones' and nombreMedida == mm[0] and nombreConjunto == mm[1]
+int firstRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
+{
+    int holds = rowKindIs(mm, Py_NE);
+    if (holds > 0) {
+        holds = nameEqualsItem(nombreMedida, mm, 0);
     }
-    Ref set = readItem(mm, 1);
-    if (!set) {
-        return -1;
+    if (holds > 0) {
+        holds = nameEqualsItem(nombreConjunto, mm, 1);
     }
-    return namesEqual(nombreConjunto, std::move(set));
+    return holds;
 }
 
 // mm[2] == u'Instalaciones' and nombreMedida == u'Nueva definición de las
 // instalaciones' and nombreConjunto == mm[1]
 int secondRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
 {
-    Ref kind = readItem(mm, 2);
-    if (!kind) {
-        return -1;
+    int holds = rowKindIs(mm, Py_EQ);
+    if (holds > 0) {
+        holds = textTest(nombreMedida, moduleState.textNuevaDefinicion, Py_EQ);
     }
-    int holds = textTest(kind.get(), moduleState.textInstalaciones, Py_EQ);
-    kind.reset();
-    if (holds <= 0) {
-        return holds;
+    if (holds > 0) {
+        holds = nameEqualsItem(nombreConjunto, mm, 1);
     }
-    holds = textTest(nombreMedida, moduleState.textNuevaDefinicion, Py_EQ);
-    if (holds <= 0) {
-        return holds;
-    }
-    Ref set = readItem(mm, 1);
-    if (!set) {
-        return -1;
-    }
-    return namesEqual(nombreConjunto, std::move(set));
+    return holds;
 }
 
 // ---------------------------------------------------------------------------
