@@ -133,43 +133,6 @@ bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
     return true;
 }
 
-// PyDict_GetItem of an interned parameter name, as far as the module can take
-// it itself: the dictionary's own probe sequence over its slots, read in
-// place, the name found by identity, as the interpreter's own keywords spell
-// it.  Where the dictionary would compare a key with the name (another key of
-// the same hash: its equality may run caller code, and it enters a recursion
-// level), the dictionary is asked instead.
-enum class InlineLookup { settled, askTheDictionary };
-
-InlineLookup lookUpInline(PyObject* kwds, PyObject* name, PyObject*& value)
-{
-    if (!PyDict_CheckExact(kwds)) {
-        return InlineLookup::askTheDictionary;
-    }
-    const PyDictObject* dict = reinterpret_cast<const PyDictObject*>(kwds);
-    const long hash = reinterpret_cast<const PyStringObject*>(name)->ob_shash;
-    const size_t mask = static_cast<size_t>(dict->ma_mask);
-    size_t i = static_cast<size_t>(hash) & mask;
-    for (size_t perturb = static_cast<size_t>(hash);; perturb >>= 5) {
-        const PyDictEntry& entry = dict->ma_table[i & mask];
-        if (entry.me_key == nullptr) {
-            value = nullptr;
-            return InlineLookup::settled;
-        }
-        // A slot with a key and no value is a deleted entry: the probe goes on.
-        if (entry.me_value != nullptr) {
-            if (entry.me_key == name) {
-                value = entry.me_value;
-                return InlineLookup::settled;
-            }
-            if (entry.me_hash == hash) {
-                return InlineLookup::askTheDictionary;
-            }
-        }
-        i = (i << 2) + i + perturb + 1;
-    }
-}
-
 } // namespace
 
 bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
@@ -195,10 +158,12 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
         moduleState.nameNombreMedida,
         moduleState.nameNombreConjunto,
     };
-    Py_ssize_t remaining = PyDict_Size(kwds);
+    Py_ssize_t remaining =
+        PyDict_Check(kwds) ? reinterpret_cast<PyDictObject*>(kwds)->ma_used : PyDict_Size(kwds);
     for (Py_ssize_t i = positional; i < lookupParameterCount && remaining > 0; ++i) {
         PyObject* value = nullptr;
-        if (lookUpInline(kwds, names[i], value) == InlineLookup::askTheDictionary) {
+        if (!PyDict_CheckExact(kwds)
+            || lookUpInline(kwds, names[i], value) == InlineLookup::askTheDictionary) {
             value = PyDict_GetItem(kwds, names[i]);
         }
         if (value != nullptr) {

@@ -1,6 +1,7 @@
 // Argument binding of the two exposed functions and their call errors.
 #pragma once
 
+#include "module/moduleState.h"
 #include "module/ref.h"
 
 namespace calculosVarios {
@@ -32,6 +33,60 @@ private:
 // nombreConjunto=u'') from positions and keywords.  On failure the exception
 // is set and the caller adds the traceback entry of the definition line.
 bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound);
+
+// PyDict_GetItem of an interned parameter name in an exact dictionary, as far
+// as the module can take it itself: the dictionary's own probe sequence over
+// its slots, read in place, the name found by identity, as the interpreter's
+// own keywords spell it.  Where the dictionary would compare a key with the
+// name (another key of the same hash: its equality may run caller code, and
+// it enters a recursion level), the dictionary is asked instead.
+enum class InlineLookup { settled, askTheDictionary };
+
+inline InlineLookup lookUpInline(PyObject* kwds, PyObject* name, PyObject*& value)
+{
+    const PyDictObject* dict = reinterpret_cast<const PyDictObject*>(kwds);
+    const long hash = reinterpret_cast<const PyStringObject*>(name)->ob_shash;
+    const size_t mask = static_cast<size_t>(dict->ma_mask);
+    size_t i = static_cast<size_t>(hash) & mask;
+    for (size_t perturb = static_cast<size_t>(hash);; perturb >>= 5) {
+        const PyDictEntry& entry = dict->ma_table[i & mask];
+        // A deleted entry keeps a dummy key, never the name.
+        if (entry.me_key == name) {
+            value = entry.me_value;
+            return InlineLookup::settled;
+        }
+        if (entry.me_key == nullptr) {
+            value = nullptr;
+            return InlineLookup::settled;
+        }
+        // A slot with a key and no value is a deleted entry: the probe goes on.
+        if (entry.me_value != nullptr && entry.me_hash == hash) {
+            return InlineLookup::askTheDictionary;
+        }
+        i = (i << 2) + i + perturb + 1;
+    }
+}
+
+inline bool foundInline(PyObject* kwds, PyObject* name, PyObject*& value)
+{
+    return lookUpInline(kwds, name, value) == InlineLookup::settled && value != nullptr;
+}
+
+// The common keyword call of getDatosEconomicosMedidas: no position, and an
+// exact dictionary of the three argument names and nothing else, each found
+// in place by identity.  Then `values` are the dictionary's, borrowed, in the
+// parameters' order, and no caller code has run.  False for every other call,
+// which bindLookupArguments takes.
+inline bool findLookupKeywords(PyObject* args, PyObject* kwds, PyObject* (&values)[3])
+{
+    if (PyTuple_GET_SIZE(args) != 0 || !PyDict_CheckExact(kwds)
+        || reinterpret_cast<PyDictObject*>(kwds)->ma_used != 3) {
+        return false;
+    }
+    return foundInline(kwds, moduleState.nameDatosEconomicosMMCex, values[0])
+        && foundInline(kwds, moduleState.nameNombreMedida, values[1])
+        && foundInline(kwds, moduleState.nameNombreConjunto, values[2]);
+}
 
 // The binding of comprobacionArgumentosBoolean(**kwargs): no positional
 // argument, every keyword a str or unicode.  False with the exception set.

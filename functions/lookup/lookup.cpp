@@ -10,14 +10,13 @@
 
 #include "functions/lookup.h"
 
+#include "functions/lookup/plainNumber.h"
 #include "functions/lookup/rowPass.h"
 #include "functions/lookup/textCompare.h"
 #include "module/binding.h"
 #include "module/moduleState.h"
 #include "module/sourceLines.h"
 #include "module/traceback.h"
-
-#include <cstdint>
 
 namespace calculosVarios {
 namespace lookup {
@@ -248,78 +247,14 @@ bool takeException(HandledException& caught)
     return true;
 }
 
-// float(value) for the values it cannot fail on and that run no caller code:
-// an exact int, and an exact unicode text of up to 63 printable ASCII
-// characters that parses as a whole.  The interpreter turns such a text into
-// the same bytes and parses them with the same function; a text of 1 to 15
-// ASCII digits alone is a whole number below 2^53, which every double holds
-// exactly, so it needs no parser.
-enum class PlainFloat { notPlain, made, memoryExhausted };
-
-PlainFloat parsedByTheInterpreter(const Py_UNICODE* units, Py_ssize_t length, double& number)
-{
-    char text[64];
-    if (length >= static_cast<Py_ssize_t>(sizeof text)) {
-        return PlainFloat::notPlain;
-    }
-    for (Py_ssize_t i = 0; i < length; ++i) {
-        // Blanks, NUL and all that is not ASCII get the interpreter's own
-        // treatment.
-        if (units[i] <= ' ' || units[i] >= 0x7f) {
-            return PlainFloat::notPlain;
-        }
-        text[i] = static_cast<char>(units[i]);
-    }
-    text[length] = '\0';
-    char* end = nullptr;
-    number = PyOS_string_to_double(text, &end, nullptr);
-    if (number == -1.0 && PyErr_Occurred()) {
-        // Our own parse's error; PyNumber_Float raises the caller's one.
-        PyErr_Clear();
-        return PlainFloat::notPlain;
-    }
-    return end == text + length ? PlainFloat::made : PlainFloat::notPlain;
-}
-
-CALCULOSVARIOS_HOT_INLINE PlainFloat parsedText(const Py_UNICODE* units, Py_ssize_t length,
-                                                double& number)
-{
-    if (length <= 15) {
-        std::int64_t whole = 0;
-        Py_ssize_t i = 0;
-        while (i < length && units[i] >= '0' && units[i] <= '9') {
-            whole = whole * 10 + (units[i] - '0');
-            ++i;
-        }
-        if (i == length) {
-            number = static_cast<double>(whole);
-            return PlainFloat::made;
-        }
-    }
-    return parsedByTheInterpreter(units, length, number);
-}
-
-CALCULOSVARIOS_HOT_INLINE PlainFloat floatOfPlainNumber(PyObject* value, Ref& converted)
-{
-    double number;
-    if (PyInt_CheckExact(value)) {
-        number = static_cast<double>(PyInt_AS_LONG(value));
-    } else if (!isExactUnicode(value) || PyUnicode_GET_SIZE(value) == 0
-               || parsedText(PyUnicode_AS_UNICODE(value), PyUnicode_GET_SIZE(value), number)
-                   != PlainFloat::made) {
-        return PlainFloat::notPlain;
-    }
-    converted = Ref::steal(PyFloat_FromDouble(number));
-    return converted ? PlainFloat::made : PlainFloat::memoryExhausted;
-}
-
-// The conversion of a value that is not a plain number, or whose float could
-// not be made (`plain`), with its except clause.
-bool convertGeneral(Ref& value, const Conversion& conversion, PlainFloat plain)
+// The conversion of a value that is not a plain number, or of a number whose
+// float could not be made (`outOfMemory`, the error pending), with its except
+// clause.
+bool convertGeneral(Ref& value, const Conversion& conversion, bool outOfMemory)
 {
     PyThreadState* threadState = _PyThreadState_Current;
     HandledException saved = handledException(threadState);
-    if (plain == PlainFloat::notPlain) {
+    if (!outOfMemory) {
         Ref converted = Ref::steal(PyNumber_Float(value.get()));
         if (converted) {
             value = std::move(converted);
@@ -348,17 +283,22 @@ bool convertGeneral(Ref& value, const Conversion& conversion, PlainFloat plain)
 // caught exception cannot be taken: the call fails at the except clause.
 CALCULOSVARIOS_HOT_INLINE bool convertGuarded(Ref& value, const Conversion& conversion)
 {
-    // An exact float is its own float: the row's object stays.
-    if (PyFloat_CheckExact(value.get())) {
-        return true;
-    }
-    Ref converted;
-    PlainFloat plain = floatOfPlainNumber(value.get(), converted);
-    if (plain == PlainFloat::made) {
+    double number;
+    switch (plainNumber(value.get(), number)) {
+    case PlainNumber::isFloat:
+        return true;  // the row's object stays
+    case PlainNumber::number: {
+        Ref converted = Ref::steal(PyFloat_FromDouble(number));
+        if (!converted) {
+            return convertGeneral(value, conversion, true);
+        }
         value = std::move(converted);
         return true;
     }
-    return convertGeneral(value, conversion, plain);
+    case PlainNumber::notPlain:
+        break;
+    }
+    return convertGeneral(value, conversion, false);
 }
 
 const Conversion vidaUtilConversion = {vidaUtilConversionLine, vidaUtilExceptLine};
@@ -419,12 +359,54 @@ PyObject* matched(Locals& locals)
     if (!result) {
         return fail(resultLine);
     }
-    // The tuple takes references of its own: the locals keep theirs until the
-    // call returns.
-    PyTuple_SET_ITEM(result.get(), 0, Ref::borrow(locals.vidaUtil.get()).release());
-    PyTuple_SET_ITEM(result.get(), 1, Ref::borrow(locals.inversion.get()).release());
-    PyTuple_SET_ITEM(result.get(), 2, Ref::borrow(locals.costeMantenimiento.get()).release());
+    // The locals give their references to the triple: all that runs before
+    // the call returns is the release of mm, which the values outlive in it.
+    PyTuple_SET_ITEM(result.get(), 0, locals.vidaUtil.release());
+    PyTuple_SET_ITEM(result.get(), 1, locals.inversion.release());
+    PyTuple_SET_ITEM(result.get(), 2, locals.costeMantenimiento.release());
     return result.release();
+}
+
+// The result triple of a matching row that the pass judged in place, before
+// the walk's locals have held any row.  When the row's three values are plain
+// numbers, no conversion can fail or run caller code, so the statements from
+// the reads to the return come down to the triple of their floats.  The call
+// holds what the locals would across the triple's allocation, which may start
+// a collection that runs caller code: the row and the three values.  False,
+// with nothing run or changed, when the row needs the story's conversions; a
+// float that cannot be made leaves it to them too, and they meet the shortage
+// in their own way.
+CALCULOSVARIOS_HOT_INLINE bool matchedInPlace(PyObject* row, PyObject*& result)
+{
+    PyObject* const* items = sixItemsOf(row);
+    PlainNumber plain[3];
+    double numbers[3];
+    for (int k = 0; k < 3; ++k) {
+        plain[k] = plainNumber(items[3 + k], numbers[k]);
+        if (plain[k] == PlainNumber::notPlain) {
+            return false;
+        }
+    }
+    Ref mm = Ref::borrow(row);
+    Ref values[3];
+    for (int k = 0; k < 3; ++k) {
+        values[k] = plain[k] == PlainNumber::isFloat ? Ref::borrow(items[3 + k])
+                                                     : Ref::steal(PyFloat_FromDouble(numbers[k]));
+        if (!values[k]) {
+            PyErr_Clear();
+            return false;
+        }
+    }
+    Ref triple = Ref::steal(PyTuple_New(3));
+    if (!triple) {
+        result = fail(resultLine);
+        return true;
+    }
+    for (int k = 0; k < 3; ++k) {
+        PyTuple_SET_ITEM(triple.get(), k, values[k].release());
+    }
+    result = triple.release();
+    return true;
 }
 
 PyObject* noMatch()
@@ -493,28 +475,40 @@ CALCULOSVARIOS_HOT_INLINE PyObject* endOfRow(Locals& locals, const PassStop& sto
     return nullptr;
 }
 
-// for mm in datosEconomicosMMCex, an exact list or tuple: by position, its
-// length read afresh before every step, since caller code run by a comparison
-// may grow or shrink it.  Apart from the entry, which stays small for the
-// calls that walk nothing.
+// for mm in datosEconomicosMMCex, a non-empty exact list or tuple: by
+// position, its length read afresh before every step, since caller code run
+// by a comparison may grow or shrink it.  Apart from the entry, which stays
+// small for the calls that walk nothing.
 CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
                                                  PyObject* nombreMedida, PyObject* nombreConjunto)
 {
+    // The first row is judged alone, and before the walk's locals, so that a
+    // table whose first row matches in place needs none of the walk's set-up.
+    // Judging reads the row in place and runs nothing, so it may come before
+    // the reads of the values.
+    RowPass rowPass(nombreMedida, nombreConjunto);
+    PassStop stop = rowPass.judgeRow(rowAt(datosEconomicosMMCex, 0));
+    PyObject* result;
+    if (stop.why == PassStop::Why::matched
+        && matchedInPlace(rowAt(datosEconomicosMMCex, 0), result)) {
+        return result;
+    }
     Locals locals;
     Ref sequence = Ref::borrow(datosEconomicosMMCex);
     PyObject* const walked = sequence.get();
-    RowPass rowPass(nombreMedida, nombreConjunto);
     SourceLine failedLine = moduleLine;
     for (Py_ssize_t position = 0; position < Py_SIZE(walked); ++position) {
+        // Assigning the locals may release the row before's values, whose
+        // release can run caller code: the reads come before the pass goes on.
         locals.mm = Ref::borrow(rowAt(walked, position));
         if (!readValues(locals, failedLine)) {
             return fail(failedLine);
         }
-        // From this row on, the rows that surely miss are passed over; the
-        // first row is judged alone, so that a table of one row needs none of
-        // a pass's set-up.
-        PassStop stop = position == 0 ? rowPass.judgeRow(locals.mm.get())
-                                      : rowPass.passRows(walked, position);
+        // The first row's verdict holds still: reading a row that the pass
+        // can judge runs nothing.
+        if (position > 0) {
+            stop = rowPass.passRows(walked, position);
+        }
         if (stop.why == PassStop::Why::passedEnd) {
             break;
         }
@@ -531,7 +525,7 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
             readValues(locals, failedLine);
         }
         bool walkOn;
-        PyObject* result = endOfRow(locals, stop, nombreMedida, nombreConjunto, walkOn);
+        result = endOfRow(locals, stop, nombreMedida, nombreConjunto, walkOn);
         if (!walkOn) {
             return result;
         }
@@ -574,30 +568,52 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByIterator(PyObject* datosEconomicosMMCex,
     }
 }
 
-// getDatosEconomicosMedidas(datosEconomicosMMCex=[], nombreMedida=u'', nombreConjunto=u'')
-//     -> (vidaUtil, inversion, costeMantenimiento), each a float or None
-PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kwds)
+// The body, its arguments bound.
+CALCULOSVARIOS_HOT_INLINE PyObject* lookUp(PyObject* datosEconomicosMMCex, PyObject* nombreMedida,
+                                           PyObject* nombreConjunto)
 {
-    // No arguments: the default list, empty unless caller code found it and
-    // filled it.
-    if (kwds == nullptr && PyTuple_GET_SIZE(args) == 0
-        && Py_SIZE(moduleState.defaultMeasureList) == 0) {
-        return noMatch();
-    }
-    LookupArguments bound;
-    if (!bindLookupArguments(args, kwds, bound)) {
-        return fail(lookupDefinitionLine);
-    }
-    PyObject* datosEconomicosMMCex = bound.datosEconomicosMMCex();
     if (PyList_CheckExact(datosEconomicosMMCex) || PyTuple_CheckExact(datosEconomicosMMCex)) {
         // No row: nothing of the caller's runs, so the walk's own reference
         // to the list could not be seen.
         if (Py_SIZE(datosEconomicosMMCex) == 0) {
             return noMatch();
         }
-        return walkByPosition(datosEconomicosMMCex, bound.nombreMedida(), bound.nombreConjunto());
+        return walkByPosition(datosEconomicosMMCex, nombreMedida, nombreConjunto);
     }
-    return walkByIterator(datosEconomicosMMCex, bound.nombreMedida(), bound.nombreConjunto());
+    return walkByIterator(datosEconomicosMMCex, nombreMedida, nombreConjunto);
+}
+
+// getDatosEconomicosMedidas(datosEconomicosMMCex=[], nombreMedida=u'', nombreConjunto=u'')
+//     -> (vidaUtil, inversion, costeMantenimiento), each a float or None
+PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kwds)
+{
+    // The calls without keywords that bind by themselves: every argument
+    // given, which the caller's tuple keeps alive for the call, or none, with
+    // the default list empty unless caller code found it and filled it.
+    if (kwds == nullptr) {
+        Py_ssize_t given = PyTuple_GET_SIZE(args);
+        if (given == 3) {
+            return lookUp(PyTuple_GET_ITEM(args, 0), PyTuple_GET_ITEM(args, 1),
+                          PyTuple_GET_ITEM(args, 2));
+        }
+        if (given == 0 && Py_SIZE(moduleState.defaultMeasureList) == 0) {
+            return noMatch();
+        }
+    }
+    PyObject* keywords[3];
+    if (kwds != nullptr && findLookupKeywords(args, kwds, keywords)) {
+        // Held: the dictionary may be the caller's own, passed with **, which
+        // caller code that the walk runs can empty.
+        Ref datosEconomicosMMCex = Ref::borrow(keywords[0]);
+        Ref nombreMedida = Ref::borrow(keywords[1]);
+        Ref nombreConjunto = Ref::borrow(keywords[2]);
+        return lookUp(datosEconomicosMMCex.get(), nombreMedida.get(), nombreConjunto.get());
+    }
+    LookupArguments bound;
+    if (!bindLookupArguments(args, kwds, bound)) {
+        return fail(lookupDefinitionLine);
+    }
+    return lookUp(bound.datosEconomicosMMCex(), bound.nombreMedida(), bound.nombreConjunto());
 }
 
 const char getDatosEconomicosMedidasDoc[] =

@@ -230,7 +230,7 @@ inline PassStop RowPass::passRows(PyObject* sequence, Py_ssize_t from)
     return {PassStop::Why::passedEnd, size, moduleLine};
 }
 
-inline PassStop RowPass::judgeRow(PyObject* row)
+CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row)
 {
     if (!ComparisonGate::passable()) {
         return {PassStop::Why::stepByStep, 0, moduleLine};

@@ -1,0 +1,90 @@
+// The values whose float() the lookup knows without asking the interpreter:
+// its speed, apart from the story's conversions (lookup.cpp).
+//
+// Contract: plainNumber reads one value in place, runs no caller code, makes
+// no object and leaves no exception set.  It answers what float(value) is
+// for the values on which float() cannot fail and runs nothing of the
+// caller's:
+//   isFloat    an exact float, which is its own float;
+//   number     an exact int, or an exact unicode text that the interpreter's
+//              own parser takes as a whole, with `number` the double that
+//              float() gives;
+//   notPlain   anything else, which only float() itself can convert.
+// Making the float of a number is left to the caller: it may run out of
+// memory.
+#pragma once
+
+#include "functions/lookup/textCompare.h"
+
+#include <cstdint>
+
+namespace calculosVarios {
+namespace lookup {
+
+enum class PlainNumber { isFloat, number, notPlain };
+
+// A unicode text of up to 63 printable ASCII characters: the interpreter
+// turns it into the same bytes and parses them with this same function.
+inline PlainNumber parsedByTheInterpreter(const Py_UNICODE* units, Py_ssize_t length,
+                                          double& number)
+{
+    char text[64];
+    if (length >= static_cast<Py_ssize_t>(sizeof text)) {
+        return PlainNumber::notPlain;
+    }
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        // Blanks, NUL and all that is not ASCII get the interpreter's own
+        // treatment.
+        if (units[i] <= ' ' || units[i] >= 0x7f) {
+            return PlainNumber::notPlain;
+        }
+        text[i] = static_cast<char>(units[i]);
+    }
+    text[length] = '\0';
+    char* end = nullptr;
+    number = PyOS_string_to_double(text, &end, nullptr);
+    if (number == -1.0 && PyErr_Occurred()) {
+        // Our own parse's error; float() raises the caller's one.
+        PyErr_Clear();
+        return PlainNumber::notPlain;
+    }
+    return end == text + length ? PlainNumber::number : PlainNumber::notPlain;
+}
+
+// A text of 1 to 15 ASCII digits alone is a whole number below 2^53, which
+// every double holds exactly, so it needs no parser.
+CALCULOSVARIOS_HOT_INLINE PlainNumber parsedText(const Py_UNICODE* units, Py_ssize_t length,
+                                                 double& number)
+{
+    if (length <= 15) {
+        std::int64_t whole = 0;
+        Py_ssize_t i = 0;
+        while (i < length && units[i] >= '0' && units[i] <= '9') {
+            whole = whole * 10 + (units[i] - '0');
+            ++i;
+        }
+        if (i == length) {
+            number = static_cast<double>(whole);
+            return PlainNumber::number;
+        }
+    }
+    return parsedByTheInterpreter(units, length, number);
+}
+
+CALCULOSVARIOS_HOT_INLINE PlainNumber plainNumber(PyObject* value, double& number)
+{
+    if (PyFloat_CheckExact(value)) {
+        return PlainNumber::isFloat;
+    }
+    if (PyInt_CheckExact(value)) {
+        number = static_cast<double>(PyInt_AS_LONG(value));
+        return PlainNumber::number;
+    }
+    if (!isExactUnicode(value) || PyUnicode_GET_SIZE(value) == 0) {
+        return PlainNumber::notPlain;
+    }
+    return parsedText(PyUnicode_AS_UNICODE(value), PyUnicode_GET_SIZE(value), number);
+}
+
+} // namespace lookup
+} // namespace calculosVarios
