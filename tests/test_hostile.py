@@ -98,6 +98,73 @@ class CollectionDuringTheResult(unittest.TestCase):
                                   ['True True True'] * 3)
 
 
+FIRST_ROW_COLLECTION_CHILD = '''
+import gc, marshal, weakref
+import calculosVarios
+
+events, refs, taken = [], [], []
+
+
+class Node(object):
+    pass
+
+
+class Noting(object):
+    """Notes its own release."""
+
+    def __del__(self):
+        events.append('row released')
+
+
+def fresh(value):
+    return marshal.loads(marshal.dumps(value))
+
+
+values, shape = %r
+for round_ in range(3):
+    del events[:]
+    match = [u'A', u'B', u'X'] + [fresh(v) for v in values] + [Noting()]
+    expected = tuple(float(v) for v in values)
+    rows, held = [match], [match]
+    table = {'list': rows, 'tuple': tuple(rows)}[shape]
+
+    def callback(ref):
+        # Empties the values of the row, drops the list's reference to it,
+        # and hands the values' memory to other floats.
+        events.append('collected')
+        row = held.pop()
+        row[3] = row[4] = row[5] = None
+        del rows[:], row
+        taken.extend(float(i) - 1000.0 for i in range(20))
+        events.append('callback done')
+
+    node = Node()
+    node.me = node
+    refs.append(weakref.ref(node, callback))
+    del node, match
+    arm('collectAtResult')
+    result = calculosVarios.getDatosEconomicosMedidas(table, u'A', u'B')
+    arm('')
+    del table, refs[:]
+    print events, result == expected, map(type, result) == [float] * 3
+'''
+
+
+class CollectionDuringTheFirstRowsResult(unittest.TestCase):
+    """A first row that matches with plain numbers: the collection that the
+    triple's allocation starts runs caller code that empties the row and
+    drops the list's reference to it.  The triple holds the values as they
+    were read, and the row lives on until the call ends, as the loop variable
+    keeps it."""
+
+    def test_table(self):
+        events = ['collected', 'callback done', 'row released']
+        for values in [(1.25, 0.25, 0.5), (1234567, u'25', 4.75), (2.5, 7, u'3.5')]:
+            for shape in ['list', 'tuple']:
+                assertChildPrints(self, FIRST_ROW_COLLECTION_CHILD % ((values, shape),),
+                                  ['%r True True' % (events,)] * 3)
+
+
 PYTHON_CODEC_CHILD = '''
 import codecs, sys
 import calculosVarios

@@ -13,6 +13,8 @@
  *                       called from the module itself, raises MemoryError
  *   normalize           PyEval_CallObjectWithKeywords, by which the module makes the
  *                       instance of a caught exception, raises RuntimeError
+ *   collectAtResult     PyTuple_New(3) called from the module itself first runs a full
+ *                       collection, as the allocation of a tracked object may
  *
  * After cvFakeVersion("2.6.9"), Py_GetVersion answers that text instead of the
  * interpreter's own (set it once start-up is over: the library reads it too).
@@ -147,9 +149,14 @@ static int inModule(void* address)
 
 PyObject* PyTuple_New(Py_ssize_t size)
 {
-    if (size == 3 && inModule(__builtin_return_address(0)) && fires("resultTriple")) {
-        PyErr_NoMemory();
-        return NULL;
+    if (size == 3 && inModule(__builtin_return_address(0))) {
+        if (fires("resultTriple")) {
+            PyErr_NoMemory();
+            return NULL;
+        }
+        if (fires("collectAtResult")) {
+            PyGC_Collect();
+        }
     }
     return ((PyObject * (*)(Py_ssize_t))nextSymbol("PyTuple_New"))(size);
 }
