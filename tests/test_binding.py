@@ -145,6 +145,11 @@ class CallErrors(ModuleTestCase):
                 (([], 1), {OddHashUnicode(u'datosEconomicosMMCex'): 3},
                  MULTIPLE % 'datosEconomicosMMCex'),
                 (([], 1, 2), {'nombreConjunto': 3}, MULTIPLE % 'nombreConjunto'),
+                # every name as a keyword, and a position or another keyword beside
+                ((ROWS,), {'datosEconomicosMMCex': ROWS, 'nombreMedida': MEDIDA,
+                           'nombreConjunto': CONJUNTO}, MULTIPLE % 'datosEconomicosMMCex'),
+                ((), {'datosEconomicosMMCex': ROWS, 'nombreMedida': MEDIDA,
+                      'nombreConjunto': CONJUNTO, 'bogus': 1}, UNEXPECTED % 'bogus'),
                 ((), {'nombremedida': 1}, UNEXPECTED % 'nombremedida'),
                 ((), {u'NombreConjunto': 1}, UNEXPECTED % 'NombreConjunto'),
                 ((ROWS,), {'nombreMedida': MEDIDA, Str('bogus'): 1}, UNEXPECTED % 'bogus'),

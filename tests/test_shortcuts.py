@@ -167,8 +167,24 @@ class StaleAnswers(unittest.TestCase):
         self.assertEqual(lookup(rows, NUEVA_DEFINICION, u'c'), (7.0, 8.0, 9.0))
 
 
+class FloatSubclass(float):
+    pass
+
+
+class IntWithItsFloat(int):
+    def __float__(self):
+        return 99.0
+
+
+class TextWithItsFloat(unicode):
+    def __float__(self):
+        return 98.0
+
+
 class NumericTexts(unittest.TestCase):
-    """The values of a matching row become what float(value) gives."""
+    """The values of a matching row become what float(value) gives, whether
+    the row is the first one, one that the pass reaches, or one from an
+    iterator."""
 
     VALUES = [u'25', u'-1', u'-1.0', u'1e3', u'1E-3', u'inf', u'-Infinity', u'nan', u'0x10',
               u' 12 ', u'\t7', u'12\n', u'1_000', u'1,5', u'', u' ', u'\x00', u'1\x002',
@@ -178,7 +194,9 @@ class NumericTexts(unittest.TestCase):
               # whole numbers of ASCII digits alone, up to 15 and past them
               u'0', u'007', u'999999999999999', u'123456789012345', u'1234567890123456',
               u'9007199254740993', u'00000000000000000001', u'9' * 19, u'18446744073709551617',
-              u'\u0665']
+              u'\u0665',
+              # subclasses, which float() converts in their own way
+              FloatSubclass(2.5), IntWithItsFloat(3), TextWithItsFloat(u'25')]
 
     def test_conversions_as_float(self):
         for value in self.VALUES:
@@ -186,13 +204,15 @@ class NumericTexts(unittest.TestCase):
                 expected = float(value)
             except Exception:
                 expected = None
-            got = lookup([[u'a', u'b', u'k', value, value, value]], u'a', u'b')
-            for converted in got:
-                if expected is None:
-                    self.assertIsNone(converted, repr(value))
-                else:
-                    self.assertIs(type(converted), float)
-                    self.assertEqual(repr(converted), repr(expected), repr(value))
+            row = [u'a', u'b', u'k', value, value, value]
+            miss = [u'z', u'b', u'k', 0, 0, 0]
+            for table in [[row], [miss, row], iter([row])]:
+                for converted in lookup(table, u'a', u'b'):
+                    if expected is None:
+                        self.assertIsNone(converted, repr(value))
+                    else:
+                        self.assertIs(type(converted), float)
+                        self.assertEqual(repr(converted), repr(expected), repr(value))
 
 
 def _listing_check():
