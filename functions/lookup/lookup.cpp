@@ -367,12 +367,13 @@ PyObject* matched(Locals& locals)
     return result.release();
 }
 
-// The result triple of a matching row that the pass judged in place, before
-// the walk's locals have held any row.  When the row's three values are plain
-// numbers, no conversion can fail or run caller code, so the statements from
-// the reads to the return come down to the triple of their floats.  The call
-// holds what the locals would across the triple's allocation, which may start
-// a collection that runs caller code: the row and the three values.  False,
+// The result triple of a first row that the pass judged matching, read in
+// place: the walk's locals have held nothing yet, so assigning them would
+// release nothing.  When the row's three values are plain numbers, no
+// conversion can fail or run caller code, so the statements from the reads to
+// the return come down to the triple of their floats.  The call holds what
+// the locals would across the triple's allocation, which may start a
+// collection that runs caller code: the row and the three values.  False,
 // with nothing run or changed, when the row needs the story's conversions; a
 // float that cannot be made leaves it to them too, and they meet the shortage
 // in their own way.
