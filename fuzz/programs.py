@@ -871,7 +871,14 @@ def build(data):
         elif op == 'kw':
             made, explicit = False, True
             key = KEYWORDS[b % len(KEYWORDS)]
-            kwargs[hostile_key(*key) if type(key) is tuple else key] = pop()
+            if type(key) is tuple:
+                key = hostile_key(*key)
+            elif type(key) is unicode:
+                # Each build's own: a unicode keeps its default-encoded form
+                # once made, and an earlier run (the model's, or an earlier
+                # input's) would leave it for the module's to find.
+                key = fresh_text(key)
+            kwargs[key] = pop()
         elif op == 'defaults':
             made, explicit = False, True
         if made:
