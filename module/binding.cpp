@@ -158,6 +158,7 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
         moduleState.nameNombreMedida,
         moduleState.nameNombreConjunto,
     };
+    // PyDict_Size, read in place for any dictionary.
     Py_ssize_t remaining =
         PyDict_Check(kwds) ? reinterpret_cast<PyDictObject*>(kwds)->ma_used : PyDict_Size(kwds);
     for (Py_ssize_t i = positional; i < lookupParameterCount && remaining > 0; ++i) {

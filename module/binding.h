@@ -67,6 +67,7 @@ inline InlineLookup lookUpInline(PyObject* kwds, PyObject* name, PyObject*& valu
     }
 }
 
+// The name is there, and the probe settled it without the dictionary.
 inline bool foundInline(PyObject* kwds, PyObject* name, PyObject*& value)
 {
     return lookUpInline(kwds, name, value) == InlineLookup::settled && value != nullptr;
