@@ -326,6 +326,24 @@ class CallsChangeTheWalkedList(ReentrantTestCase):
         self.assertEqual(sys.getrefcount(first), count - 1)  # only the list let it go
 
 
+class ReadsChangeTheWalkedList(unittest.TestCase):
+    """A row that is not a list is read through its own item operation, which
+    may take it out of the walked list or put another row in its place: the
+    rules still judge the row that was read, as the loop variable holds it."""
+
+    def test_table(self):
+        def leaving(change):
+            return FreshRow(lambda k: (change(), 4)[1] if k == 3 else MATCH[k])
+        for change in [lambda: datos.pop(), lambda: datos.__setitem__(1, MISS),
+                       lambda: datos.__setitem__(1, [u'A', u'B', u'X', 7, 8, 9])]:
+            datos = [MISS, None]
+            datos[1] = leaving(change)
+            self.assertEqual(lookup(datos, u'A', u'B'), (4.0, 5.0, 6.0))
+            datos = [None, MATCH]
+            datos[0] = leaving(change)
+            self.assertEqual(lookup(datos, u'A', u'B'), (4.0, 5.0, 6.0))
+
+
 class ReleasesCallTheModule(ReentrantTestCase):
     """__del__ methods of objects that the call releases."""
 

@@ -506,9 +506,15 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
             return fail(failedLine);
         }
         // The first row's verdict holds still: reading a row that the pass
-        // can judge runs nothing.
+        // can judge runs nothing.  Later, the pass judges the list's rows, so
+        // it starts from this one only while the list still holds it here:
+        // the reads, and the releases of the row before's locals, may have
+        // run caller code that changed the list.  Else the row in the locals
+        // is judged step by step.
         if (position > 0) {
-            stop = rowPass.passRows(walked, position);
+            stop = position < Py_SIZE(walked) && rowAt(walked, position) == locals.mm.get()
+                ? rowPass.passRows(walked, position)
+                : PassStop{PassStop::Why::stepByStep, position, moduleLine};
         }
         if (stop.why == PassStop::Why::passedEnd) {
             break;
