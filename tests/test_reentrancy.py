@@ -327,9 +327,11 @@ class CallsChangeTheWalkedList(ReentrantTestCase):
 
 
 class ReadsChangeTheWalkedList(unittest.TestCase):
-    """A row that is not a list is read through its own item operation, which
-    may take it out of the walked list or put another row in its place: the
-    rules still judge the row that was read, as the loop variable holds it."""
+    """Caller code that the reads run, through a row's own item operation or
+    the release of the row before's values, changes the walked list or the
+    row: the rules still judge the row that was read, as the loop variable
+    holds it, and what the walk alone holds goes when the loop would let it
+    go."""
 
     def test_table(self):
         def leaving(change):
@@ -342,6 +344,18 @@ class ReadsChangeTheWalkedList(unittest.TestCase):
             datos = [None, MATCH]
             datos[0] = leaving(change)
             self.assertEqual(lookup(datos, u'A', u'B'), (4.0, 5.0, 6.0))
+
+    def test_value_left_to_the_walk_alone(self):
+        # Reading row 1 releases row 0's inversion, whose __del__ takes row
+        # 1's first value out of the row: the walk alone holds that value
+        # then, and releases it as it reads row 2, adding a matching row.
+        datos = []
+
+        def orphan():
+            datos[1][3] = None
+        datos[:] = [FreshRow(lambda k: Dying(orphan) if k == 4 else MISS[k]),
+                    row(u'Z', u'B', u'X', Dying(lambda: datos.append(MATCH)), 2, 3), MISS]
+        self.assertEqual(lookup(datos, u'A', u'B'), (4.0, 5.0, 6.0))
 
 
 class ReleasesCallTheModule(ReentrantTestCase):

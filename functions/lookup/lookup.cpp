@@ -315,6 +315,20 @@ struct Locals {
     Ref inversion;
     Ref vidaUtil;
     Ref mm;
+
+    // Something besides the locals holds each of their objects: replacing
+    // them, as the walk takes a later row, then releases nothing and runs no
+    // caller code.
+    bool heldElsewhere() const
+    {
+        return shared(mm) && shared(vidaUtil) && shared(inversion) && shared(costeMantenimiento);
+    }
+
+private:
+    static bool shared(const Ref& local)
+    {
+        return !local || Py_REFCNT(local.get()) > 1;
+    }
 };
 
 // vidaUtil = mm[3]; inversion = mm[4]; costeMantenimiento = mm[5]
@@ -506,13 +520,16 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
             return fail(failedLine);
         }
         // The first row's verdict holds still: reading a row that the pass
-        // can judge runs nothing.  Later, the pass judges the list's rows, so
-        // it starts from this one only while the list still holds it here:
-        // the reads, and the releases of the row before's locals, may have
-        // run caller code that changed the list.  Else the row in the locals
-        // is judged step by step.
+        // can judge runs nothing.  The reads of a later row, and the releases
+        // of the row before's locals, may have run caller code that changed
+        // the list or the row.  The pass judges the list's rows, and takes no
+        // row into the locals until it stops: it starts from this row only
+        // while the list still holds it here, and while passing the rows up
+        // to its stop would release nothing, as the loop would.  Else the row
+        // in the locals is judged step by step.
         if (position > 0) {
             stop = position < Py_SIZE(walked) && rowAt(walked, position) == locals.mm.get()
+                    && locals.heldElsewhere()
                 ? rowPass.passRows(walked, position)
                 : PassStop{PassStop::Why::stepByStep, position, moduleLine};
         }
@@ -524,8 +541,8 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
                 position = stop.row - 1;
                 continue;
             }
-            // The locals take the row where the pass stopped; the ones they
-            // let go of are the list's still, so releasing them runs nothing.
+            // The locals take the row where the pass stopped; what they let
+            // go of is held elsewhere still, so releasing it runs nothing.
             position = stop.row;
             locals.mm = Ref::borrow(rowAt(walked, position));
             // A row that the pass judged has six items: these reads cannot fail.
