@@ -121,6 +121,7 @@ TWO_OPERANDS = set(['gen', 'seq', 'oldseq', 'later'])
 
 MAX_STACK = 64
 MAX_GROWTH = 24
+MAX_CHAIN = 100
 
 
 class Run(object):
@@ -288,6 +289,9 @@ class Answering(object):
 
     def __init__(self, tag, eq, ne, value, after=0):
         self.tag, self.eq, self.ne, self.value, self.after = tag, eq, ne, value, after
+        # How many of these lead to the innermost value, each of whose
+        # comparisons may compare the next one.
+        self.chain = (value.chain if type(value) is Answering else 0) + 1
 
     def __repr__(self):
         return '<Answering #%d>' % self.tag
@@ -834,6 +838,11 @@ def build(data):
             value = Rows(run.tag(), c, pop_many(b % 8))
         elif op == 'iterator':
             value = Iterator(run.tag(), b >> 3, pop_many(b % 8))
+        elif op in ('eq', 'later') and type(stack[-1] if stack else None) is Answering \
+                and stack[-1].chain >= MAX_CHAIN:
+            # A longer chain of comparisons would reach the recursion limit,
+            # whose depth differs between the model's frames and the module's.
+            made = False
         elif op == 'eq':
             value = Answering(run.tag(), b & 15, b >> 4, pop())
         elif op == 'later':
