@@ -361,6 +361,23 @@ CALCULOSVARIOS_HOT_INLINE bool readValues(Locals& locals, SourceLine& failedLine
     return true;
 }
 
+// return (vidaUtil, inversion, costeMantenimiento): the triple takes the
+// three references.  Its allocation may start a collection, across which the
+// holders keep the values; all that runs after it before the call returns is
+// the release of the row, which the values outlive in the triple.
+CALCULOSVARIOS_HOT_INLINE PyObject* resultTriple(Ref& vidaUtil, Ref& inversion,
+                                                 Ref& costeMantenimiento)
+{
+    Ref triple = Ref::steal(PyTuple_New(3));
+    if (!triple) {
+        return fail(resultLine);
+    }
+    PyTuple_SET_ITEM(triple.get(), 0, vidaUtil.release());
+    PyTuple_SET_ITEM(triple.get(), 1, inversion.release());
+    PyTuple_SET_ITEM(triple.get(), 2, costeMantenimiento.release());
+    return triple.release();
+}
+
 // The result triple of a matching row: its three values converted.
 PyObject* matched(Locals& locals)
 {
@@ -369,16 +386,7 @@ PyObject* matched(Locals& locals)
         || !convertGuarded(locals.costeMantenimiento, costeMantenimientoConversion)) {
         return nullptr;  // the conversion has added its traceback entry
     }
-    Ref result = Ref::steal(PyTuple_New(3));
-    if (!result) {
-        return fail(resultLine);
-    }
-    // The locals give their references to the triple: all that runs before
-    // the call returns is the release of mm, which the values outlive in it.
-    PyTuple_SET_ITEM(result.get(), 0, locals.vidaUtil.release());
-    PyTuple_SET_ITEM(result.get(), 1, locals.inversion.release());
-    PyTuple_SET_ITEM(result.get(), 2, locals.costeMantenimiento.release());
-    return result.release();
+    return resultTriple(locals.vidaUtil, locals.inversion, locals.costeMantenimiento);
 }
 
 // The result triple of a first row that the pass judged matching, read in
@@ -412,15 +420,7 @@ CALCULOSVARIOS_HOT_INLINE bool matchedInPlace(PyObject* row, PyObject*& result)
             return false;
         }
     }
-    Ref triple = Ref::steal(PyTuple_New(3));
-    if (!triple) {
-        result = fail(resultLine);
-        return true;
-    }
-    for (int k = 0; k < 3; ++k) {
-        PyTuple_SET_ITEM(triple.get(), k, values[k].release());
-    }
-    result = triple.release();
+    result = resultTriple(values[0], values[1], values[2]);
     return true;
 }
 
@@ -502,10 +502,10 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
     // Judging reads the row in place and runs nothing, so it may come before
     // the reads of the values.
     RowPass rowPass(nombreMedida, nombreConjunto);
-    PassStop stop = rowPass.judgeRow(rowAt(datosEconomicosMMCex, 0));
+    PyObject* const first = rowAt(datosEconomicosMMCex, 0);
+    PassStop stop = rowPass.judgeRow(first);
     PyObject* result;
-    if (stop.why == PassStop::Why::matched
-        && matchedInPlace(rowAt(datosEconomicosMMCex, 0), result)) {
+    if (stop.why == PassStop::Why::matched && matchedInPlace(first, result)) {
         return result;
     }
     Locals locals;
