@@ -54,14 +54,6 @@ class Raised(Exception):
         self.error, self.entries, self.below = error, entries, below
 
 
-def raised_while_taking(error):
-    """Python code never sees an exception before an except clause has
-    instantiated its class, so the callers' classes mark the exception that
-    they raise from their own instantiation: the module cannot take the one
-    it caught and fails with the one raised instead."""
-    return getattr(error, 'raised_while_taking', False)
-
-
 # --- interpreter functions, called as the module calls them ------------------
 
 def _api(name, restype, *argtypes):
@@ -72,6 +64,8 @@ def _api(name, restype, *argtypes):
 
 
 _number_float = _api('PyNumber_Float', ctypes.py_object, ctypes.py_object)
+# Called with an error left pending, a function of ctypes.pythonapi raises it.
+_error_occurred = _api('PyErr_Occurred', ctypes.c_void_p)
 _unicode_compare = _api('PyUnicode%s_Compare' % ('UCS4' if sys.maxunicode > 0xffff else 'UCS2'),
                         ctypes.c_int, ctypes.py_object, ctypes.py_object)
 _dict_next = _api('PyDict_Next', ctypes.c_int, ctypes.py_object,
@@ -150,11 +144,28 @@ def _conversion(value):
 def _taking_failures(value):
     try:
         return _number_float(value)
-    except BaseException:
+    except:  # noqa: E722
+        # This except clause took the exception as the listing's does: an
+        # exception left unnormalised is instantiated first, and one raised
+        # by that instantiation takes its place, for the listing's bare
+        # except to take.  Normalising leaves an error pending only where it
+        # cannot tell the classes apart (a failing subclass check).
         # No traceback in a local: it would hold this frame.
-        if raised_while_taking(sys.exc_info()[1]):
-            _fail_at_except_clause(sys._getframe(2), sys.exc_info())
-        raise
+        pending = _left_pending()
+        if pending is not None:
+            _fail_at_except_clause(sys._getframe(2), pending)
+        del pending
+        raise  # what this clause caught: a called function's leaves it
+
+
+def _left_pending():
+    """The error that normalising the caught exception left pending, as
+    sys.exc_info() gives it, or None."""
+    try:
+        _error_occurred()
+    except:  # noqa: E722
+        return sys.exc_info()
+    return None
 
 
 def _fail_at_except_clause(frame, caught):

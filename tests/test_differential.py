@@ -63,12 +63,11 @@ class Real(float):
 
 
 class Refusing(Exception):
-    """An exception class that cannot be instantiated: its __init__ raises."""
+    """An exception class that cannot be instantiated: its __init__ raises,
+    and an except clause takes that exception instead."""
 
     def __init__(self, *args):
-        error = Boom('refused %s' % (args,))
-        error.raised_while_taking = True
-        raise error
+        raise Boom('refused %s' % (args,))
 
 
 class SelfRefusing(Exception):
@@ -78,9 +77,20 @@ class SelfRefusing(Exception):
     def __init__(self, *args):
         Exception.__init__(self, *args)
         if args != ('refused',):
-            error = SelfRefusing('refused')
-            error.raised_while_taking = True
-            raise error
+            raise SelfRefusing('refused')
+
+
+class Unjudgeable(type):
+    """A metaclass whose subclass check raises: normalising an exception of
+    its class whose value is an instance of another class leaves that error
+    pending."""
+
+    def __subclasscheck__(cls, subclass):
+        raise Boom('subclass check of %s' % subclass.__name__)
+
+
+class Unmatched(Exception):
+    __metaclass__ = Unjudgeable
 
 
 class Hostile(object):
@@ -102,13 +112,15 @@ class Probe(Hostile):
         Hostile.__init__(self, case, 'probe')
         self.eq, self.ne = eq, ne
 
+    home = None  # the id of the row that holds it, for the changes to its own row
+
     def __eq__(self, other):
         self.note('==', type(other).__name__)
-        return self.case.act(self.eq)
+        return self.case.act(self.eq, self)
 
     def __ne__(self, other):
         self.note('!=', type(other).__name__)
-        return self.case.act(self.ne)
+        return self.case.act(self.ne, self)
 
     def __hash__(self):
         return 17
@@ -140,6 +152,10 @@ class Number(Hostile):
             ctypes.pythonapi.PyErr_SetObject(
                 ctypes.py_object(Refusing if self.answer == 'refuse' else SelfRefusing),
                 ctypes.py_object(self.label))
+        elif self.answer == 'unjudgeable':
+            # A class with an instance of another one for its value.
+            ctypes.pythonapi.PyErr_SetObject(ctypes.py_object(Unmatched),
+                                             ctypes.py_object(Marker(self.label)))
         return self.case.act(self.answer)
 
 
@@ -206,6 +222,84 @@ class BadIterable(Hostile):
         return self.case.act(self.answer)
 
 
+class Dying(object):
+    """A value that only the rows hold, whose __del__ edits the table: the
+    module must release it where the listing's statements do, and judge the
+    rows after as they are then."""
+
+    def __init__(self, case, action, offset):
+        self.case = weakref.ref(case)  # a cycle would keep it from dying
+        self.label, self.action, self.offset = case.label('dying'), action, offset
+        self.home = None
+
+    def __del__(self):
+        released(self.case(), self.label, self.action, self.home, self.offset)
+
+
+class Fading(object):
+    """The same, through a weakref callback."""
+
+
+def fading(case, action, offset):
+    value = Fading()
+    value.home = None
+    case.callbacks.append(weakref.ref(value, functools.partial(
+        faded, weakref.ref(case), case.label('fading'), action, offset, weakref.ref(value))))
+    return value
+
+
+def faded(case, label, action, offset, value, reference):
+    released(case(), label, action, getattr(value(), 'home', None), offset)
+
+
+RELEASE_ACTIONS = ['drop'] * 9 + ['rename', 'match'] * 2 + ['empty'] * 4 + ['short'] * 2 + [
+    'append', 'pop', 'clear']
+
+
+def drop_dying(row):
+    """The row's references to its dying values go: what the walk holds of
+    them, only the walk holds now."""
+    for k in range(3, 6):
+        # Each release may change the row in its turn.
+        if k < len(row) and isinstance(row[k], (Dying, Fading)):
+            row[k] = None
+
+
+def released(case, label, action, home, offset):
+    """What a dying value does to the rows while the call runs: to the row
+    `offset` after its own (or after the first), or to the table."""
+    if case is None or not case.calling:
+        return
+    case.log.append((label, 'released'))
+    datos = case.datos
+    if type(datos) not in (list, tuple):
+        return
+    if action in ('append', 'pop', 'clear'):
+        if type(datos) is list:
+            if action == 'append':
+                datos.append([u'A', u'B', u'X', 4.5, 5, u'6'])
+            elif action == 'pop' and datos:
+                datos.pop()
+            elif action == 'clear':
+                del datos[:]
+        return
+    position = [i for i, row in enumerate(datos) if id(row) == home][:1] or [0]
+    position = position[0] + offset
+    row = datos[position] if 0 <= position < len(datos) else None
+    if type(row) is not list:
+        return
+    if action == 'drop':
+        drop_dying(row)
+    elif action == 'rename':
+        row[0:2] = [u'Z', u'C']
+    elif action == 'match':
+        row[0:3] = [u'A', u'B', u'X']
+    elif action == 'empty':
+        del row[:]
+    elif action == 'short':
+        del row[4:]
+
+
 def generate_rows(case, rows, fail_at):
     for i, row in enumerate(rows):
         if i == fail_at:
@@ -217,10 +311,15 @@ class Case(object):
     """One drawn call: which function, its arguments, the warnings action and
     whether it runs inside an except clause of the caller."""
 
-    def __init__(self, seed, refusing=False, codec=False):
+    def __init__(self, seed, refusing=False, codec=False, releasing=False):
         self.seed, self.refusing = seed, refusing
         self.random = random.Random(seed)
         self.log, self.tracked, self.floats, self.raised = [], [], [], []
+        # Values that only the rows hold, whose release edits the rows after:
+        # drawn apart too.  The rows that hold them are emptied after the
+        # call, so that none is left in a cycle of the case.
+        self.releases = random.Random(seed ^ 0x2545f491)
+        self.dying_rows, self.callbacks, self.homes = [], [], {}
         self.count, self.changes, self.datos, self.kw = 0, 0, None, None
         self.built = self.calling = False
         # The caller code that runs inside the call, drawn apart so that the
@@ -239,6 +338,9 @@ class Case(object):
         if self.chance(0.2):
             self.function, self.args = check, ()
             self.kw = self.check_keywords()
+        elif releasing:
+            self.function, self.kw = lookup, None
+            self.args = self.releasing_arguments()
         else:
             self.function = lookup
             self.args, self.kw = self.lookup_arguments()
@@ -292,15 +394,23 @@ class Case(object):
         self.raised.append(error)
         return error
 
-    def act(self, answer):
+    def act(self, answer, probe=None):
         """What a hostile method gives back: an object, or `raise`, or a
-        change to the walked list followed by an answer."""
+        change to the walked list (or to the probe's own row) followed by an
+        answer."""
         if isinstance(answer, tuple):
             change, row, answer = answer
             datos = self.datos
             self.changes += 1
             if self.changes > 3:
                 pass  # a walk that grows the list on every row must end
+            elif change in ('drop', 'drop dying'):
+                # The values of the probe's row are left to the walk.
+                home = self.homes.get(getattr(probe, 'home', None))
+                if home is not None and change == 'drop dying':
+                    drop_dying(home)
+                elif home is not None and len(home) >= 6:
+                    home[3:6] = [None, None, None]
             elif type(datos) is list:
                 if change == 'append':
                     datos.append(row)
@@ -314,7 +424,7 @@ class Case(object):
                 self.grow_check_copy(row)
         if answer == 'raise':
             raise self.boom('answer')
-        if answer in ('refuse', 'refuse itself'):
+        if answer in ('refuse', 'refuse itself', 'unjudgeable'):
             return 1.0
         return answer
 
@@ -343,8 +453,10 @@ class Case(object):
             return 'raise'
         if choice == 9:
             return Truth(self, self.pick([True, False, 2, 'x', 'raise']))
-        return (self.pick(['append', 'insert', 'pop', 'clear']), self.row(plain=True),
-                self.answer(depth + 1))
+        change = self.pick(['append', 'insert', 'pop', 'clear'])
+        if self.releases.random() < 0.15:
+            change = 'drop'
+        return (change, self.row(plain=True), self.answer(depth + 1))
 
     def probe(self):
         return Probe(self, self.answer(), self.answer())
@@ -388,7 +500,7 @@ class Case(object):
             return self.fresh_float()
         if choice == 4:
             return Number(self, self.pick([4.25, Real(0.5), 'x', 'raise', 3] + (
-                ['refuse', 'refuse itself'] if self.refusing else [])))
+                ['refuse', 'refuse itself', 'unjudgeable'] if self.refusing else [])))
         if choice == 5:
             return self.probe()
         return self.pick([Real(2.5), 7, 2L, True, u'12', ' 2.5 ', '1e3', u'1,5', u'', None,
@@ -406,6 +518,9 @@ class Case(object):
         shape = self.random.randrange(40) if not plain else 0
         if shape < 22:
             row = items
+            if not plain and len(items) == 6 and self.releases.random() < 0.08:
+                self.place_dying(items)
+            self.make_home(items)
         elif shape < 28:
             row = tuple(items)
         elif shape < 30:
@@ -424,6 +539,76 @@ class Case(object):
         if not isinstance(row, tuple):
             self.tracked.append(row)
         return row
+
+    def dying(self, action=None):
+        """A value that only the rows will hold, and what its release does."""
+        action = action or self.releases.choice(RELEASE_ACTIONS)
+        offset = self.releases.choice([1, 1, 1, 1, 2])
+        if self.releases.random() < 0.25:
+            return fading(self, action, offset)
+        return Dying(self, action, offset)
+
+    def place_dying(self, items, places=None, action=None):
+        """One dying value at one or more of the row's value places."""
+        places = places or self.releases.choice([[3], [4], [5], [3, 4], [3, 4], [3, 4], [3, 4],
+                                                 [3, 5], [4, 5], [3, 4, 5], [3, 4, 5]])
+        value = self.dying(action)
+        for k in places:
+            items[k] = value
+        self.dying_rows.append(items)
+
+    def make_home(self, items):
+        """The row's probes and dying values know it, by its id (the case
+        holds it)."""
+        self.homes[id(items)] = items
+        for item in items:
+            if isinstance(item, (Probe, Dying, Fading)):
+                item.home = id(items)
+
+    def releasing_row(self, name=None, dying=True, places=None, action=None):
+        draw = self.releases
+        if name is None and draw.random() < 0.45:
+            name = self.dropping_probe()
+        elif name is None:
+            name = draw.choice([u'A', u'A', u'Z'])
+        kind = model.INSTALACIONES if draw.random() < 0.1 else u'X'
+        items = [name, u'B' if draw.random() < 0.85 else u'C', kind,
+                 self.fresh_float(), draw.choice([1, 2.5, u'3']), self.fresh_float()]
+        if dying:
+            self.place_dying(items, places, action)
+        self.make_home(items)
+        self.tracked.append(items)
+        return items
+
+    def dropping_probe(self):
+        """A name whose comparison leaves its row's values to the walk."""
+        draw = self.releases
+        return Probe(self, (draw.choice(['drop', 'drop dying']), None, draw.random() < 0.4),
+                     False)
+
+    def releasing_arguments(self):
+        """A short table of list rows whose values are dying ones, some at
+        several places of a row, and whose name may be a probe that leaves
+        the row's values to the walk.  Half of the tables hold a chain: a
+        row whose probe leaves its dying value to the walk, whose release
+        (as the walk reads the next row) drops that row's references to
+        its own dying value, held at several places; its release edits the
+        rows after."""
+        draw = self.releases
+        rows = [self.releasing_row(dying=draw.random() < 0.75)
+                for _ in range(draw.randrange(1, 6))]
+        if draw.random() < 0.5:
+            at = draw.randrange(len(rows) + 1)
+            rows[at:at] = [
+                self.releasing_row(self.dropping_probe(), places=draw.choice([[3, 4], [3, 4, 5]]),
+                                   action='drop'),
+                self.releasing_row(draw.choice([u'A', u'Z']),
+                                   places=draw.choice([[3, 4], [3, 4], [3, 5], [4, 5], [3, 4, 5]]),
+                                   action=draw.choice([a for a in RELEASE_ACTIONS if a != 'drop']))]
+        self.datos = rows if draw.random() < 0.8 else tuple(rows)
+        medida = NUEVA_DEFINICION if draw.random() < 0.1 else u'A'
+        self.built = True
+        return (self.datos, medida, u'B')
 
     def filler(self):
         """A row that surely misses: the bulk of a long table."""
@@ -845,9 +1030,27 @@ def attempt(case, of_module):
             case.storm.end()
 
 
+# Called with an error pending, a function of ctypes.pythonapi raises it.
+_error_occurred = ctypes.pythonapi.PyErr_Occurred
+_error_occurred.restype, _error_occurred.argtypes = ctypes.c_void_p, []
+
+
+def error_left_set():
+    """The error that the module's call left set beside its result, or None."""
+    try:
+        _error_occurred()
+    except BaseException as error:
+        return error
+    return None
+
+
 def attempt_call(case, of_module):
     try:
         result = case.invoke_module() if of_module else case.invoke_model()
+        left = error_left_set() if of_module else None
+        if left is not None:
+            return ('returned with an exception set', type(left).__name__, str(left),
+                    describe(case, True, result, None, None))
     except model.Raised as raised:
         if of_module:
             raise
@@ -877,8 +1080,8 @@ def call_in_place(case, of_module):
     return outcome, [(w.category.__name__, str(w.message)) for w in caught], kept
 
 
-def observe(seed, of_module, refusing=False, codec=False):
-    case = Case(seed, refusing, codec)
+def observe(seed, of_module, refusing=False, codec=False, releasing=False):
+    case = Case(seed, refusing, codec, releasing)
     # A collection in the middle would free the cycles of one run and not
     # of the other; the counts of both must see the same objects.
     gc.disable()
@@ -887,6 +1090,8 @@ def observe(seed, of_module, refusing=False, codec=False):
         outcome, caught, kept = call_in_place(case, of_module)
         after = [sys.getrefcount(o) for o in case.tracked]
     finally:
+        for row in case.dying_rows:
+            del row[:]
         gc.enable()
     return {'outcome': outcome, 'calls into the caller': case.log, 'warnings': caught,
             'handled exception kept': kept,
@@ -916,10 +1121,11 @@ def loose_problem(got, wanted):
     return None
 
 
-def mismatch(seed, refusing=False, codec=False):
+def mismatch(seed, refusing=False, codec=False, releasing=False):
     """None, or a description of where module and model part ways."""
     try:
-        got, wanted = observe(seed, True, refusing, codec), observe(seed, False, refusing, codec)
+        got, wanted = (observe(seed, True, refusing, codec, releasing),
+                       observe(seed, False, refusing, codec, releasing))
     except Exception as error:
         return 'case seed %d: the case itself failed: %r' % (seed, error)
     if got['allowed'] is not None:
@@ -935,7 +1141,8 @@ def mismatch(seed, refusing=False, codec=False):
     return None
 
 
-def run_cases(count, base=BASE_SEED, refusing=False, codec=False, name_cases=False):
+def run_cases(count, base=BASE_SEED, refusing=False, codec=False, name_cases=False,
+              releasing=False):
     """The mismatches of `count` cases drawn from `base`."""
     if 'CALCULOSVARIOS_CASE_SEED' in os.environ:
         seeds = [int(os.environ['CALCULOSVARIOS_CASE_SEED'])]
@@ -945,7 +1152,7 @@ def run_cases(count, base=BASE_SEED, refusing=False, codec=False, name_cases=Fal
     for seed in seeds:
         if name_cases:
             sys.stderr.write('running case seed %d\n' % seed)
-        problem = mismatch(seed, refusing, codec)
+        problem = mismatch(seed, refusing, codec, releasing)
         if problem:
             found.append(problem)
     return found
@@ -1003,6 +1210,14 @@ class AgainstModel(unittest.TestCase):
         self.assertNoMismatchInChild(
             'test_differential.install_codec(); sys.setdefaultencoding("cvedits")',
             CASES // 8, BASE_SEED + 2, codec=True)
+
+    def test_random_calls_whose_releases_edit_the_rows(self):
+        # Values that only the rows hold, some at several places of a row,
+        # left to the walk alone by caller code (a comparison, another
+        # value's release), whose release changes, empties or makes match
+        # the rows after theirs, or grows or shrinks the table.
+        found = run_cases(CASES // 5, BASE_SEED + 3, releasing=True)
+        self.assertNoMismatch(found, CASES // 5)
 
     def test_random_calls_with_exceptions_that_cannot_be_taken(self):
         found = run_cases(CASES // 6, BASE_SEED + 1, refusing=True)
