@@ -5,12 +5,17 @@ module against.
 The functions' bodies are functions/calculosVarios.listing.py itself: that
 listing is run here with the helpers it names (truth, text_differs,
 text_equals, INSTALACIONES, NUEVA_DEFINICION and float), so a failure in it
-stands at the very line that the module reports.  What the listing cannot say
-in Python is written here: the argument binding with its exact messages (a
-binding failure of the lookup reported at its definition line), the check's
-copy of its keywords, the caller's handled exception as every conversion
-finds it, and a new exception raised while an except clause takes the one
-caught, which fails the call at that clause.
+stands at the very line that the module reports, and its except clauses take
+exceptions as the interpreter's do.  The arguments are bound by plain
+functions with the module's signatures.
+
+What mirrors the module's design rather than the interpreter is marked "The
+module's design" where it is written: the binding's calls into the caller's
+keys, its messages and the check's copy of its keywords (a binding failure
+of the lookup reported at its definition line); the module's text test and
+truth; the caller's handled exception as every conversion finds it; and an
+error that normalising a caught exception leaves pending, which fails the
+call at the except clause.
 
 lookup(args, kw) and check(args, kw) stand for calling the module's function
 with *args and, when kw is not None, **kw.  Each returns the result (NO_MATCH
@@ -86,6 +91,8 @@ def _dict_entries(d):
 
 # --- the helpers the listing names -------------------------------------------
 
+# The module's design: its text test, and the truth it takes of a result.
+
 def truth(value):
     """The truth of a comparison's result, as the module takes it."""
     if value is True:
@@ -126,25 +133,32 @@ _handled = []
 
 def _conversion(value):
     """float(value) as the module's guarded conversion makes it: through
-    PyNumber_Float, which keeps an exact float as it is, with the caller's
-    handled exception in place (Python would show the exception that an
-    earlier conversion's except clause caught)."""
+    PyNumber_Float, which keeps an exact float as it is.  The module's
+    design: with the caller's handled exception in place (Python would show
+    the exception that an earlier conversion's except clause caught)."""
+    # Only the listing's local holds the value through a failure: the frames
+    # that the traceback keeps hold none, so that the value goes where the
+    # except clause's assignment lets it go, as it goes in the module.
+    box = [value]
+    del value
     outer = _handled[-1]
     if sys.exc_info()[1] is outer[1]:
-        return _taking_failures(value)
+        return _taking_failures(box)
     if outer[0] is None:
         sys.exc_clear()
-        return _taking_failures(value)
+        return _taking_failures(box)
     try:
         raise outer[0], outer[1], outer[2]
     except BaseException:
-        return _taking_failures(value)
+        return _taking_failures(box)
 
 
-def _taking_failures(value):
+def _taking_failures(box):
+    value = box.pop()
     try:
         return _number_float(value)
     except:  # noqa: E722
+        del value
         # This except clause took the exception as the listing's does: an
         # exception left unnormalised is instantiated first, and one raised
         # by that instantiation takes its place, for the listing's bare
@@ -169,9 +183,9 @@ def _left_pending():
 
 
 def _fail_at_except_clause(frame, caught):
-    """The listing's bare except takes every exception, the new one as well:
-    its frame fails instead on the first line it runs next, the except
-    clause's line, with the exception raised while taking the other."""
+    """The module's design, where the interpreter would go on with the error
+    pending: the listing's frame fails on the first line it runs next, the
+    except clause's line, with the error that taking the exception left."""
     def local(traced, event, arg):
         if event != 'line':
             return None  # keeps the frame's trace function
@@ -209,6 +223,88 @@ _check_body = _taking_kwargs(_listing[CHECK_NAME])
 
 
 # --- argument binding -------------------------------------------------------
+#
+# The interpreter decides: plain functions with the module's signatures say
+# which value binds to which parameter, and whether the call fails (with
+# TypeError).  The module's design (below) only says what the module runs
+# in the caller's keys, which name each key gives, and the message.
+
+def _interpreter_lookup(datosEconomicosMMCex=DEFAULT_LIST, nombreMedida=u'', nombreConjunto=u''):
+    return [datosEconomicosMMCex, nombreMedida, nombreConjunto]
+
+
+def _interpreter_check(**kwargs):
+    return kwargs
+
+
+class _NotAString(object):
+    """Stands for a key that is no string: the interpreter refuses it before
+    anything else."""
+
+
+class _Unexpected(str):
+    """Stands for a key that names no parameter."""
+
+
+def bind_lookup(args, kw):
+    """The three bound values of getDatosEconomicosMedidas(*args, **kw)."""
+    given = len(args)
+    stand_ins, failure = {}, None
+    if given <= 3 and kw is not None:
+        stand_ins, failure = _lookup_keywords(given, kw)
+    try:
+        values = _interpreter_lookup(*args, **stand_ins)
+    except TypeError:
+        if given > 3:
+            raise TypeError(COUNT % (LOOKUP_NAME, 'at most', 3, 's', given))
+        if failure is None:
+            raise AssertionError('the interpreter refuses %r, **%r' % (args, stand_ins))
+        raise failure
+    if failure is not None:
+        raise AssertionError('the interpreter binds %r, **%r' % (args, stand_ins))
+    return values
+
+
+def collect_check(args, kw):
+    """The keyword dictionary of comprobacionArgumentosBoolean(*args, **kw)."""
+    stand_ins, failure = {}, None
+    if kw is not None and not args:
+        # Each key stands for itself by its type alone: the interpreter
+        # would hash the caller's keys into a dictionary of its own.
+        for position, key in enumerate(dict.keys(kw)):
+            if not issubclass(type(key), (str, unicode)):
+                stand_ins[_NotAString()] = None
+                failure = TypeError(NOT_STRINGS % CHECK_NAME)
+                break
+            stand_ins['key%d' % position] = None
+    try:
+        _interpreter_check(*args, **stand_ins)
+    except TypeError:
+        if args:
+            raise TypeError(COUNT % (CHECK_NAME, 'exactly', 0, 's', len(args)))
+        if failure is None:
+            raise AssertionError('the interpreter refuses the keys of %r' % (kw,))
+        raise failure
+    if failure is not None:
+        raise AssertionError('the interpreter takes the keys of %r' % (kw,))
+    # The module's design: kwargs is PyDict_Copy of the caller's dictionary,
+    # whose order the body's loop follows.
+    return {} if kw is None else dict.copy(kw)
+
+
+# --- argument binding: the module's design ----------------------------------
+#
+# What differs from the interpreter's own binding, whose code would run the
+# caller's keys otherwise:
+# - the direct lookups of the open names with PyDict_GetItem, which run the
+#   keys' hashing equality and count its errors as not found, and may bind a
+#   key that is not a string (the interpreter refuses it);
+# - the scan compares keys by their text alone (bytes, or PyUnicode_Compare
+#   through the default encoding), never by a subclass's own equality;
+# - of two keys with one parameter's text, the one the scan meets last binds
+#   (the interpreter refuses the second);
+# - the messages, and their key texts (escaped where the default encoding
+#   cannot encode the key).
 
 def _key_text(key, cut=None):
     """The key as the messages show it: its bytes, or its encoding in the
@@ -236,15 +332,13 @@ def _same_name(key, name):
 _MISSING = object()
 
 
-def bind_lookup(args, kw):
-    """The three bound values of getDatosEconomicosMedidas(*args, **kw)."""
-    values = [DEFAULT_LIST, u'', u'']
-    given = len(args)
-    if given > 3:
-        raise TypeError(COUNT % (LOOKUP_NAME, 'at most', 3, 's', given))
-    values[:given] = args
-    if kw is None:
-        return values
+def _lookup_keywords(given, kw):
+    """What the module's binding makes of the keywords beside `given`
+    positional arguments: ({parameter name: value} of the keys it binds,
+    with a stand-in for the key that fails, if one does) and the module's
+    TypeError for it, or None; calling into the caller's keys as the module
+    does."""
+    stand_ins, failure = {}, None
     remaining = len(kw)
     for i in range(given, 3):
         if remaining <= 0:
@@ -256,41 +350,38 @@ def bind_lookup(args, kw):
         except BaseException:
             continue
         if value is not _MISSING:
-            values[i] = value
+            stand_ins[PARAMETERS[i]] = value
             remaining -= 1
     if remaining <= 0:
-        return values
+        return stand_ins, None
+    # A comparison that fails fails the binding with its error, from here.
     for key, value in _dict_entries(kw):
-        for i in range(given, 3):
-            if key is PARAMETERS[i]:
-                values[i] = value
-                break
-        else:
-            if not issubclass(type(key), (str, unicode)):
-                raise TypeError(NOT_STRINGS % LOOKUP_NAME)
-            for i in range(given, 3):
-                if _same_name(key, PARAMETERS[i]):
-                    values[i] = value
-                    break
-            else:
-                for i in range(given):
-                    if _same_name(key, PARAMETERS[i]):
-                        raise TypeError(MULTIPLE % (LOOKUP_NAME, _key_text(key)))
-                raise TypeError(UNEXPECTED % (LOOKUP_NAME, _key_text(key, 200)))
-    return values
+        name = _name_of(key, given)
+        if name is None:
+            stand_ins[_NotAString()] = value
+            return stand_ins, TypeError(NOT_STRINGS % LOOKUP_NAME)
+        if name is _Unexpected:
+            stand_ins[_Unexpected('unexpected')] = value
+            return stand_ins, TypeError(UNEXPECTED % (LOOKUP_NAME, _key_text(key, 200)))
+        stand_ins[name] = value
+        if name in PARAMETERS[:given]:
+            return stand_ins, TypeError(MULTIPLE % (LOOKUP_NAME, _key_text(key)))
+    return stand_ins, None
 
 
-def collect_check(args, kw):
-    """The keyword dictionary of comprobacionArgumentosBoolean(*args, **kw):
-    always a copy of the call's own."""
-    if args:
-        raise TypeError(COUNT % (CHECK_NAME, 'exactly', 0, 's', len(args)))
-    if kw is None:
-        return {}
-    for key in dict.keys(kw):
-        if not issubclass(type(key), (str, unicode)):
-            raise TypeError(NOT_STRINGS % CHECK_NAME)
-    return dict.copy(kw)
+def _name_of(key, given):
+    """The parameter name that a key gives, compared as the module compares
+    it: the open names first, then the positionally bound ones; None for a
+    key that is no string, _Unexpected for one that names no parameter."""
+    for i in range(given, 3):
+        if key is PARAMETERS[i]:
+            return PARAMETERS[i]
+    if not issubclass(type(key), (str, unicode)):
+        return None
+    for i in list(range(given, 3)) + list(range(given)):
+        if _same_name(key, PARAMETERS[i]):
+            return PARAMETERS[i]
+    return _Unexpected
 
 
 # --- the calls -----------------------------------------------------------------
