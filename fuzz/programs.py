@@ -113,11 +113,11 @@ KEYWORDS = ['datosEconomicosMMCex', 'nombreMedida', 'nombreConjunto', u'datosEco
 OPS = ['none', 'true', 'false', 'int', 'bigint', 'float', 'text', 'bytes', 'rawtext',
        'rawbytes', 'list', 'tuple', 'dict', 'gen', 'row', 'eq', 'floaty', 'seq', 'oldseq',
        'mapping', 'subclass', 'dup', 'swap', 'arg', 'kw', 'iterator', 'truth', 'pop', 'pick',
-       'defaults', 'later']
+       'defaults', 'later', 'dying', 'drops']
 # Operations followed by one operand byte; raw texts by a length and the bytes.
 ONE_OPERAND = set(['int', 'bigint', 'float', 'text', 'bytes', 'list', 'tuple', 'dict', 'eq',
-                   'floaty', 'mapping', 'iterator', 'truth', 'kw', 'pick'])
-TWO_OPERANDS = set(['gen', 'seq', 'oldseq', 'later'])
+                   'floaty', 'mapping', 'iterator', 'truth', 'kw', 'pick', 'dying'])
+TWO_OPERANDS = set(['gen', 'seq', 'oldseq', 'later', 'drops'])
 
 MAX_STACK = 64
 MAX_GROWTH = 24
@@ -130,7 +130,11 @@ class Run(object):
     the shrinking took out (kept, so that their counts stay), and the
     objects whose counts are checked."""
 
+    builds = 0
+
     def __init__(self):
+        Run.builds += 1
+        self.serial = Run.builds  # what a dying value of this build knows of it
         self.log = []
         self.table = None
         self.growth = 0
@@ -145,6 +149,7 @@ class Run(object):
         self.codec_edits = 0
         self.storm_left = self.storm_pending = 0
         self.storm_refs, self.ballast = [], []
+        self.refs = []  # of the fading values
 
     def tag(self):
         self.tags += 1
@@ -291,7 +296,7 @@ class Answering(object):
         self.tag, self.eq, self.ne, self.value, self.after = tag, eq, ne, value, after
         # How many of these lead to the innermost value, each of whose
         # comparisons may compare the next one.
-        self.chain = (value.chain if type(value) is Answering else 0) + 1
+        self.chain = (value.chain if isinstance(value, Answering) else 0) + 1
 
     def __repr__(self):
         return '<Answering #%d>' % self.tag
@@ -341,12 +346,11 @@ class Disguised(Exception):
 
 
 class Refusing(Exception):
-    """An exception class whose instantiation raises a Hostile error."""
+    """An exception class whose instantiation raises a Hostile error, which
+    an except clause takes instead."""
 
     def __init__(self, *args):
-        error = Hostile('refused %r' % (args,))
-        error.raised_while_taking = True
-        raise error
+        raise Hostile('refused %r' % (args,))
 
 
 class SelfRefusing(Exception):
@@ -355,9 +359,21 @@ class SelfRefusing(Exception):
     def __init__(self, *args):
         Exception.__init__(self, *args)
         if args != ('refused',):
-            error = SelfRefusing('refused')
-            error.raised_while_taking = True
-            raise error
+            raise SelfRefusing('refused')
+
+
+class Unjudgeable(type):
+    """A metaclass whose subclass check raises: normalising an exception of
+    its class whose value is an instance of another class leaves that error
+    pending."""
+
+    def __subclasscheck__(cls, subclass):
+        log('subclass check', subclass.__name__)
+        raise Hostile('subclass check')
+
+
+class Unmatched(Exception):
+    __metaclass__ = Unjudgeable
 
 
 def raise_unnormalised(cls, argument):
@@ -370,7 +386,7 @@ class Floaty(object):
     """float() of it answers as its behaviour says."""
 
     def __init__(self, tag, behaviour):
-        self.tag, self.behaviour = tag, behaviour % 11
+        self.tag, self.behaviour = tag, behaviour % 12
 
     def __repr__(self):
         return '<Floaty #%d>' % self.tag
@@ -400,6 +416,8 @@ class Floaty(object):
             raise_unnormalised(Refusing, 'float of #%d' % self.tag)
         if b == 10:
             raise_unnormalised(SelfRefusing, 'float of #%d' % self.tag)
+        if b == 11:
+            raise_unnormalised(Unmatched, Hostile('float of #%d' % self.tag))
         return float('nan')
 
 
@@ -495,6 +513,144 @@ class Iterator(object):
         if self.behaviour == 3:
             raise StopIteration('done')
         raise StopIteration
+
+
+class Dropping(Answering):
+    """An Answering object whose comparisons first drop the table's
+    references to the values of a row (its own, or one by position): the
+    walk alone holds them then.  Target byte: the row (7: the one that holds
+    it), then which of items 3, 4, 5 (none: all three)."""
+
+    def __init__(self, tag, target, eq, ne, value):
+        Answering.__init__(self, tag, eq, ne, value)
+        self.target = target
+
+    def __repr__(self):
+        return '<Dropping #%d>' % self.tag
+
+    def __eq__(self, other):
+        drop_values(self, 'eq')
+        return Answering.__eq__(self, other)
+
+    def __ne__(self, other):
+        drop_values(self, 'ne')
+        return Answering.__ne__(self, other)
+
+    __hash__ = object.__hash__
+
+
+def drop_values(me, where):
+    run = RUN[0]
+    if not run.calling or not run.table:
+        return
+    row = me.target & 7
+    if row == 7:
+        rows = [r for r in run.table if type(r) is list and any(item is me for item in r)]
+    else:
+        rows = [run.table[row]] if row < len(run.table) else []
+    if not rows or type(rows[0]) is not list:
+        return
+    row = rows[0]
+    places = [k for k in (3, 4, 5) if me.target >> (k - 3 + 3) & 1] or [3, 4, 5]
+    log('drop', where, me.tag)
+    for k in places:
+        if k < len(row):
+            dropped, row[k] = row[k], None
+            if not run.disposable:
+                run.graveyard.append(dropped)
+            del dropped
+
+
+DYING_ACTIONS = ['drop', 'rename', 'match', 'empty', 'short', 'grow', 'shrink', 'clear']
+
+
+class Release(object):
+    """What a dying value does when it goes: to the row `offset` after the
+    one that held it as the call began, or to the table; only while the
+    call of its own build runs."""
+
+    def __init__(self, tag, behaviour):
+        self.tag, self.serial = tag, RUN[0].serial
+        self.action = DYING_ACTIONS[behaviour % 8]
+        self.offset = 1 + (behaviour >> 3 & 1)
+        self.all = behaviour & 32  # drop: all three values, not only the dying ones
+        self.home = 0
+
+    def __call__(self, *ignored):
+        run = RUN[0]
+        if run.serial != self.serial or not run.calling or run.table is None:
+            return
+        log('release', self.tag)
+        table, action = run.table, self.action
+        if action == 'grow':
+            grow('release')
+            return
+        if action == 'shrink':
+            shrink('release')
+            return
+        if action == 'clear':
+            if not run.disposable:
+                run.graveyard.append(table[:])
+            del table[:]
+            return
+        position = self.home + self.offset
+        row = table[position] if position < len(table) else None
+        if type(row) is not list:
+            return
+        if not run.disposable:
+            run.graveyard.append(row[:])
+        if action == 'drop':
+            for k in (3, 4, 5):
+                # Each release may change the row in its turn.
+                if k < len(row) and (self.all or type(row[k]) in (Dying, Fading)):
+                    row[k] = None
+        elif action == 'rename':
+            row[0:2] = [u'Otra', u'Otro']
+        elif action == 'match':
+            row[0:3] = [fresh_text(run.medida), fresh_text(run.conjunto), u'Mejora']
+        elif action == 'empty':
+            del row[:]
+        elif action == 'short':
+            del row[4:]
+
+
+class Dying(object):
+    """A value whose __del__ edits the rows after its own, or the table
+    (operand: the action, the offset of the row, and with 16 a weakref
+    callback instead, see fading())."""
+
+    def __init__(self, tag, behaviour):
+        self.tag, self.release = tag, Release(tag, behaviour)
+
+    def __repr__(self):
+        return '<Dying #%d>' % self.tag
+
+    def __del__(self):
+        self.release()
+
+
+class Fading(object):
+    """The same through a weakref callback, which the run keeps."""
+
+    def __init__(self, tag, behaviour):
+        self.tag, self.release = tag, Release(tag, behaviour)
+        RUN[0].refs.append(weakref.ref(self, self.release))
+
+    def __repr__(self):
+        return '<Fading #%d>' % self.tag
+
+
+def dying(tag, behaviour):
+    return (Fading if behaviour & 16 else Dying)(tag, behaviour)
+
+
+def homes(table):
+    """Tells each dying value the position of the first row that holds it."""
+    for position, row in enumerate(table):
+        if type(row) in (list, tuple):
+            for item in row[3:6]:
+                if type(item) in (Dying, Fading) and item.release.home == 0:
+                    item.release.home = position
 
 
 TextSub = type('TextSub', (unicode,), {})
@@ -838,7 +994,8 @@ def build(data):
             value = Rows(run.tag(), c, pop_many(b % 8))
         elif op == 'iterator':
             value = Iterator(run.tag(), b >> 3, pop_many(b % 8))
-        elif op in ('eq', 'later') and type(stack[-1] if stack else None) is Answering \
+        elif op in ('eq', 'later', 'drops') \
+                and isinstance(stack[-1] if stack else None, Answering) \
                 and stack[-1].chain >= MAX_CHAIN:
             # A longer chain of comparisons would reach the recursion limit,
             # whose depth differs between the model's frames and the module's.
@@ -847,6 +1004,10 @@ def build(data):
             value = Answering(run.tag(), b & 15, b >> 4, pop())
         elif op == 'later':
             value = Answering(run.tag(), b % 18, b // 18 % 18, pop(), c % 4 + 1)
+        elif op == 'drops':
+            value = Dropping(run.tag(), b, c % 18, c // 18 % 18, pop())
+        elif op == 'dying':
+            value = dying(run.tag(), b)
         elif op == 'floaty':
             value = Floaty(run.tag(), b)
         elif op == 'truth':
@@ -908,6 +1069,7 @@ def build(data):
         table = args[0] if args else kwargs.get('datosEconomicosMMCex')
         if isinstance(table, list):
             run.table = table
+            homes(table)
             # A storm replaces the rows' items: only the table holds them.
             if header & DISPOSABLE_ROWS or run.mood & STORM:
                 run.disposable = True

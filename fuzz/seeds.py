@@ -127,6 +127,32 @@ SEEDS = {
     'conversion raises an exception whose making raises': (LOOKUP, program(
         row(text(u'A'), text(u'B'), text(u'X'), ['floaty', 10], ['floaty', 9], ['float', 3]),
         ['list', 1], MEASURE)),
+    'conversion leaves an exception that its subclass check cannot judge': (LOOKUP, program(
+        row(text(u'A'), text(u'B'), text(u'X'), ['floaty', 11], ['float', 3], ['int', 2]),
+        ['list', 1], MEASURE)),
+    # A comparison of row 1 drops the row's values, and leaves its dying value,
+    # at two places, to the walk; its release as the walk reads row 2 drops
+    # row 2's references to its dying value, at two places too; that one's
+    # release as the walk reads row 3 edits row 3.
+    'one value in two locals renames the next row': (LOOKUP | DISPOSABLE, program(
+        text(u'A'), ['drops', 7, 1], text(u'B'), text(u'X'), ['dying', 0], ['dup'],
+        ['float', 3], ['row'],
+        text(u'Medida'), text(u'B'), text(u'X'), ['dying', 1], ['dup'], ['float', 2], ['row'],
+        row(text(u'A'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
+        ['list', 3], MEASURE)),
+    'one value in two locals empties the next row': (LOOKUP | DISPOSABLE, program(
+        text(u'A'), ['drops', 7, 1], text(u'B'), text(u'X'), ['dying', 0], ['dup'],
+        ['float', 3], ['row'],
+        text(u'Medida'), text(u'B'), text(u'X'), ['dying', 3], ['dup'], ['float', 2], ['row'],
+        row(text(u'A'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
+        ['list', 3], MEASURE)),
+    'weakref callback leaves one value in three locals and it makes the next row match': (
+        LOOKUP | DISPOSABLE, program(
+            text(u'A'), ['drops', 7, 1], text(u'B'), text(u'X'), ['dying', 16], ['dup'],
+            ['dup'], ['row'],
+            text(u'Medida'), text(u'B'), text(u'X'), ['dying', 2], ['dup'], ['dup'], ['row'],
+            row(text(u'Medida'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
+            ['list', 3], MEASURE)),
     'iterator ends early': (LOOKUP, program(
         row(text(u'X'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
         ['iterator', 0x11], MEASURE)),
