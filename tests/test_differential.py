@@ -938,9 +938,17 @@ def _codec_encode(text, errors='strict'):
     return codecs.ascii_encode(text, errors)
 
 
+def _refused_encode(text, errors='strict'):
+    raise UnicodeEncodeError('cvnoencode', text, 0, len(text), 'this codec only decodes')
+
+
 def install_codec():
+    """The codecs written in Python: cvedits, and cvnoencode, which decodes
+    ASCII and encodes nothing."""
     codecs.register(lambda name: codecs.CodecInfo(_codec_encode, _codec_decode, name=name)
                     if name == 'cvedits' else None)
+    codecs.register(lambda name: codecs.CodecInfo(_refused_encode, codecs.ascii_decode, name=name)
+                    if name == 'cvnoencode' else None)
 
 
 class OddHashText(str):
@@ -1197,10 +1205,13 @@ class AgainstModel(unittest.TestCase):
     def test_random_calls_under_other_default_encodings(self):
         # The default encoding decides how byte strings compare with texts
         # and how keys show in messages; a child interpreter can change it.
-        # idna has no backslashreplace; cp1252 decodes through Python code.
-        found = [self.mismatchesInChild('sys.setdefaultencoding(%r)' % encoding, cases)
-                 for encoding, cases in [('latin-1', CASES // 6), ('utf-8', CASES // 6),
-                                         ('idna', CASES // 20), ('cp1252', CASES // 20)]]
+        # idna has no backslashreplace; cp1252 decodes through Python code;
+        # cvnoencode cannot encode a key for a message.
+        found = [self.mismatchesInChild(
+            'test_differential.install_codec(); sys.setdefaultencoding(%r)' % encoding, cases)
+            for encoding, cases in [('latin-1', CASES // 6), ('utf-8', CASES // 6),
+                                    ('idna', CASES // 20), ('cp1252', CASES // 20),
+                                    ('cvnoencode', CASES // 20)]]
         found = [problem for problem in found if problem]
         self.assertEqual(found, [], '\n\n'.join(found))
 
