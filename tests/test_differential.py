@@ -222,34 +222,38 @@ class BadIterable(Hostile):
         return self.case.act(self.answer)
 
 
+class Release(object):
+    """What the release of a dying value does to the rows while the call
+    runs (see released()): to the row `offset` after its home, the row that
+    holds it as the case is built, or to the table."""
+
+    def __init__(self, case, kind, action, offset):
+        self.case = weakref.ref(case)  # a cycle would keep the value from dying
+        self.label, self.action, self.offset = case.label(kind), action, offset
+        self.home = None
+
+    def __call__(self, *ignored):
+        released(self.case(), self.label, self.action, self.home, self.offset)
+
+
 class Dying(object):
     """A value that only the rows hold, whose __del__ edits the table: the
     module must release it where the listing's statements do, and judge the
     rows after as they are then."""
 
     def __init__(self, case, action, offset):
-        self.case = weakref.ref(case)  # a cycle would keep it from dying
-        self.label, self.action, self.offset = case.label('dying'), action, offset
-        self.home = None
+        self.release = Release(case, 'dying', action, offset)
 
     def __del__(self):
-        released(self.case(), self.label, self.action, self.home, self.offset)
+        self.release()
 
 
 class Fading(object):
-    """The same, through a weakref callback."""
+    """The same through a weakref callback, the weakref kept by the case."""
 
-
-def fading(case, action, offset):
-    value = Fading()
-    value.home = None
-    case.callbacks.append(weakref.ref(value, functools.partial(
-        faded, weakref.ref(case), case.label('fading'), action, offset, weakref.ref(value))))
-    return value
-
-
-def faded(case, label, action, offset, value, reference):
-    released(case(), label, action, getattr(value(), 'home', None), offset)
+    def __init__(self, case, action, offset):
+        self.release = Release(case, 'fading', action, offset)
+        case.callbacks.append(weakref.ref(self, self.release))
 
 
 RELEASE_ACTIONS = ['drop'] * 9 + ['rename', 'match'] * 2 + ['empty'] * 4 + ['short'] * 2 + [
@@ -267,7 +271,7 @@ def drop_dying(row):
 
 def released(case, label, action, home, offset):
     """What a dying value does to the rows while the call runs: to the row
-    `offset` after its own (or after the first), or to the table."""
+    `offset` after its home (the row of id `home`), or to the table."""
     if case is None or not case.calling:
         return
     case.log.append((label, 'released'))
@@ -544,9 +548,7 @@ class Case(object):
         """A value that only the rows will hold, and what its release does."""
         action = action or self.releases.choice(RELEASE_ACTIONS)
         offset = self.releases.choice([1, 1, 1, 1, 2])
-        if self.releases.random() < 0.25:
-            return fading(self, action, offset)
-        return Dying(self, action, offset)
+        return (Fading if self.releases.random() < 0.25 else Dying)(self, action, offset)
 
     def place_dying(self, items, places=None, action=None):
         """One dying value at one or more of the row's value places."""
@@ -562,8 +564,10 @@ class Case(object):
         holds it)."""
         self.homes[id(items)] = items
         for item in items:
-            if isinstance(item, (Probe, Dying, Fading)):
+            if isinstance(item, Probe):
                 item.home = id(items)
+            elif isinstance(item, (Dying, Fading)):
+                item.release.home = id(items)
 
     def releasing_row(self, name=None, dying=True, places=None, action=None):
         draw = self.releases
