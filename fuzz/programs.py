@@ -5,8 +5,9 @@ The fuzzer's bytes are a small program: two header bytes, then operations
 of a stack machine that build the call's objects (texts and byte strings, numbers,
 lists, tuples, dicts, generators, and objects of the classes below, whose
 equality, float conversion, item reads, truth value or iteration answer
-oddly, raise, or grow and shrink the table being walked), and at the end say
-which function is called with which positional and keyword arguments.
+oddly, raise, or grow and shrink the table being walked, and values whose
+release edits the rows), and at the end say which function is called with
+which positional and keyword arguments.
 
 The first byte is a header (the function, warnings, the default encoding,
 who holds the rows and keywords), the second says which caller code runs

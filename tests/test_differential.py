@@ -7,8 +7,11 @@ Some cases run caller code inside the call where a caller can put it: a
 garbage-collection storm (weakref callbacks and __del__ at every allocation
 of a tracked object), a default codec written in Python that edits the
 table, the rows and the keywords while it decodes, a methodcaller or partial
-that keeps the keyword dictionary, and exceptions left unnormalised by C
-code whose instantiation raises.
+that keeps the keyword dictionary, exceptions left unnormalised by C code
+whose instantiation raises, and values that only the rows hold, some at
+several places of a row, whose release (a __del__ or a weakref callback)
+edits the rows after theirs once a comparison or another release has left
+them to the walk alone.
 
 Each case is built from its own seed, once for the module and once for the
 model, so that objects counting their calls start alike.  A mismatch names
