@@ -258,10 +258,10 @@ def bind_lookup(args, kw):
         if given > 3:
             raise TypeError(COUNT % (LOOKUP_NAME, 'at most', 3, 's', given))
         if failure is None:
-            raise AssertionError('the interpreter refuses %r, **%r' % (args, stand_ins))
+            raise AssertionError('the interpreter refuses what the module binds')
         raise failure
     if failure is not None:
-        raise AssertionError('the interpreter binds %r, **%r' % (args, stand_ins))
+        raise AssertionError('the interpreter binds what the module refuses')
     return values
 
 
@@ -283,10 +283,10 @@ def collect_check(args, kw):
         if args:
             raise TypeError(COUNT % (CHECK_NAME, 'exactly', 0, 's', len(args)))
         if failure is None:
-            raise AssertionError('the interpreter refuses the keys of %r' % (kw,))
+            raise AssertionError('the interpreter refuses keys that the module takes')
         raise failure
     if failure is not None:
-        raise AssertionError('the interpreter takes the keys of %r' % (kw,))
+        raise AssertionError('the interpreter takes keys that the module refuses')
     # The module's design: kwargs is PyDict_Copy of the caller's dictionary,
     # whose order the body's loop follows.
     return {} if kw is None else dict.copy(kw)
