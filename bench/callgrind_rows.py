@@ -33,7 +33,7 @@ for workload, _, _, factory in table:
         factory(calculosVarios.getDatosEconomicosMedidas)()
 '''
 
-WORKLOADS = ['1', '2', '3', '4a', '4b', '5']
+WORKLOADS = ['1', '2', '3', '4a', '4b', '5', '11', '12', '13', '14', '15']
 
 
 def count(rows, workload, workdir):

@@ -11,6 +11,10 @@ struct SourceLine {
     const char* statement;  // as the listing has it, less its indentation
 };
 
+// No line at all, for an outcome that carries a line only when it failed; it
+// is not a reported line, and the table's readers (tests/support.py) pass it by.
+constexpr SourceLine noLine = {0, ""};
+
 // The module as a whole: initialisation up to the interned names, and __test__.
 constexpr SourceLine moduleLine{
     1, "\"\"\"calculosVarios, as plain Python: the lines its traceback entries name."};

@@ -294,27 +294,60 @@ class Accepting(Exception):
     pass
 
 
+class Boom(Exception):
+    pass
+
+
+class CheckingClass(type):
+    """An exception class whose subclass check raises."""
+
+    def __subclasscheck__(cls, subclass):
+        raise Boom('class check')
+
+
+class Unchecked(Exception):
+    __metaclass__ = CheckingClass
+
+
+class UnnormalisedAs(Unnormalised):
+    """Fails with the class `kind` and an instance of another class as its
+    value: normalising asks whether that class is a subclass of `kind`."""
+
+    def __float__(self):
+        self.set_object(self.kind, ValueError('x'))
+
+
+def as_plain_python(value):
+    try:
+        value = float(value)
+    except:
+        value = None
+    return value
+
+
 class UnnormalisedConversionErrors(ModuleTestCase):
     """A conversion's exception is caught as an except clause catches it:
-    where making its instance raises, the call fails with the new exception
-    at the except clause, whatever the new exception's class."""
+    normalised, where making its instance may raise another one, which is the
+    one caught.  Only where normalising leaves an exception pending (a class
+    check that raises) does the except clause fail, with that exception."""
 
-    def test_table(self):
-        lines = [(3, LINE['vidaUtilExcept']), (4, LINE['inversionExcept']),
-                 (5, LINE['costeMantenimientoExcept'])]
-        for kind, failure in [(Refusing, (Refusing, 'made instead')),
-                              (RefusingOtherwise, (KeyError, "'made instead'")),
-                              (Accepting, None)]:
-            for position, line in lines:
+    def test_caught_as_plain_python_catches_it(self):
+        for kind in Refusing, RefusingOtherwise, Accepting:
+            self.assertIs(as_plain_python(Unnormalised(kind)), None)
+            for position in 3, 4, 5:
                 row = [u'A', u'B', u'X', 1, 2, 3]
                 row[position] = Unnormalised(kind)
-                if failure is None:
-                    expected = [1.0, 2.0, 3.0]
-                    expected[position - 3] = None
-                    self.assertEqual(lookup([row], u'A', u'B'), tuple(expected))
-                else:
-                    self.assertFailsWith(failure[0], failure[1], [(line, LOOKUP_ENTRY)],
-                                         lookup, [row], u'A', u'B')
+                expected = [1.0, 2.0, 3.0]
+                expected[position - 3] = None
+                self.assertEqual(lookup([row], u'A', u'B'), tuple(expected), (kind, position))
+
+    def test_normalising_that_leaves_an_exception_pending(self):
+        for position, line in [(3, LINE['vidaUtilExcept']), (4, LINE['inversionExcept']),
+                               (5, LINE['costeMantenimientoExcept'])]:
+            row = [u'A', u'B', u'X', 1, 2, 3]
+            row[position] = UnnormalisedAs(Unchecked)
+            self.assertFailsWith(Boom, 'class check', [(line, LOOKUP_ENTRY)],
+                                 lookup, [row], u'A', u'B')
 
 
 IDNA_CHILD = '''

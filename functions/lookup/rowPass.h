@@ -1,23 +1,35 @@
 // The pass over rows that surely miss: the lookup's speed, apart from its
-// story (lookup.cpp).
+// story (lookup.cpp), whose loop over an exact list or tuple calls passOver
+// at the head of every step.
 //
-// Contract, for every call below: it runs no caller code, takes no
-// references and allocates nothing.  It reads the rows of an exact list or
-// tuple, and their items, in place, and compares them with the inline text
-// comparisons only, so nothing that it reads can change or go away while it
-// runs.  It tells the walk where it stopped and why:
-//   passedEnd    every row from the first one judged to the end misses;
-//   missed       the one row judged misses;
-//   stepByStep   the row at `row` needs the step-by-step evaluation: it is not
-//                an exact list or tuple of six items, or a comparison is one
-//                that only the interpreter can answer;
-//   matched      the row at `row` matches;
-//   ruleFailed   a rule of the row at `row` failed at `line` (the recursion
-//                limit, checked where the interpreter's comparison would),
-//                with the exception set.
-// The walk then takes its own references to the row it stopped at.
+// Contract.  passOver(sequence, position, held) stands for the loop's steps
+// over the rows from `position` on, up to the first row that does not surely
+// miss.  Leaving a step out cannot be seen when the step runs no caller code:
+// its reads are in place (the row an exact list or tuple of six items or
+// more), its comparisons are the inline ones of textCompare.h, below the
+// recursion limit, and its assignments of the locals release nothing.  The
+// last holds for every row passed, which the list keeps and which keeps its
+// items; for the objects that the locals hold on entry (`held`) the pass
+// checks it: each needs a reference besides those of the locals, or the pass
+// judges nothing.  It runs no caller code, takes no references and allocates
+// nothing, so nothing that it reads changes while it runs.  It leaves
+// `position` at the row where it stopped, and says why:
+//   passedEnd   every row from `position` on misses (`position` is the length);
+//   needsSteps  the row is for the loop's own steps: it is not an exact list
+//               or tuple of six items, a comparison is one that only the
+//               interpreter can answer, or the pass could not start;
+//   matched     the row matches;
+//   failed      a rule of the row failed at `line` (the recursion limit,
+//               met where the interpreter's comparison would), the exception
+//               set.
+// A verdict of matched or failed is the row's own: taking that row into the
+// locals and reading its values releases nothing and runs nothing.
+//
+// judgeRow(row) judges one row that the loop holds in its locals already (a
+// row from an iterator) under the same rules, and may also answer missed.
 #pragma once
 
+#include "functions/lookup/rowItems.h"
 #include "functions/lookup/textCompare.h"
 #include "module/moduleState.h"
 #include "module/sourceLines.h"
@@ -26,217 +38,244 @@ namespace calculosVarios {
 namespace lookup {
 
 struct PassStop {
-    enum class Why { passedEnd, missed, stepByStep, matched, ruleFailed };
+    enum class Why { passedEnd, missed, needsSteps, matched, failed };
     Why why;
-    Py_ssize_t row;    // the position the pass stopped at, by position
-    SourceLine line;   // with ruleFailed
+    SourceLine line;  // with failed
 };
 
-class RowPass {
-public:
-    // Facts of the names searched for that hold for the whole walk.
-    RowPass(PyObject* nombreMedida, PyObject* nombreConjunto)
-        : names_{nombreMedida, nombreConjunto,
-                 isExactUnicode(nombreMedida) ? PyUnicode_GET_SIZE(nombreMedida) : -1,
-                 isExactUnicode(nombreMedida) ? PyUnicode_AS_UNICODE(nombreMedida) : nullptr}
+// The objects in the walk's locals as the pass starts: mm and the three values.
+struct LocalObjects {
+    PyObject* objects[4];
+};
+
+// A name searched for, with what the comparisons of every row need of it.  An
+// exact unicode cannot change: its code units hold for the walk.
+struct SearchedName {
+    explicit SearchedName(PyObject* name)
+        : object(name),
+          unicodeType(isExactUnicode(name) ? &PyUnicode_Type : nullptr),
+          bytesType(isExactStr(name) ? &PyString_Type : nullptr),
+          unicodeLength(isExactUnicode(name) ? PyUnicode_GET_SIZE(name) : 0),
+          units(isExactUnicode(name) ? PyUnicode_AS_UNICODE(name) : nullptr)
     {
     }
 
-    // The rows of `sequence`, an exact list or tuple, from `from` on.
-    PassStop passRows(PyObject* sequence, Py_ssize_t from);
-
-    // One row alone: the first row of a list, or one taken from an iterator.
-    // Nothing is asked of the interpreter before the row needs it, so a walk
-    // of one row pays for none of a pass's set-up.
-    PassStop judgeRow(PyObject* row);
-
-private:
-    // What holds for one pass: the default encoding and the recursion depth
-    // cannot change while nothing but the module's code runs, and a row kind
-    // judged once cannot be freed, nor its address reused.
-    struct Pass {
-        static constexpr bool asksAsItGoes = false;
-        bool encoding;  // the default encoding is ASCII
-        bool medidaIsNuevaDefinicion;
-        PyObject* lastKind = nullptr;
-        bool lastKindIsInstalaciones = false;
-    };
-
-    // What one row alone needs, asked for when it is needed.
-    struct Alone {
-        static constexpr bool asksAsItGoes = true;
-        explicit Alone(RowPass& owner) : owner(owner) {}
-        TextAnswer medidaIsNuevaDefinicionAnswer()
-        {
-            return owner.medidaIsNuevaDefinicion(encoding);
-        }
-        RowPass& owner;
-        DefaultEncoding encoding;
-        PyObject* lastKind = nullptr;
-        bool lastKindIsInstalaciones = false;
-        bool medidaIsNuevaDefinicion = false;
-    };
-
-    // A row's verdict in the pass: a PassStop's reasons, the failing rule told apart.
-    enum class Verdict { missed, matched, stepByStep, firstRuleFailed, secondRuleFailed };
-
-    // The facts of the names that the rows are judged against.  The pass
-    // works on a copy of its own, which the compiler can keep in registers.
-    struct Names {
-        PyObject* nombreMedida;
-        PyObject* nombreConjunto;
-        Py_ssize_t medidaLength;  // -1 unless nombreMedida is an exact unicode
-        const Py_UNICODE* medidaUnits;
-    };
-
-    bool start(Pass& pass);
-    template <class State>
-    static Verdict judge(PyObject* row, const Names& names, State& pass);
-    static PassStop stopAt(Verdict verdict, Py_ssize_t row);
-    template <class Encoding>
-    TextAnswer medidaIsNuevaDefinicion(Encoding& encoding);
-
-    // An exact unicode nombreMedida cannot change: its code units, and its
-    // answer against u"Nueva definición de las instalaciones", hold for the walk.
-    const Names names_;
-    TextAnswer medidaIsNuevaDefinicion_ = TextAnswer::notInline;
+    PyObject* object;
+    // The unicode type where the name is an exact unicode, else null: an item
+    // of that type is compared here by its code units.
+    const PyTypeObject* unicodeType;
+    // The same for a byte string against byte strings.
+    const PyTypeObject* bytesType;
+    Py_ssize_t unicodeLength;
+    const Py_UNICODE* units;
 };
 
-template <class Encoding>
-inline TextAnswer RowPass::medidaIsNuevaDefinicion(Encoding& encoding)
+// `name == item` where the module knows the answer (textCompare.h): a unicode
+// name against a unicode or byte-string item, a byte string against a byte
+// string here, the other pairs apart.
+CALCULOSVARIOS_NOINLINE inline TextAnswer otherTextsEqual(PyObject* name, PyObject* item,
+                                                          DefaultEncoding& encoding)
 {
-    if (medidaIsNuevaDefinicion_ != TextAnswer::notInline) {
-        return medidaIsNuevaDefinicion_;
-    }
-    TextAnswer answer =
-        inlineConstantEquals(names_.nombreMedida, moduleState.textNuevaDefinicion, encoding);
-    // A byte string's answer depends on the default encoding of the moment.
-    if (names_.medidaLength >= 0 || names_.nombreMedida == Py_None) {
-        medidaIsNuevaDefinicion_ = answer;
-    }
-    return answer;
+    return inlineTextEquals(name, item, encoding);
 }
 
-inline bool RowPass::start(Pass& pass)
+CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, PyObject* item,
+                                                    DefaultEncoding& encoding)
 {
-    if (!ComparisonGate::passable()) {
-        return false;
+    if (Py_TYPE(item) == name.unicodeType) {
+        return answerOf(PyUnicode_GET_SIZE(item) == name.unicodeLength
+                        && sameUnits(name.units, PyUnicode_AS_UNICODE(item), name.unicodeLength));
     }
-    pass.encoding = defaultEncodingIsAscii();
-    TextAnswer nueva = medidaIsNuevaDefinicion(pass.encoding);
-    if (nueva == TextAnswer::notInline) {
-        return false;
+    if (name.unicodeType != nullptr && isExactStr(item)) {
+        if (!decodesAsAscii(item, encoding)) {
+            return TextAnswer::notInline;
+        }
+        return answerOf(unicodeEqualsAscii(name.object, item));
     }
-    pass.medidaIsNuevaDefinicion = nueva == TextAnswer::equal;
+    if (Py_TYPE(item) == name.bytesType) {
+        return answerOf(sameBytes(name.object, item));
+    }
+    return otherTextsEqual(name.object, item, encoding);
+}
+
+class RowPass {
+public:
+    RowPass(PyObject* nombreMedida, PyObject* nombreConjunto)
+        : medida_(nombreMedida), conjunto_(nombreConjunto)
+    {
+    }
+
+    PassStop passOver(PyObject* sequence, Py_ssize_t& position, const LocalObjects& held) const;
+    PassStop judgeRow(PyObject* row) const;
+
+private:
+    // What holds for one pass, in which nothing but the module's code runs:
+    // the default encoding, nombreMedida's answer against u"Nueva definición
+    // de las instalaciones", and the verdict on a row kind, which cannot be
+    // freed and its address reused.
+    // The encoding is apart, kept in memory for the comparisons that ask
+    // for it; the rest stays in registers.
+    struct Pass {
+        // The last row kind met that is not u"Instalaciones", and the last
+        // one that is: tables tend to share one object for each row kind.
+        PyObject* otherKind = nullptr;
+        PyObject* installationsKind = nullptr;
+        TextAnswer medidaIsNuevaDefinicion = TextAnswer::notInline;  // not asked yet
+    };
+
+    // A row's verdict: a PassStop's reasons, the failing rule told apart.
+    enum class Verdict { missed, matched, needsSteps, firstRuleFailed, secondRuleFailed };
+
+    static bool releasesNothing(const LocalObjects& held);
+    static TextAnswer kindIsInstalaciones(PyObject* kind, DefaultEncoding& encoding);
+    static PassStop stopAt(Verdict verdict);
+    static Verdict judge(PyObject* row, const SearchedName& medida, const SearchedName& conjunto,
+                         Pass& pass, DefaultEncoding& encoding);
+
+    const SearchedName medida_;
+    const SearchedName conjunto_;
+};
+
+// Each object has a reference besides those of the locals, counted as often
+// as it stands in them: replacing the locals then frees nothing.
+inline bool RowPass::releasesNothing(const LocalObjects& held)
+{
+    for (PyObject* object : held.objects) {
+        if (object == nullptr) {
+            continue;
+        }
+        Py_ssize_t inLocals = 0;
+        for (PyObject* other : held.objects) {
+            inLocals += other == object;
+        }
+        if (Py_REFCNT(object) <= inLocals) {
+            return false;
+        }
+    }
     return true;
 }
 
-// Both rules, each stopping at its first false test, for a row read in place.
-template <class State>
-CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const Names& names,
-                                                         State& pass)
+inline PassStop RowPass::stopAt(Verdict verdict)
 {
-    PyObject* const* items = sixItemsOf(row);
-    if (items == nullptr) {
-        return Verdict::stepByStep;
+    switch (verdict) {
+    case Verdict::missed:
+        return {PassStop::Why::missed, noLine};
+    case Verdict::matched:
+        return {PassStop::Why::matched, noLine};
+    case Verdict::firstRuleFailed:
+        return {PassStop::Why::failed, firstRuleLine};
+    case Verdict::secondRuleFailed:
+        return {PassStop::Why::failed, secondRuleLine};
+    case Verdict::needsSteps:
+        break;
     }
-    // Tables tend to share one object for each row kind.
-    PyObject* kind = items[2];
-    if (kind != pass.lastKind) {
-        TextAnswer installations =
-            inlineConstantEquals(kind, moduleState.textInstalaciones, pass.encoding);
-        if (installations == TextAnswer::notInline) {
-            return Verdict::stepByStep;
-        }
-        pass.lastKind = kind;
-        pass.lastKindIsInstalaciones = installations == TextAnswer::equal;
+    return {PassStop::Why::needsSteps, noLine};
+}
+
+// A row kind that the pass has not met yet, against u"Instalaciones".
+CALCULOSVARIOS_NOINLINE inline TextAnswer RowPass::kindIsInstalaciones(PyObject* kind,
+                                                                      DefaultEncoding& encoding)
+{
+    return inlineConstantEquals(kind, moduleState.textInstalaciones, encoding);
+}
+
+// Both rules, each stopping at its first false test, for a row read in place.
+// A text test of the row kind or of nombreMedida against a constant enters no
+// recursion level; the rich comparisons of the names with items 0 and 1 do.
+CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row,
+                                                         const SearchedName& medida,
+                                                         const SearchedName& conjunto,
+                                                         Pass& pass, DefaultEncoding& encoding)
+{
+    PyObject* const* items;
+    if (!sixItemsOf(row, items)) {
+        return Verdict::needsSteps;
     }
     // The rule that does not fit the row kind stops at its first test.
-    if (pass.lastKindIsInstalaciones) {
-        if constexpr (State::asksAsItGoes) {
-            TextAnswer nueva = pass.medidaIsNuevaDefinicionAnswer();
-            if (nueva == TextAnswer::notInline) {
-                return Verdict::stepByStep;
+    PyObject* const kind = items[2];
+    bool installations = false;
+    if (kind != pass.otherKind) {
+        installations = kind == pass.installationsKind;
+        if (!installations) {
+            TextAnswer answer = kindIsInstalaciones(kind, encoding);
+            if (answer == TextAnswer::notInline) {
+                return Verdict::needsSteps;
             }
-            pass.medidaIsNuevaDefinicion = nueva == TextAnswer::equal;
+            installations = answer == TextAnswer::equal;
+            (installations ? pass.installationsKind : pass.otherKind) = kind;
         }
-        if (!pass.medidaIsNuevaDefinicion) {
+    }
+    if (installations) {
+        if (pass.medidaIsNuevaDefinicion == TextAnswer::notInline) {
+            pass.medidaIsNuevaDefinicion = inlineConstantEquals(
+                medida.object, moduleState.textNuevaDefinicion, encoding);
+            if (pass.medidaIsNuevaDefinicion == TextAnswer::notInline) {
+                return Verdict::needsSteps;
+            }
+        }
+        if (pass.medidaIsNuevaDefinicion != TextAnswer::equal) {
             return Verdict::missed;
         }
     } else {
-        PyObject* name = items[0];
-        bool equal;
-        if (names.medidaLength >= 0 && isExactUnicode(name)) {
-            equal = PyUnicode_GET_SIZE(name) == names.medidaLength
-                && sameUnits(names.medidaUnits, PyUnicode_AS_UNICODE(name), names.medidaLength);
-        } else {
-            TextAnswer answer = inlineTextEquals(names.nombreMedida, name, pass.encoding);
-            if (answer == TextAnswer::notInline) {
-                return Verdict::stepByStep;
-            }
-            equal = answer == TextAnswer::equal;
+        TextAnswer name = searchedEquals(medida, items[0], encoding);
+        if (name == TextAnswer::notInline) {
+            return Verdict::needsSteps;
         }
         if (!ComparisonGate::enter()) {
             return Verdict::firstRuleFailed;
         }
-        if (!equal) {
+        if (name == TextAnswer::unequal) {
             return Verdict::missed;
         }
     }
-    TextAnswer conjunto = inlineTextEquals(names.nombreConjunto, items[1], pass.encoding);
-    if (conjunto == TextAnswer::notInline) {
-        return Verdict::stepByStep;
+    TextAnswer set = searchedEquals(conjunto, items[1], encoding);
+    if (set == TextAnswer::notInline) {
+        return Verdict::needsSteps;
     }
     if (!ComparisonGate::enter()) {
-        return pass.lastKindIsInstalaciones ? Verdict::secondRuleFailed : Verdict::firstRuleFailed;
+        return installations ? Verdict::secondRuleFailed : Verdict::firstRuleFailed;
     }
-    return conjunto == TextAnswer::equal ? Verdict::matched : Verdict::missed;
+    return set == TextAnswer::equal ? Verdict::matched : Verdict::missed;
 }
 
-inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
+// Apart from the walk, so that the loop has the registers to itself.
+CALCULOSVARIOS_NOINLINE inline PassStop RowPass::passOver(PyObject* sequence,
+                                                          Py_ssize_t& position,
+                                                          const LocalObjects& held) const
 {
-    switch (verdict) {
-    case Verdict::missed:
-        return {PassStop::Why::missed, row, moduleLine};
-    case Verdict::matched:
-        return {PassStop::Why::matched, row, moduleLine};
-    case Verdict::firstRuleFailed:
-        return {PassStop::Why::ruleFailed, row, firstRuleLine};
-    case Verdict::secondRuleFailed:
-        return {PassStop::Why::ruleFailed, row, secondRuleLine};
-    case Verdict::stepByStep:
-        break;
+    // Before the first row the locals hold nothing; afterwards mm is set.
+    if (!ComparisonGate::passable() || (held.objects[0] != nullptr && !releasesNothing(held))) {
+        return {PassStop::Why::needsSteps, noLine};
     }
-    return {PassStop::Why::stepByStep, row, moduleLine};
-}
-
-inline PassStop RowPass::passRows(PyObject* sequence, Py_ssize_t from)
-{
+    // A copy of nombreMedida's facts, which every row asks for, that the
+    // compiler can keep in registers; nombreConjunto's are asked only where
+    // the measure matched.
+    const SearchedName medida = medida_;
     Pass pass;
-    if (!start(pass)) {
-        return {PassStop::Why::stepByStep, from, moduleLine};
-    }
-    const Names names = names_;
-    Py_ssize_t size = Py_SIZE(sequence);
+    DefaultEncoding encoding;
     PyObject* const* rows = PyList_CheckExact(sequence)
         ? reinterpret_cast<PyListObject*>(sequence)->ob_item
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
-    for (Py_ssize_t position = from; position < size; ++position) {
-        Verdict verdict = judge(rows[position], names, pass);
+    PyObject* const* const end = rows + Py_SIZE(sequence);
+    for (PyObject* const* row = rows + position; row != end; ++row) {
+        Verdict verdict = judge(*row, medida, conjunto_, pass, encoding);
         if (verdict != Verdict::missed) {
-            return stopAt(verdict, position);
+            position = row - rows;
+            return stopAt(verdict);
         }
     }
-    return {PassStop::Why::passedEnd, size, moduleLine};
+    position = end - rows;
+    return {PassStop::Why::passedEnd, noLine};
 }
 
-CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row)
+CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
 {
     if (!ComparisonGate::passable()) {
-        return {PassStop::Why::stepByStep, 0, moduleLine};
+        return {PassStop::Why::needsSteps, noLine};
     }
-    Alone alone(*this);
-    return stopAt(judge(row, names_, alone), 0);
+    Pass pass;
+    DefaultEncoding encoding;
+    return stopAt(judge(row, medida_, conjunto_, pass, encoding));
 }
 
 } // namespace lookup

@@ -11,8 +11,10 @@
  *   noMatchTriple       PyTuple_Pack(3, None, None, None) raises MemoryError
  *   resultTriple        PyTuple_Pack of three objects, not all None, or PyTuple_New(3)
  *                       called from the module itself, raises MemoryError
- *   normalize           PyEval_CallObjectWithKeywords, by which the module makes the
- *                       instance of a caught exception, raises RuntimeError
+ *   normalizeLeavesError
+ *                       PyErr_NormalizeException called from the module itself, as it
+ *                       takes a caught exception, normalises it and then leaves a
+ *                       RuntimeError pending, as a class check that raises would
  *   collectAtResult     PyTuple_New(3) called from the module itself first runs a full
  *                       collection, as the allocation of a tracked object may
  *
@@ -161,12 +163,12 @@ PyObject* PyTuple_New(Py_ssize_t size)
     return ((PyObject * (*)(Py_ssize_t))nextSymbol("PyTuple_New"))(size);
 }
 
-PyObject* PyEval_CallObjectWithKeywords(PyObject* callable, PyObject* args, PyObject* kwargs)
+void PyErr_NormalizeException(PyObject** type, PyObject** value, PyObject** traceback)
 {
-    if (fires("normalize")) {
+    int leaveError = inModule(__builtin_return_address(0)) && fires("normalizeLeavesError");
+    ((void (*)(PyObject**, PyObject**, PyObject**))nextSymbol("PyErr_NormalizeException"))(
+        type, value, traceback);
+    if (leaveError) {
         PyErr_SetString(PyExc_RuntimeError, "faultShim: normalising failed");
-        return NULL;
     }
-    return ((PyObject * (*)(PyObject*, PyObject*, PyObject*))
-                nextSymbol("PyEval_CallObjectWithKeywords"))(callable, args, kwargs);
 }
