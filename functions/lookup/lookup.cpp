@@ -305,6 +305,46 @@ PyObject* matched(Locals& locals)
     return resultTriple(locals);
 }
 
+// The result triple of a row that the pass found matching while the locals
+// hold nothing yet (the first row), read in place: no assignment of a local
+// releases anything then.  When the row's three values are plain numbers, no
+// conversion can fail or run caller code, so the statements from the reads
+// to the return come down to the triple of their floats.  Across the triple's
+// allocation, which may start a collection that runs caller code, the call
+// holds what the locals would: the row and the three values.  False, with
+// nothing run or changed, when the row needs the story's own steps; a float
+// that cannot be made leaves the row to them too, which meet the shortage in
+// their own way.  True with `triple` the result, or empty where it failed.
+CALCULOSVARIOS_HOT_INLINE bool matchedInPlace(PyObject* row, Ref& triple)
+{
+    PyObject* const* items;
+    if (!sixItemsOf(row, items)) {
+        return false;
+    }
+    PlainNumber plain[3];
+    double numbers[3];
+    for (int k = 0; k < 3; ++k) {
+        plain[k] = plainNumber(items[3 + k], numbers[k]);
+        if (plain[k] == PlainNumber::notPlain) {
+            return false;
+        }
+    }
+    Locals locals;
+    locals.mm = Ref::borrow(row);
+    Ref* const values[3] = {&locals.vidaUtil, &locals.inversion, &locals.costeMantenimiento};
+    for (int k = 0; k < 3; ++k) {
+        *values[k] = plain[k] == PlainNumber::isFloat
+            ? Ref::borrow(items[3 + k])
+            : Ref::steal(PyFloat_FromDouble(numbers[k]));
+        if (!*values[k]) {
+            PyErr_Clear();
+            return false;
+        }
+    }
+    triple = Ref::steal(resultTriple(locals));
+    return true;
+}
+
 PyObject* noMatch()
 {
     return Ref::borrow(moduleState.noMatchTriple).release();
@@ -377,6 +417,11 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
         const PassStop stop = rowPass.passOver(walked, position, locals.objects());
         if (stop.why == PassStop::Why::passedEnd) {
             break;
+        }
+        Ref triple;
+        if (stop.why == PassStop::Why::matched && !locals.mm
+            && matchedInPlace(rowAt(walked, position), triple)) {
+            return triple.release();
         }
         locals.mm = Ref::borrow(rowAt(walked, position));
         if (!readValues(locals)) {

@@ -52,11 +52,7 @@ struct LocalObjects {
 // exact unicode cannot change: its code units hold for the walk.
 struct SearchedName {
     explicit SearchedName(PyObject* name)
-        : object(name),
-          unicodeType(isExactUnicode(name) ? &PyUnicode_Type : nullptr),
-          bytesType(isExactStr(name) ? &PyString_Type : nullptr),
-          unicodeLength(isExactUnicode(name) ? PyUnicode_GET_SIZE(name) : 0),
-          units(isExactUnicode(name) ? PyUnicode_AS_UNICODE(name) : nullptr)
+        : SearchedName(name, Py_TYPE(name) == &PyUnicode_Type, Py_TYPE(name) == &PyString_Type)
     {
     }
 
@@ -68,6 +64,16 @@ struct SearchedName {
     const PyTypeObject* bytesType;
     Py_ssize_t unicodeLength;
     const Py_UNICODE* units;
+
+private:
+    SearchedName(PyObject* name, bool unicode, bool bytes)
+        : object(name),
+          unicodeType(unicode ? &PyUnicode_Type : nullptr),
+          bytesType(bytes ? &PyString_Type : nullptr),
+          unicodeLength(unicode ? PyUnicode_GET_SIZE(name) : 0),
+          units(unicode ? PyUnicode_AS_UNICODE(name) : nullptr)
+    {
+    }
 };
 
 // `name == item` where the module knows the answer (textCompare.h): a unicode
@@ -172,11 +178,22 @@ inline PassStop RowPass::stopAt(Verdict verdict)
     return {PassStop::Why::needsSteps, noLine};
 }
 
-// A row kind that the pass has not met yet, against u"Instalaciones".
-CALCULOSVARIOS_NOINLINE inline TextAnswer RowPass::kindIsInstalaciones(PyObject* kind,
-                                                                      DefaultEncoding& encoding)
+// A row kind that the pass has not met yet, against u"Instalaciones": an
+// exact unicode of another length on the spot, the rest apart.
+CALCULOSVARIOS_NOINLINE inline TextAnswer otherKindIsInstalaciones(PyObject* kind,
+                                                                  DefaultEncoding& encoding)
 {
     return inlineConstantEquals(kind, moduleState.textInstalaciones, encoding);
+}
+
+CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind,
+                                                                 DefaultEncoding& encoding)
+{
+    if (isExactUnicode(kind)
+        && PyUnicode_GET_SIZE(kind) != PyUnicode_GET_SIZE(moduleState.textInstalaciones)) {
+        return TextAnswer::unequal;
+    }
+    return otherKindIsInstalaciones(kind, encoding);
 }
 
 // Both rules, each stopping at its first false test, for a row read in place.
