@@ -48,34 +48,6 @@ struct LocalObjects {
     PyObject* objects[4];
 };
 
-// A name searched for, with what the comparisons of every row need of it.  An
-// exact unicode cannot change: its code units hold for the walk.
-struct SearchedName {
-    explicit SearchedName(PyObject* name)
-        : SearchedName(name, Py_TYPE(name) == &PyUnicode_Type, Py_TYPE(name) == &PyString_Type)
-    {
-    }
-
-    PyObject* object;
-    // The unicode type where the name is an exact unicode, else null: an item
-    // of that type is compared here by its code units.
-    const PyTypeObject* unicodeType;
-    // The same for a byte string against byte strings.
-    const PyTypeObject* bytesType;
-    Py_ssize_t unicodeLength;
-    const Py_UNICODE* units;
-
-private:
-    SearchedName(PyObject* name, bool unicode, bool bytes)
-        : object(name),
-          unicodeType(unicode ? &PyUnicode_Type : nullptr),
-          bytesType(bytes ? &PyString_Type : nullptr),
-          unicodeLength(unicode ? PyUnicode_GET_SIZE(name) : 0),
-          units(unicode ? PyUnicode_AS_UNICODE(name) : nullptr)
-    {
-    }
-};
-
 // `name == item` where the module knows the answer (textCompare.h): a unicode
 // name against a unicode or byte-string item, a byte string against a byte
 // string here, the other pairs apart.
@@ -85,6 +57,50 @@ CALCULOSVARIOS_NOINLINE inline TextAnswer otherTextsEqual(PyObject* name, PyObje
     return inlineTextEquals(name, item, encoding);
 }
 
+CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(PyObject* name, PyObject* item,
+                                                    DefaultEncoding& encoding)
+{
+    if (isExactUnicode(item) && isExactUnicode(name)) {
+        Py_ssize_t length = PyUnicode_GET_SIZE(name);
+        return answerOf(PyUnicode_GET_SIZE(item) == length
+                        && sameUnits(PyUnicode_AS_UNICODE(name), PyUnicode_AS_UNICODE(item),
+                                     length));
+    }
+    if (isExactStr(item)) {
+        if (isExactStr(name)) {
+            return answerOf(sameBytes(name, item));
+        }
+        if (isExactUnicode(name)) {
+            if (!decodesAsAscii(item, encoding)) {
+                return TextAnswer::notInline;
+            }
+            return answerOf(unicodeEqualsAscii(name, item));
+        }
+    }
+    return otherTextsEqual(name, item, encoding);
+}
+
+// nombreMedida, which every row of a pass is compared with, and its facts,
+// read once for the pass: an exact unicode cannot change.
+struct SearchedName {
+    explicit SearchedName(PyObject* name) : object(name), type(Py_TYPE(name))
+    {
+        if (type == &PyUnicode_Type) {
+            unicodeType = type;
+            unicodeLength = PyUnicode_GET_SIZE(name);
+            units = PyUnicode_AS_UNICODE(name);
+        }
+    }
+
+    PyObject* object;
+    const PyTypeObject* type;
+    // The unicode type where the name is an exact unicode, else null: an item
+    // of that type is compared by its code units on the spot.
+    const PyTypeObject* unicodeType = nullptr;
+    Py_ssize_t unicodeLength = 0;
+    const Py_UNICODE* units = nullptr;
+};
+
 CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, PyObject* item,
                                                     DefaultEncoding& encoding)
 {
@@ -92,14 +108,16 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, Py
         return answerOf(PyUnicode_GET_SIZE(item) == name.unicodeLength
                         && sameUnits(name.units, PyUnicode_AS_UNICODE(item), name.unicodeLength));
     }
-    if (name.unicodeType != nullptr && isExactStr(item)) {
-        if (!decodesAsAscii(item, encoding)) {
-            return TextAnswer::notInline;
+    if (isExactStr(item)) {
+        if (name.type == &PyString_Type) {
+            return answerOf(sameBytes(name.object, item));
         }
-        return answerOf(unicodeEqualsAscii(name.object, item));
-    }
-    if (Py_TYPE(item) == name.bytesType) {
-        return answerOf(sameBytes(name.object, item));
+        if (name.unicodeType != nullptr) {
+            if (!decodesAsAscii(item, encoding)) {
+                return TextAnswer::notInline;
+            }
+            return answerOf(unicodeEqualsAscii(name.object, item));
+        }
     }
     return otherTextsEqual(name.object, item, encoding);
 }
@@ -107,7 +125,7 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, Py
 class RowPass {
 public:
     RowPass(PyObject* nombreMedida, PyObject* nombreConjunto)
-        : medida_(nombreMedida), conjunto_(nombreConjunto)
+        : nombreMedida_(nombreMedida), nombreConjunto_(nombreConjunto)
     {
     }
 
@@ -135,11 +153,11 @@ private:
     static bool releasesNothing(const LocalObjects& held);
     static TextAnswer kindIsInstalaciones(PyObject* kind, DefaultEncoding& encoding);
     static PassStop stopAt(Verdict verdict);
-    static Verdict judge(PyObject* row, const SearchedName& medida, const SearchedName& conjunto,
+    static Verdict judge(PyObject* row, const SearchedName& medida, PyObject* nombreConjunto,
                          Pass& pass, DefaultEncoding& encoding);
 
-    const SearchedName medida_;
-    const SearchedName conjunto_;
+    PyObject* const nombreMedida_;
+    PyObject* const nombreConjunto_;
 };
 
 // Each object has a reference besides those of the locals, counted as often
@@ -201,7 +219,7 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind
 // recursion level; the rich comparisons of the names with items 0 and 1 do.
 CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row,
                                                          const SearchedName& medida,
-                                                         const SearchedName& conjunto,
+                                                         PyObject* nombreConjunto,
                                                          Pass& pass, DefaultEncoding& encoding)
 {
     PyObject* const* items;
@@ -245,7 +263,7 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row,
             return Verdict::missed;
         }
     }
-    TextAnswer set = searchedEquals(conjunto, items[1], encoding);
+    TextAnswer set = searchedEquals(nombreConjunto, items[1], encoding);
     if (set == TextAnswer::notInline) {
         return Verdict::needsSteps;
     }
@@ -264,10 +282,7 @@ CALCULOSVARIOS_NOINLINE inline PassStop RowPass::passOver(PyObject* sequence,
     if (!ComparisonGate::passable() || (held.objects[0] != nullptr && !releasesNothing(held))) {
         return {PassStop::Why::needsSteps, noLine};
     }
-    // A copy of nombreMedida's facts, which every row asks for, that the
-    // compiler can keep in registers; nombreConjunto's are asked only where
-    // the measure matched.
-    const SearchedName medida = medida_;
+    const SearchedName medida(nombreMedida_);
     Pass pass;
     DefaultEncoding encoding;
     PyObject* const* rows = PyList_CheckExact(sequence)
@@ -275,7 +290,7 @@ CALCULOSVARIOS_NOINLINE inline PassStop RowPass::passOver(PyObject* sequence,
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
     PyObject* const* const end = rows + Py_SIZE(sequence);
     for (PyObject* const* row = rows + position; row != end; ++row) {
-        Verdict verdict = judge(*row, medida, conjunto_, pass, encoding);
+        Verdict verdict = judge(*row, medida, nombreConjunto_, pass, encoding);
         if (verdict != Verdict::missed) {
             position = row - rows;
             return stopAt(verdict);
@@ -292,7 +307,7 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
     }
     Pass pass;
     DefaultEncoding encoding;
-    return stopAt(judge(row, medida_, conjunto_, pass, encoding));
+    return stopAt(judge(row, SearchedName(nombreMedida_), nombreConjunto_, pass, encoding));
 }
 
 } // namespace lookup
