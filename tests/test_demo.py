@@ -158,7 +158,8 @@ class Locale(unittest.TestCase):
                  "las instalaciones' is not valid ascii, the encoding of the locale: "
                  + LOCALE_ADVICE + "\n"), locale)
 
-    @unittest.skipUnless(WINDOWS, 'only Windows reads arguments in the ANSI code page (test_ascii_locale)')
+    @unittest.skipUnless(WINDOWS, 'only Windows reads arguments in the ANSI code page '
+                         '(test_ascii_locale)')
     def test_ansi_code_page(self):
         utf_8 = 'Nueva definición de las instalaciones'
         try:
