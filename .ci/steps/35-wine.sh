@@ -104,8 +104,10 @@ build 64 mingw-w64-x86_64.cmake
 prepared=$SECONDS
 
 echo "wine: left out of the Windows run, with the reason:"
-echo "  tests/install/*: they install through pip, setup.py and cmake run by the interpreter;" \
-     "these interpreters have no pip, and no Windows cmake runs here"
+echo "  tests/install/test_pip.py: it installs with pip and builds with setup.py build_ext;" \
+     "these interpreters have no pip, and distutils finds no Windows compiler under Wine"
+echo "  tests/install/test_cmake.py, test_configure.py: they run CMake for the interpreter;" \
+     "no Windows CMake runs here (the cross build above is what CMake does for Windows here)"
 echo "  codeCache (GoogleTest): a C++ test of the module's internals, not run through the" \
      "interpreter; it runs on every Linux build"
 
@@ -122,6 +124,7 @@ for bits in "${builds[@]}"; do
         module=$(basename "$test" .py)
         [[ " ${slowest[*]} " == *" $module "* ]] || runs+=("$bits tests $module")
     done
+    runs+=("$bits tests/install test_package")
 done
 
 source_dir=$(windows_path "$PWD")
@@ -138,6 +141,7 @@ run_one() {
         CALCULOSVARIOS_BUILD_DIR="$source_dir\\$build" \
         CALCULOSVARIOS_FAULT_SHIM="$source_dir\\$build\\shims\\cvFaultShim.dll" \
         CALCULOSVARIOS_ALLOC_FAIL_SHIM="$source_dir\\$build\\shims\\cvAllocFail.dll" \
+        CALCULOSVARIOS_MODULE="$source_dir\\$build\\calculosVarios.pyd" \
         PYTHONDONTWRITEBYTECODE=1 \
             timeout 900 wine "$cache/wine/py27-win$bits/python.exe" -m unittest -v "$module"
     ) >"$log" 2>&1 || rc=$?
