@@ -63,8 +63,13 @@ export WINEPREFIX="$cache/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,
 if [[ ! -f "$WINEPREFIX/.initialised" ]]; then
     echo "wine: making the prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
+    boot_log=$(mktemp)
+    if ! { wineboot -i && wineserver -w; } >"$boot_log" 2>&1; then
+        cat "$boot_log"
+        echo "wine: FAIL: wineboot could not make the prefix"
+        exit 1
+    fi
+    rm -f "$boot_log"
     touch "$WINEPREFIX/.initialised"
 fi
 windows_path() {
