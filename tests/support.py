@@ -100,6 +100,9 @@ def run_child(code, fake_version=None, extra_args=()):
     Faults are armed from the child with arm(name); fake_version is what
     the interpreter's version function answers from then on.
     Returns (rc, out, err)."""
+    if not FAULT_SHIM:
+        raise unittest.SkipTest('needs the fault shim: run through ctest, or set '
+                                'CALCULOSVARIOS_FAULT_SHIM (build/tests/cvFaultShim.so)')
     env = dict(os.environ)
     # A sanitizer runtime that the instrumented build needs comes first.
     preload_first = os.environ.get('CALCULOSVARIOS_PRELOAD_FIRST')
