@@ -154,6 +154,11 @@ if os.path.abspath(os.getcwd()) != HERE:
     # The sources are named relative to the project root.
     sys.exit('setup.py: run me from the project root (cd %s)' % HERE)
 
+# setup.cfg puts the egg-info below build-setuptools/, which egg_info needs to
+# find made.
+if not os.path.isdir(os.path.join(HERE, 'build-setuptools')):
+    os.mkdir(os.path.join(HERE, 'build-setuptools'))
+
 setup(
     name='calculosVarios',
     version='1.0.0',
