@@ -18,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 
+from callgrindTools import missing_valgrind, starting
+
 ALLOCATORS = ('PyObject_Malloc', 'PyObject_Realloc', 'PyMem_Malloc', 'PyMem_Realloc', 'malloc',
               'realloc', 'calloc')
 
@@ -61,12 +63,17 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--rows', type=int, default=10000)
     options = parser.parse_args(argv[1:])
+    missing = missing_valgrind()
+    if missing:
+        print >> sys.stderr, missing
+        return 2
     small, large = options.rows, 2 * options.rows
     print '%-4s %16s %16s %14s %22s' % ('', 'Ir, %d rows' % small, 'Ir, %d rows' % large,
                                         'Ir per row', 'allocator Ir (both)')
     workdir = tempfile.mkdtemp(prefix='callgrind-rows-')
     try:
         for workload in WORKLOADS:
+            starting('workload %s: %d and %d rows' % (workload, small, large))
             small_total, small_alloc = count(small, workload, workdir)
             large_total, large_alloc = count(large, workload, workdir)
             print '%-4s %16d %16d %14.1f %11d %10d' % (

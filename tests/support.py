@@ -148,6 +148,9 @@ def run_child(code, fake_version=None, extra_args=()):
     the interpreter's version function answers from then on (on Windows,
     to the module alone).  Returns (rc, out, err), their lines ending in
     '\\n'."""
+    if not FAULT_SHIM:
+        raise unittest.SkipTest('needs the fault shim: run through ctest, or set '
+                                'CALCULOSVARIOS_FAULT_SHIM (build/tests/cvFaultShim.so)')
     env = preload_environment([FAULT_SHIM])
     prelude = PRELOAD_CODE + ('import ctypes, os\n'
                               'shim = ctypes.CDLL(os.environ["CALCULOSVARIOS_FAULT_SHIM"])\n'
