@@ -305,6 +305,16 @@ PyObject* matched(Locals& locals)
     return resultTriple(locals);
 }
 
+// float(value) of a plain number read in place: the value itself, or a new
+// float, which may not be made.
+CALCULOSVARIOS_HOT_INLINE bool floatInPlace(Ref& local, PyObject* value, PlainNumber plain,
+                                            double number)
+{
+    local = plain == PlainNumber::isFloat ? Ref::borrow(value)
+                                          : Ref::steal(PyFloat_FromDouble(number));
+    return static_cast<bool>(local);
+}
+
 // The result triple of a row that the pass found matching while the locals
 // hold nothing yet (the first row), read in place: no assignment of a local
 // releases anything then.  When the row's three values are plain numbers, no
@@ -321,25 +331,21 @@ CALCULOSVARIOS_HOT_INLINE bool matchedInPlace(PyObject* row, Ref& triple)
     if (!sixItemsOf(row, items)) {
         return false;
     }
-    PlainNumber plain[3];
     double numbers[3];
-    for (int k = 0; k < 3; ++k) {
-        plain[k] = plainNumber(items[3 + k], numbers[k]);
-        if (plain[k] == PlainNumber::notPlain) {
-            return false;
-        }
+    const PlainNumber plain[3] = {plainNumber(items[3], numbers[0]),
+                                  plainNumber(items[4], numbers[1]),
+                                  plainNumber(items[5], numbers[2])};
+    if (plain[0] == PlainNumber::notPlain || plain[1] == PlainNumber::notPlain
+        || plain[2] == PlainNumber::notPlain) {
+        return false;
     }
     Locals locals;
     locals.mm = Ref::borrow(row);
-    Ref* const values[3] = {&locals.vidaUtil, &locals.inversion, &locals.costeMantenimiento};
-    for (int k = 0; k < 3; ++k) {
-        *values[k] = plain[k] == PlainNumber::isFloat
-            ? Ref::borrow(items[3 + k])
-            : Ref::steal(PyFloat_FromDouble(numbers[k]));
-        if (!*values[k]) {
-            PyErr_Clear();
-            return false;
-        }
+    if (!floatInPlace(locals.vidaUtil, items[3], plain[0], numbers[0])
+        || !floatInPlace(locals.inversion, items[4], plain[1], numbers[1])
+        || !floatInPlace(locals.costeMantenimiento, items[5], plain[2], numbers[2])) {
+        PyErr_Clear();
+        return false;
     }
     triple = Ref::steal(resultTriple(locals));
     return true;
@@ -418,6 +424,7 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
         if (stop.why == PassStop::Why::passedEnd) {
             break;
         }
+        position = stop.row;
         Ref triple;
         if (stop.why == PassStop::Why::matched && !locals.mm
             && matchedInPlace(rowAt(walked, position), triple)) {

@@ -2,8 +2,8 @@
 // story (lookup.cpp), whose loop over an exact list or tuple calls passOver
 // at the head of every step.
 //
-// Contract.  passOver(sequence, position, held) stands for the loop's steps
-// over the rows from `position` on, up to the first row that does not surely
+// Contract.  passOver(sequence, from, held) stands for the loop's steps
+// over the rows from `from` on, up to the first row that does not surely
 // miss.  Leaving a step out cannot be seen when the step runs no caller code:
 // its reads are in place (the row an exact list or tuple of six items or
 // more), its comparisons are the inline ones of textCompare.h, below the
@@ -12,9 +12,9 @@
 // items; for the objects that the locals hold on entry (`held`) the pass
 // checks it: each needs a reference besides those of the locals, or the pass
 // judges nothing.  It runs no caller code, takes no references and allocates
-// nothing, so nothing that it reads changes while it runs.  It leaves
-// `position` at the row where it stopped, and says why:
-//   passedEnd   every row from `position` on misses (`position` is the length);
+// nothing, so nothing that it reads changes while it runs.  It gives the
+// position of the row where it stopped (`row`), and says why:
+//   passedEnd   every row from `from` on misses (`row` is the length);
 //   needsSteps  the row is for the loop's own steps: it is not an exact list
 //               or tuple of six items, a comparison is one that only the
 //               interpreter can answer, or the pass could not start;
@@ -40,6 +40,7 @@ namespace lookup {
 struct PassStop {
     enum class Why { passedEnd, missed, needsSteps, matched, failed };
     Why why;
+    Py_ssize_t row;   // the position where the pass stopped
     SourceLine line;  // with failed
 };
 
@@ -129,7 +130,7 @@ public:
     {
     }
 
-    PassStop passOver(PyObject* sequence, Py_ssize_t& position, const LocalObjects& held) const;
+    PassStop passOver(PyObject* sequence, Py_ssize_t from, const LocalObjects& held) const;
     PassStop judgeRow(PyObject* row) const;
 
 private:
@@ -152,7 +153,7 @@ private:
 
     static bool releasesNothing(const LocalObjects& held);
     static TextAnswer kindIsInstalaciones(PyObject* kind, DefaultEncoding& encoding);
-    static PassStop stopAt(Verdict verdict);
+    static PassStop stopAt(Verdict verdict, Py_ssize_t row);
     static Verdict judge(PyObject* row, const SearchedName& medida, PyObject* nombreConjunto,
                          Pass& pass, DefaultEncoding& encoding);
 
@@ -179,21 +180,21 @@ inline bool RowPass::releasesNothing(const LocalObjects& held)
     return true;
 }
 
-inline PassStop RowPass::stopAt(Verdict verdict)
+inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
 {
     switch (verdict) {
     case Verdict::missed:
-        return {PassStop::Why::missed, noLine};
+        return {PassStop::Why::missed, row, noLine};
     case Verdict::matched:
-        return {PassStop::Why::matched, noLine};
+        return {PassStop::Why::matched, row, noLine};
     case Verdict::firstRuleFailed:
-        return {PassStop::Why::failed, firstRuleLine};
+        return {PassStop::Why::failed, row, firstRuleLine};
     case Verdict::secondRuleFailed:
-        return {PassStop::Why::failed, secondRuleLine};
+        return {PassStop::Why::failed, row, secondRuleLine};
     case Verdict::needsSteps:
         break;
     }
-    return {PassStop::Why::needsSteps, noLine};
+    return {PassStop::Why::needsSteps, row, noLine};
 }
 
 // A row kind that the pass has not met yet, against u"Instalaciones": an
@@ -275,12 +276,12 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row,
 
 // Apart from the walk, so that the loop has the registers to itself.
 CALCULOSVARIOS_NOINLINE inline PassStop RowPass::passOver(PyObject* sequence,
-                                                          Py_ssize_t& position,
+                                                          Py_ssize_t from,
                                                           const LocalObjects& held) const
 {
     // Before the first row the locals hold nothing; afterwards mm is set.
     if (!ComparisonGate::passable() || (held.objects[0] != nullptr && !releasesNothing(held))) {
-        return {PassStop::Why::needsSteps, noLine};
+        return {PassStop::Why::needsSteps, from, noLine};
     }
     const SearchedName medida(nombreMedida_);
     Pass pass;
@@ -289,25 +290,23 @@ CALCULOSVARIOS_NOINLINE inline PassStop RowPass::passOver(PyObject* sequence,
         ? reinterpret_cast<PyListObject*>(sequence)->ob_item
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
     PyObject* const* const end = rows + Py_SIZE(sequence);
-    for (PyObject* const* row = rows + position; row != end; ++row) {
+    for (PyObject* const* row = rows + from; row != end; ++row) {
         Verdict verdict = judge(*row, medida, nombreConjunto_, pass, encoding);
         if (verdict != Verdict::missed) {
-            position = row - rows;
-            return stopAt(verdict);
+            return stopAt(verdict, row - rows);
         }
     }
-    position = end - rows;
-    return {PassStop::Why::passedEnd, noLine};
+    return {PassStop::Why::passedEnd, end - rows, noLine};
 }
 
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
 {
     if (!ComparisonGate::passable()) {
-        return {PassStop::Why::needsSteps, noLine};
+        return {PassStop::Why::needsSteps, 0, noLine};
     }
     Pass pass;
     DefaultEncoding encoding;
-    return stopAt(judge(row, SearchedName(nombreMedida_), nombreConjunto_, pass, encoding));
+    return stopAt(judge(row, SearchedName(nombreMedida_), nombreConjunto_, pass, encoding), 0);
 }
 
 } // namespace lookup
