@@ -25,36 +25,32 @@ void raiseArgumentCount(const char* function, const char* bound, Py_ssize_t expe
 // The key's text as PyString_AsString gives it: a str's own bytes, a
 // unicode's encoding in the default encoding.  A unicode key that the default
 // encoding cannot hold is shown with ASCII backslash escapes instead, which
-// every codec's text allows, rather than failing inside the message.
-void raiseUnexpectedKeyword(PyObject* key)
+// every codec's text allows, rather than failing inside the message.  Empty,
+// with the exception set, when even that cannot be made or the codec fails
+// otherwise.
+Ref keywordText(PyObject* key)
 {
     if (PyString_Check(key)) {
-        PyErr_Format(PyExc_TypeError, unexpectedKeywordFormat, lookupName, PyString_AS_STRING(key));
-        return;
+        return Ref::borrow(key);
     }
     Ref text = Ref::steal(PyUnicode_AsEncodedString(key, PyUnicode_GetDefaultEncoding(), "strict"));
-    if (!text) {
-        if (!PyErr_ExceptionMatches(PyExc_UnicodeError)) {
-            return;
-        }
-        // Our own encoding's error: the message shows the key escaped instead.
-        PyErr_Clear();
-        text = Ref::steal(PyUnicode_EncodeASCII(PyUnicode_AS_UNICODE(key), PyUnicode_GET_SIZE(key),
-                                                "backslashreplace"));
-        if (!text) {
-            return;
-        }
+    if (text || !PyErr_ExceptionMatches(PyExc_UnicodeError)) {
+        return text;
     }
-    PyErr_Format(PyExc_TypeError, unexpectedKeywordFormat, lookupName,
-                 PyString_AS_STRING(text.get()));
+    // Our own encoding's error: the message shows the key escaped instead.
+    PyErr_Clear();
+    return Ref::steal(PyUnicode_EncodeASCII(PyUnicode_AS_UNICODE(key), PyUnicode_GET_SIZE(key),
+                                            "backslashreplace"));
 }
 
-void raiseDoubleKeyword(PyObject* key)
+// A call error that names the key: "got an unexpected keyword argument", or
+// "got multiple values" for a key that equals a parameter name bound by
+// position.
+void raiseKeywordError(const char* format, PyObject* key)
 {
-    // The key equals a parameter name, so its default-encoded form exists.
-    const char* text = PyString_AsString(key);
-    if (text != nullptr) {
-        PyErr_Format(PyExc_TypeError, doubleKeywordFormat, lookupName, text);
+    Ref text = keywordText(key);
+    if (text) {
+        PyErr_Format(PyExc_TypeError, format, lookupName, PyString_AS_STRING(text.get()));
     }
 }
 
@@ -120,11 +116,11 @@ bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
                         return false;
                     }
                     if (same) {
-                        raiseDoubleKeyword(key.get());
+                        raiseKeywordError(doubleKeywordFormat, key.get());
                         return false;
                     }
                 }
-                raiseUnexpectedKeyword(key.get());
+                raiseKeywordError(unexpectedKeywordFormat, key.get());
                 return false;
             }
         }
