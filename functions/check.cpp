@@ -4,6 +4,8 @@
 #include "functions/check.h"
 
 #include "module/binding.h"
+#include "module/comparison.h"
+#include "module/compiler.h"
 #include "module/sourceLines.h"
 #include "module/traceback.h"
 

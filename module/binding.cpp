@@ -187,7 +187,7 @@ bool acceptCheckArguments(PyObject* args, PyObject* kwds)
     Py_ssize_t pos = 0;
     PyObject* key;
     PyObject* value;
-    while (nextDictEntry(kwds, pos, key, value)) {
+    while (PyDict_Next(kwds, &pos, &key, &value)) {
         if (!PyString_Check(key) && !PyUnicode_Check(key)) {
             PyErr_Format(PyExc_TypeError, keywordTypeFormat, checkName);
             return false;

@@ -14,6 +14,7 @@
 #include "functions/lookup/rowPass.h"
 #include "functions/lookup/textCompare.h"
 #include "module/binding.h"
+#include "module/comparison.h"
 #include "module/moduleState.h"
 #include "module/sourceLines.h"
 #include "module/traceback.h"

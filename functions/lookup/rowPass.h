@@ -19,6 +19,7 @@
 #pragma once
 
 #include "functions/lookup/textCompare.h"
+#include "module/comparison.h"
 #include "module/moduleState.h"
 #include "module/sourceLines.h"
 
