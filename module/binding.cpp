@@ -1,7 +1,5 @@
 #include "module/binding.h"
 
-#include "module/moduleState.h"
-
 namespace calculosVarios {
 namespace {
 
@@ -10,17 +8,6 @@ const char argumentCountFormat[] = "%.200s() takes %.8s %zd positional argument%
 const char doubleKeywordFormat[] = "%s() got multiple values for keyword argument '%s'";
 const char keywordTypeFormat[] = "%.200s() keywords must be strings";
 const char unexpectedKeywordFormat[] = "%.200s() got an unexpected keyword argument '%.200s'";
-
-const char lookupName[] = "getDatosEconomicosMedidas";
-const char checkName[] = "comprobacionArgumentosBoolean";
-
-constexpr Py_ssize_t lookupParameterCount = 3;
-
-void raiseArgumentCount(const char* function, const char* bound, Py_ssize_t expected,
-                        Py_ssize_t given)
-{
-    PyErr_Format(PyExc_TypeError, argumentCountFormat, function, bound, expected, "s", given);
-}
 
 // The key's text as PyString_AsString gives it: a str's own bytes, a
 // unicode's encoding in the default encoding.  A unicode key that the default
@@ -46,11 +33,11 @@ Ref keywordText(PyObject* key)
 // A call error that names the key: "got an unexpected keyword argument", or
 // "got multiple values" for a key that equals a parameter name bound by
 // position.
-void raiseKeywordError(const char* format, PyObject* key)
+void raiseKeywordError(const char* format, const char* function, PyObject* key)
 {
     Ref text = keywordText(key);
     if (text) {
-        PyErr_Format(PyExc_TypeError, format, lookupName, PyString_AS_STRING(text.get()));
+        PyErr_Format(PyExc_TypeError, format, function, PyString_AS_STRING(text.get()));
     }
 }
 
@@ -73,14 +60,27 @@ int sameUnicode(PyObject* name, PyObject* key)
     return order == 0;
 }
 
-// The keys left over after the direct lookups: each entry in the dictionary's
-// order, the ones already bound included, against the open names.  Each key
-// and value is held while it is compared: decoding a name for a unicode key
-// runs the default codec, which may be Python code that empties the caller's
-// dictionary.
-bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
-                  LookupArguments& bound)
+} // namespace
+
+void raiseArgumentCount(const char* function, const char* bound, Py_ssize_t expected,
+                        Py_ssize_t given)
 {
+    PyErr_Format(PyExc_TypeError, argumentCountFormat, function, bound, expected, "s", given);
+}
+
+void raiseKeywordType(const char* function)
+{
+    PyErr_Format(PyExc_TypeError, keywordTypeFormat, function);
+}
+
+// Each key and value is held while it is compared: decoding a name for a
+// unicode key runs the default codec, which may be Python code that empties
+// the caller's dictionary.
+bool scanKeywords(const Parameters& parameters, PyObject* kwds, Py_ssize_t positional,
+                  ArgumentSlots bound)
+{
+    PyObject* const* names = parameters.names;
+    const Py_ssize_t count = parameters.count;
     Py_ssize_t pos = 0;
     PyObject* nextKey;
     PyObject* nextValue;
@@ -88,7 +88,7 @@ bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
         Ref key = Ref::borrow(nextKey);
         Ref value = Ref::borrow(nextValue);
         Py_ssize_t slot = -1;
-        for (Py_ssize_t i = positional; i < lookupParameterCount && slot < 0; ++i) {
+        for (Py_ssize_t i = positional; i < count && slot < 0; ++i) {
             if (key.get() == names[i]) {
                 slot = i;
             }
@@ -96,10 +96,10 @@ bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
         if (slot < 0) {
             bool isStr = PyString_Check(key.get());
             if (!isStr && !PyUnicode_Check(key.get())) {
-                PyErr_Format(PyExc_TypeError, keywordTypeFormat, lookupName);
+                raiseKeywordType(parameters.function);
                 return false;
             }
-            for (Py_ssize_t i = positional; i < lookupParameterCount && slot < 0; ++i) {
+            for (Py_ssize_t i = positional; i < count && slot < 0; ++i) {
                 int same = isStr ? sameStr(names[i], key.get()) : sameUnicode(names[i], key.get());
                 if (same < 0) {
                     return false;
@@ -116,89 +116,18 @@ bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
                         return false;
                     }
                     if (same) {
-                        raiseKeywordError(doubleKeywordFormat, key.get());
+                        raiseKeywordError(doubleKeywordFormat, parameters.function, key.get());
                         return false;
                     }
                 }
-                raiseKeywordError(unexpectedKeywordFormat, key.get());
+                raiseKeywordError(unexpectedKeywordFormat, parameters.function, key.get());
                 return false;
             }
         }
-        bound.bindLent(slot, std::move(value));
+        bound.values[slot] = value.get();
+        bound.lent[slot] = std::move(value);
     }
     return true;
-}
-
-} // namespace
-
-bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
-{
-    Py_ssize_t positional = PyTuple_GET_SIZE(args);
-    if (positional > lookupParameterCount) {
-        raiseArgumentCount(lookupName, "at most", lookupParameterCount, positional);
-        return false;
-    }
-    PyObject* const defaults[lookupParameterCount] = {
-        moduleState.defaultMeasureList, moduleState.textEmpty, moduleState.textEmpty};
-    for (Py_ssize_t i = 0; i < lookupParameterCount; ++i) {
-        bound.bindBorrowed(i, i < positional ? PyTuple_GET_ITEM(args, i) : defaults[i]);
-    }
-    if (kwds == nullptr) {
-        return true;
-    }
-
-    // The argument-name list.  The common call spells its keywords as these
-    // names, and the interned names find them without visiting the dictionary.
-    PyObject* const names[lookupParameterCount] = {
-        moduleState.nameDatosEconomicosMMCex,
-        moduleState.nameNombreMedida,
-        moduleState.nameNombreConjunto,
-    };
-    // PyDict_Size, read in place for any dictionary.
-    Py_ssize_t remaining =
-        PyDict_Check(kwds) ? reinterpret_cast<PyDictObject*>(kwds)->ma_used : PyDict_Size(kwds);
-    for (Py_ssize_t i = positional; i < lookupParameterCount && remaining > 0; ++i) {
-        PyObject* value = nullptr;
-        if (!PyDict_CheckExact(kwds)
-            || lookUpInline(kwds, names[i], value) == InlineLookup::askTheDictionary) {
-            value = PyDict_GetItem(kwds, names[i]);
-        }
-        if (value != nullptr) {
-            bound.bindLent(i, Ref::borrow(value));
-            --remaining;
-        }
-    }
-    if (remaining > 0) {
-        return scanKeywords(kwds, positional, names, bound);
-    }
-    return true;
-}
-
-bool acceptCheckArguments(PyObject* args, PyObject* kwds)
-{
-    Py_ssize_t positional = PyTuple_GET_SIZE(args);
-    if (positional != 0) {
-        raiseArgumentCount(checkName, "exactly", 0, positional);
-        return false;
-    }
-    if (kwds == nullptr) {
-        return true;
-    }
-    Py_ssize_t pos = 0;
-    PyObject* key;
-    PyObject* value;
-    while (PyDict_Next(kwds, &pos, &key, &value)) {
-        if (!PyString_Check(key) && !PyUnicode_Check(key)) {
-            PyErr_Format(PyExc_TypeError, keywordTypeFormat, checkName);
-            return false;
-        }
-    }
-    return true;
-}
-
-Ref copyCheckKeywords(PyObject* kwds)
-{
-    return Ref::steal(kwds != nullptr ? PyDict_Copy(kwds) : PyDict_New());
 }
 
 } // namespace calculosVarios

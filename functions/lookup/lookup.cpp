@@ -10,10 +10,10 @@
 
 #include "functions/lookup.h"
 
+#include "functions/lookup/binding.h"
 #include "functions/lookup/plainNumber.h"
 #include "functions/lookup/rowPass.h"
 #include "functions/lookup/textCompare.h"
-#include "module/binding.h"
 #include "module/comparison.h"
 #include "module/moduleState.h"
 #include "module/sourceLines.h"

@@ -3,7 +3,7 @@
 
 #include "functions/check.h"
 
-#include "module/binding.h"
+#include "functions/check/binding.h"
 #include "module/comparison.h"
 #include "module/compiler.h"
 #include "module/sourceLines.h"
