@@ -1,5 +1,7 @@
-// The module's initialisation: the one exported symbol, which checks the
-// interpreter, makes the module state and registers the two functions.
+// The module's entry, on top of the two functions (functions/) and the frame
+// they stand on (module/): the one exported symbol, which checks the
+// interpreter, makes the module state and registers both functions' method
+// records.  Only this unit knows both functions.
 
 #include "functions/check.h"
 #include "functions/lookup.h"
