@@ -4,7 +4,9 @@
 // records.  Only this unit knows both functions.
 
 #include "functions/check.h"
+#include "functions/check/sourceLines.h"
 #include "functions/lookup.h"
+#include "functions/lookup/sourceLines.h"
 #include "module/moduleState.h"
 #include "module/sourceLines.h"
 #include "module/traceback.h"
@@ -61,7 +63,7 @@ struct ExposedFunction {
 
 const ExposedFunction exposedFunctions[] = {
     {&getDatosEconomicosMedidasRecord, &moduleState.nameGetDatosEconomicosMedidas,
-     lookupDefinitionLine.number},
+     lookup::lookupDefinitionLine.number},
     {&comprobacionArgumentosBooleanRecord, &moduleState.nameComprobacionArgumentosBoolean,
      checkDefinitionLine.number},
 };
@@ -172,14 +174,14 @@ bool initialise(InitProgress& progress)
         return false;
     }
 
-    failedLine = noMatchLine.number;
+    failedLine = lookup::noMatchLine.number;
     PyObject* noMatch = PyTuple_Pack(3, Py_None, Py_None, Py_None);
     if (noMatch == nullptr) {
         return false;
     }
     keep(moduleState.noMatchTriple, noMatch);
 
-    failedLine = lookupDefinitionLine.number;
+    failedLine = lookup::lookupDefinitionLine.number;
     PyObject* defaultList = PyList_New(0);
     if (defaultList == nullptr) {
         return false;

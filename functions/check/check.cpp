@@ -4,9 +4,9 @@
 #include "functions/check.h"
 
 #include "functions/check/binding.h"
+#include "functions/check/sourceLines.h"
 #include "module/comparison.h"
 #include "module/compiler.h"
-#include "module/sourceLines.h"
 #include "module/traceback.h"
 
 namespace calculosVarios {

@@ -13,10 +13,10 @@
 #include "functions/lookup/binding.h"
 #include "functions/lookup/plainNumber.h"
 #include "functions/lookup/rowPass.h"
+#include "functions/lookup/sourceLines.h"
 #include "functions/lookup/textCompare.h"
 #include "module/comparison.h"
 #include "module/moduleState.h"
-#include "module/sourceLines.h"
 #include "module/traceback.h"
 
 namespace calculosVarios {

@@ -18,10 +18,10 @@
 // The walk then takes its own references to the row it stopped at.
 #pragma once
 
+#include "functions/lookup/sourceLines.h"
 #include "functions/lookup/textCompare.h"
 #include "module/comparison.h"
 #include "module/moduleState.h"
-#include "module/sourceLines.h"
 
 namespace calculosVarios {
 namespace lookup {
