@@ -30,30 +30,34 @@ const char versionWarningFormat[] =
 // one afterwards, with the qualified module name as their module.
 PyMethodDef noMethods[] = {{nullptr, nullptr, 0, nullptr}};
 
-enum class NameKind { unicode, internedStr };
+// The module's constant texts: unicode texts that the lookup compares with and
+// binds as defaults, and names, as interned str, that find dictionary entries
+// by identity.
+enum class TextKind { unicode, internedStr };
 
-struct NameRow {
+struct ConstantText {
     PyObject** target;
     const char* text;
     Py_ssize_t size;  // bytes, the closing NUL counted
-    NameKind kind;
+    TextKind kind;
 };
 
-#define NAME_ROW(target, text, kind) {&moduleState.target, text, sizeof(text), NameKind::kind}
-const NameRow nameTable[] = {
-    NAME_ROW(textInstalaciones, "Instalaciones", unicode),
-    NAME_ROW(textNuevaDefinicion, "Nueva definici\xc3\xb3n de las instalaciones", unicode),
-    NAME_ROW(textEmpty, "", unicode),
-    NAME_ROW(nameComprobacionArgumentosBoolean, "comprobacionArgumentosBoolean", internedStr),
-    NAME_ROW(nameDatosEconomicosMMCex, "datosEconomicosMMCex", internedStr),
-    NAME_ROW(nameGetDatosEconomicosMedidas, "getDatosEconomicosMedidas", internedStr),
-    NAME_ROW(nameNombreConjunto, "nombreConjunto", internedStr),
-    NAME_ROW(nameNombreMedida, "nombreMedida", internedStr),
-    NAME_ROW(nameQualifiedModule, "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios",
-             internedStr),
-    NAME_ROW(nameTest, "__test__", internedStr),
+#define CONSTANT_TEXT(target, text, kind) \
+    {&moduleState.target, text, sizeof(text), TextKind::kind}
+const ConstantText constantTexts[] = {
+    CONSTANT_TEXT(textInstalaciones, "Instalaciones", unicode),
+    CONSTANT_TEXT(textNuevaDefinicion, "Nueva definici\xc3\xb3n de las instalaciones", unicode),
+    CONSTANT_TEXT(textEmpty, "", unicode),
+    CONSTANT_TEXT(nameComprobacionArgumentosBoolean, "comprobacionArgumentosBoolean", internedStr),
+    CONSTANT_TEXT(nameDatosEconomicosMMCex, "datosEconomicosMMCex", internedStr),
+    CONSTANT_TEXT(nameGetDatosEconomicosMedidas, "getDatosEconomicosMedidas", internedStr),
+    CONSTANT_TEXT(nameNombreConjunto, "nombreConjunto", internedStr),
+    CONSTANT_TEXT(nameNombreMedida, "nombreMedida", internedStr),
+    CONSTANT_TEXT(nameQualifiedModule, "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios",
+                  internedStr),
+    CONSTANT_TEXT(nameTest, "__test__", internedStr),
 };
-#undef NAME_ROW
+#undef CONSTANT_TEXT
 
 struct ExposedFunction {
     PyMethodDef* record;
@@ -96,10 +100,10 @@ bool checkInterpreterVersion()
     return PyErr_WarnEx(nullptr, message, 1) >= 0;
 }
 
-bool makeInternedNames()
+bool makeConstantTexts()
 {
-    for (const NameRow& row : nameTable) {
-        PyObject* object = row.kind == NameKind::unicode
+    for (const ConstantText& row : constantTexts) {
+        PyObject* object = row.kind == TextKind::unicode
             ? PyUnicode_DecodeUTF8(row.text, row.size - 1, "strict")
             : PyString_InternFromString(row.text);
         if (object == nullptr) {
@@ -170,7 +174,7 @@ bool initialise(InitProgress& progress)
     if (PyObject_SetAttrString(module, "__builtins__", builtins) < 0) {
         return false;
     }
-    if (!makeInternedNames()) {
+    if (!makeConstantTexts()) {
         return false;
     }
 

@@ -13,7 +13,8 @@ struct ModuleState {
     PyObject* emptyTuple;
     PyObject* emptyStr;
 
-    // The interned name table, in its order.
+    // The constant texts, in the order of their table (calculosVarios.cpp):
+    // unicode texts, then interned str names.
     PyObject* textInstalaciones;       // u"Instalaciones"
     PyObject* textNuevaDefinicion;     // u"Nueva definición de las instalaciones"
     PyObject* textEmpty;               // u""

@@ -498,15 +498,15 @@ class InjectedFaults(unittest.TestCase):
     cannot be made; taking the caught exception of a conversion fails."""
 
     def test_table(self):
-        normalising = 'RuntimeError|faultShim: normalising failed|%r'
+        instantiating = 'RuntimeError|faultShim: making the exception instance failed|%r'
         # The new exception keeps the traceback of the one it replaces.
         cases = [('resultTriple', [1, 2, 3], 'MemoryError||%r' % entry('result')),
-                 ('normalize', [u'x', 2, 3],
-                  normalising % (entry('vidaUtilExcept') + entry('vidaUtilConversion'))),
-                 ('normalize', [1, u'x', 3],
-                  normalising % (entry('inversionExcept') + entry('inversionConversion'))),
-                 ('normalize', [1, 2, u'x'],
-                  normalising % (entry('costeMantenimientoExcept')
+                 ('exceptionInstance', [u'x', 2, 3],
+                  instantiating % (entry('vidaUtilExcept') + entry('vidaUtilConversion'))),
+                 ('exceptionInstance', [1, u'x', 3],
+                  instantiating % (entry('inversionExcept') + entry('inversionConversion'))),
+                 ('exceptionInstance', [1, 2, u'x'],
+                  instantiating % (entry('costeMantenimientoExcept')
                                  + entry('costeMantenimientoConversion')))]
         rc, out, err = run_child(FAULT_CHILD % [(fault, values) for fault, values, _ in cases])
         self.assertEqual(rc, 0, err)

@@ -22,7 +22,9 @@ PyObject* fail(SourceLine line)
     return failAt(entryName, line);
 }
 
-PyObject* newBool(bool value)
+// A new reference to True or False, as PyBool_FromLong gives it, without the
+// call.
+PyObject* newReferenceTo(bool value)
 {
     return Ref::borrow(value ? Py_True : Py_False).release();
 }
@@ -71,7 +73,7 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
         PyObject* nextKey;
         PyObject* value;
         if (!PyDict_Next(dict, &position, &nextKey, &value)) {
-            return newBool(true);
+            return newReferenceTo(true);
         }
         key = Ref::borrow(nextKey);
         // kwargs[key]: a fresh lookup, as the subscription in Python does.
@@ -90,7 +92,7 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
             return fail(compareLine);
         }
         if (isFalse) {
-            return newBool(false);
+            return newReferenceTo(false);
         }
     }
 }
@@ -188,9 +190,9 @@ PyObject* comprobacionArgumentosBooleanEntry(PyObject*, PyObject* args, PyObject
         case PlainAnswer::none:
             Py_RETURN_NONE;
         case PlainAnswer::isFalse:
-            return newBool(false);
+            return newReferenceTo(false);
         case PlainAnswer::isTrue:
-            return newBool(true);
+            return newReferenceTo(true);
         case PlainAnswer::notPlain:
             break;
         }

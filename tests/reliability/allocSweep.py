@@ -596,9 +596,9 @@ LOOKUP_CASES = [
          Raises(ValueError, 'not comparable', lookup_entry('firstRule'))),
     Case('caught exception cannot be taken', lookup,
          lambda: (([measure(u'Mejora', 1.0, u'x', 3)], MEDIDA, CONJUNTO), None),
-         Raises(RuntimeError, 'faultShim: normalising failed',
+         Raises(RuntimeError, 'faultShim: making the exception instance failed',
                 lookup_entry('inversionExcept') + lookup_entry('inversionConversion')),
-         fault='normalize',
+         fault='exceptionInstance',
          # A MemoryError in the conversion's place is an instance already: no
          # instance is made, and the conversion is swallowed as any other.
          memory_result=Result((1.0, None, 3.0))),

@@ -11,8 +11,8 @@
  *   noMatchTriple       PyTuple_Pack(3, None, None, None) raises MemoryError
  *   resultTriple        PyTuple_Pack of three objects, not all None, or PyTuple_New(3)
  *                       called from the module itself, raises MemoryError
- *   normalize           PyEval_CallObjectWithKeywords, by which the module makes the
- *                       instance of a caught exception, raises RuntimeError
+ *   exceptionInstance   PyEval_CallObjectWithKeywords, the call by which the instance
+ *                       of a caught exception is made, raises RuntimeError
  *   collectAtResult     PyTuple_New(3) called from the module itself first runs a full
  *                       collection, as the allocation of a tracked object may
  *
@@ -163,8 +163,8 @@ PyObject* PyTuple_New(Py_ssize_t size)
 
 PyObject* PyEval_CallObjectWithKeywords(PyObject* callable, PyObject* args, PyObject* kwargs)
 {
-    if (fires("normalize")) {
-        PyErr_SetString(PyExc_RuntimeError, "faultShim: normalising failed");
+    if (fires("exceptionInstance")) {
+        PyErr_SetString(PyExc_RuntimeError, "faultShim: making the exception instance failed");
         return NULL;
     }
     return ((PyObject * (*)(PyObject*, PyObject*, PyObject*))
