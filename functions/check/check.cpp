@@ -111,12 +111,9 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
 // some value equals True, else None.  Such keys are strings, so they pass the
 // binding as they are.  Owns nothing, allocates nothing.  Where a comparison
 // could fail (at the recursion limit, or wherever the interpreter probes the
-// stack: USE_STACKCHECK) the general way answers instead, and so it does for
-// dictionaries of more than a few keywords.
+// stack: USE_STACKCHECK) the general way answers instead.
 
 enum class PlainAnswer { notPlain, none, isFalse, isTrue };
-
-constexpr Py_ssize_t mostPlainKeywords = 8;
 
 PlainAnswer answerPlainKeywords(PyObject* kwds)
 {
@@ -127,10 +124,10 @@ PlainAnswer answerPlainKeywords(PyObject* kwds)
     if (kwds == nullptr) {
         return PlainAnswer::none;
     }
-    PyDictObject* dict = reinterpret_cast<PyDictObject*>(kwds);
-    if (dict->ma_used > mostPlainKeywords || !ComparisonGate::passable()) {
+    if (!ComparisonGate::passable()) {
         return PlainAnswer::notPlain;
     }
+    const PyDictObject* dict = reinterpret_cast<const PyDictObject*>(kwds);
     bool someEqualsFalse = false;
     bool someEqualsTrue = false;
     PyTypeObject* keyType = nullptr;
@@ -149,7 +146,7 @@ PlainAnswer answerPlainKeywords(PyObject* kwds)
             keyType = type;
         }
         PyTypeObject* valueType = Py_TYPE(value);
-        if (valueType == &PyBool_Type || valueType == &PyInt_Type) {
+        if (valueType == &PyInt_Type || valueType == &PyBool_Type) {
             long number = PyInt_AS_LONG(value);
             someEqualsFalse |= number == 0;
             someEqualsTrue |= number == 1;
