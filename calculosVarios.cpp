@@ -17,6 +17,7 @@ namespace {
 const char moduleName[] = "calculosVarios";
 const char qualifiedModuleName[] = "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios";
 const char initEntryName[] = "init pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios";
+TracebackEntries initEntries{initEntryName};
 const char moduleDoc[] =
     "\nCreated on 12 de jun. de 2017\n\n"
     "Calculos varios sobre los datos economicos de las medidas de mejora\n";
@@ -231,7 +232,7 @@ PyMODINIT_FUNC CALCULOSVARIOS_EXPORT initcalculosVarios(void)
     }
     // Frames need the module dictionary as their globals.
     if (progress.dictObtained) {
-        addTracebackEntry(initEntryName, progress.failedLine);
+        initEntries.add(progress.failedLine);
     }
     PyObject* module = moduleState.module;
     moduleState.module = nullptr;

@@ -19,6 +19,10 @@ struct SourceLine {
 constexpr SourceLine moduleLine{
     1, "\"\"\"calculosVarios, as plain Python: the lines its traceback entries name."};
 
+// Every reported line is below this: the traceback entries keep their code
+// objects in tables of this many lines.
+constexpr int listingLineLimit = 64;
+
 // No line of the listing: the line a failure would be reported at while
 // nothing has failed.  Never reported.
 constexpr SourceLine noLine{0, nullptr};

@@ -12,14 +12,14 @@
 namespace calculosVarios {
 namespace {
 
-const char entryName[] =
-    "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.comprobacionArgumentosBoolean";
+TracebackEntries entries{
+    "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.comprobacionArgumentosBoolean"};
 
 const char sizeChangedMessage[] = "dictionary changed size during iteration";
 
 PyObject* fail(SourceLine line)
 {
-    return failAt(entryName, line);
+    return failAt(entries, line);
 }
 
 // A new reference to True or False, as PyBool_FromLong gives it, without the

@@ -23,11 +23,12 @@ namespace calculosVarios {
 namespace lookup {
 namespace {
 
-const char entryName[] = "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.getDatosEconomicosMedidas";
+TracebackEntries entries{
+    "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.getDatosEconomicosMedidas"};
 
 PyObject* fail(SourceLine line)
 {
-    return failAt(entryName, line);
+    return failAt(entries, line);
 }
 
 // ---------------------------------------------------------------------------
@@ -264,7 +265,7 @@ bool convertGeneral(Ref& value, const Conversion& conversion, bool outOfMemory)
     }
 
     // except: catches every exception, after its traceback entry.
-    failAt(entryName, conversion.line);
+    failAt(entries, conversion.line);
     HandledException caught;
     if (!takeException(caught)) {
         setHandledException(threadState, saved);
