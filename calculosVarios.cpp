@@ -6,6 +6,7 @@
 #include "functions/check.h"
 #include "functions/check/sourceLines.h"
 #include "functions/lookup.h"
+#include "functions/lookup/lookupState.h"
 #include "functions/lookup/sourceLines.h"
 #include "module/moduleState.h"
 #include "module/sourceLines.h"
@@ -31,9 +32,18 @@ const char versionWarningFormat[] =
 // one afterwards, with the qualified module name as their module.
 PyMethodDef noMethods[] = {{nullptr, nullptr, 0, nullptr}};
 
-// The module's constant texts: unicode texts that the lookup compares with and
-// binds as defaults, and names, as interned str, that find dictionary entries
-// by identity.
+// The names that only initialisation uses, held like the module state.
+struct ModuleNames {
+    PyObject* comprobacionArgumentosBoolean;
+    PyObject* getDatosEconomicosMedidas;
+    PyObject* qualifiedModule;
+    PyObject* test;
+} moduleNames;
+
+// The module's constant texts, made in this order: unicode texts that the
+// lookup compares with and binds as defaults, and names as interned str (the
+// lookup's parameters, which find keyword entries by identity, and the names
+// that initialisation registers and stores).
 enum class TextKind { unicode, internedStr };
 
 struct ConstantText {
@@ -43,20 +53,23 @@ struct ConstantText {
     TextKind kind;
 };
 
-#define CONSTANT_TEXT(target, text, kind) \
-    {&moduleState.target, text, sizeof(text), TextKind::kind}
+#define CONSTANT_TEXT(target, text, kind) {&target, text, sizeof(text), TextKind::kind}
 const ConstantText constantTexts[] = {
-    CONSTANT_TEXT(textInstalaciones, "Instalaciones", unicode),
-    CONSTANT_TEXT(textNuevaDefinicion, "Nueva definici\xc3\xb3n de las instalaciones", unicode),
-    CONSTANT_TEXT(textEmpty, "", unicode),
-    CONSTANT_TEXT(nameComprobacionArgumentosBoolean, "comprobacionArgumentosBoolean", internedStr),
-    CONSTANT_TEXT(nameDatosEconomicosMMCex, "datosEconomicosMMCex", internedStr),
-    CONSTANT_TEXT(nameGetDatosEconomicosMedidas, "getDatosEconomicosMedidas", internedStr),
-    CONSTANT_TEXT(nameNombreConjunto, "nombreConjunto", internedStr),
-    CONSTANT_TEXT(nameNombreMedida, "nombreMedida", internedStr),
-    CONSTANT_TEXT(nameQualifiedModule, "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios",
+    CONSTANT_TEXT(lookup::lookupState.textInstalaciones, "Instalaciones", unicode),
+    CONSTANT_TEXT(lookup::lookupState.textNuevaDefinicion,
+                  "Nueva definici\xc3\xb3n de las instalaciones", unicode),
+    CONSTANT_TEXT(lookup::lookupState.textEmpty, "", unicode),
+    CONSTANT_TEXT(moduleNames.comprobacionArgumentosBoolean, "comprobacionArgumentosBoolean",
                   internedStr),
-    CONSTANT_TEXT(nameTest, "__test__", internedStr),
+    CONSTANT_TEXT(lookup::lookupState.nameDatosEconomicosMMCex, "datosEconomicosMMCex",
+                  internedStr),
+    CONSTANT_TEXT(moduleNames.getDatosEconomicosMedidas, "getDatosEconomicosMedidas",
+                  internedStr),
+    CONSTANT_TEXT(lookup::lookupState.nameNombreConjunto, "nombreConjunto", internedStr),
+    CONSTANT_TEXT(lookup::lookupState.nameNombreMedida, "nombreMedida", internedStr),
+    CONSTANT_TEXT(moduleNames.qualifiedModule,
+                  "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios", internedStr),
+    CONSTANT_TEXT(moduleNames.test, "__test__", internedStr),
 };
 #undef CONSTANT_TEXT
 
@@ -67,9 +80,9 @@ struct ExposedFunction {
 };
 
 const ExposedFunction exposedFunctions[] = {
-    {&getDatosEconomicosMedidasRecord, &moduleState.nameGetDatosEconomicosMedidas,
+    {&getDatosEconomicosMedidasRecord, &moduleNames.getDatosEconomicosMedidas,
      lookup::lookupDefinitionLine.number},
-    {&comprobacionArgumentosBooleanRecord, &moduleState.nameComprobacionArgumentosBoolean,
+    {&comprobacionArgumentosBooleanRecord, &moduleNames.comprobacionArgumentosBoolean,
      checkDefinitionLine.number},
 };
 
@@ -184,26 +197,26 @@ bool initialise(InitProgress& progress)
     if (noMatch == nullptr) {
         return false;
     }
-    keep(moduleState.noMatchTriple, noMatch);
+    keep(lookup::lookupState.noMatchTriple, noMatch);
 
     failedLine = lookup::lookupDefinitionLine.number;
     PyObject* defaultList = PyList_New(0);
     if (defaultList == nullptr) {
         return false;
     }
-    keep(moduleState.defaultMeasureList, defaultList);
+    keep(lookup::lookupState.defaultMeasureList, defaultList);
 
     for (const ExposedFunction& function : exposedFunctions) {
         failedLine = function.definitionLine;
         Ref object = Ref::steal(
-            PyCFunction_NewEx(function.record, nullptr, moduleState.nameQualifiedModule));
+            PyCFunction_NewEx(function.record, nullptr, moduleNames.qualifiedModule));
         if (!storeInModule(*function.name, std::move(object))) {
             return false;
         }
     }
 
     failedLine = moduleLine.number;
-    return storeInModule(moduleState.nameTest, Ref::steal(PyDict_New()));
+    return storeInModule(moduleNames.test, Ref::steal(PyDict_New()));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
         return false;
     }
     PyObject* const defaults[parameterCount] = {
-        moduleState.defaultMeasureList, moduleState.textEmpty, moduleState.textEmpty};
+        lookupState.defaultMeasureList, lookupState.textEmpty, lookupState.textEmpty};
     for (Py_ssize_t i = 0; i < parameterCount; ++i) {
         bound.bindBorrowed(i, i < positional ? PyTuple_GET_ITEM(args, i) : defaults[i]);
     }
@@ -29,9 +29,9 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
     // The argument-name list.  The common call spells its keywords as these
     // names, and the interned names find them without visiting the dictionary.
     PyObject* const names[parameterCount] = {
-        moduleState.nameDatosEconomicosMMCex,
-        moduleState.nameNombreMedida,
-        moduleState.nameNombreConjunto,
+        lookupState.nameDatosEconomicosMMCex,
+        lookupState.nameNombreMedida,
+        lookupState.nameNombreConjunto,
     };
     // PyDict_Size, read in place for any dictionary.
     Py_ssize_t remaining =

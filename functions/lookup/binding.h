@@ -3,8 +3,8 @@
 // keyword lookups of its common calls.
 #pragma once
 
+#include "functions/lookup/lookupState.h"
 #include "module/binding.h"
-#include "module/moduleState.h"
 #include "module/ref.h"
 
 namespace calculosVarios {
@@ -88,9 +88,9 @@ inline bool findLookupKeywords(PyObject* args, PyObject* kwds, PyObject* (&value
         || reinterpret_cast<PyDictObject*>(kwds)->ma_used != 3) {
         return false;
     }
-    return foundInline(kwds, moduleState.nameDatosEconomicosMMCex, values[0])
-        && foundInline(kwds, moduleState.nameNombreMedida, values[1])
-        && foundInline(kwds, moduleState.nameNombreConjunto, values[2]);
+    return foundInline(kwds, lookupState.nameDatosEconomicosMMCex, values[0])
+        && foundInline(kwds, lookupState.nameNombreMedida, values[1])
+        && foundInline(kwds, lookupState.nameNombreConjunto, values[2]);
 }
 
 } // namespace lookup

@@ -11,12 +11,12 @@
 #include "functions/lookup.h"
 
 #include "functions/lookup/binding.h"
+#include "functions/lookup/lookupState.h"
 #include "functions/lookup/plainNumber.h"
 #include "functions/lookup/rowPass.h"
 #include "functions/lookup/sourceLines.h"
 #include "functions/lookup/textCompare.h"
 #include "module/comparison.h"
-#include "module/moduleState.h"
 #include "module/traceback.h"
 
 namespace calculosVarios {
@@ -117,7 +117,7 @@ int rowKindIs(PyObject* mm, int op)
     if (!kind) {
         return -1;
     }
-    return textTest(kind.get(), moduleState.textInstalaciones, op);
+    return textTest(kind.get(), lookupState.textInstalaciones, op);
 }
 
 // `name == mm[k]`.
@@ -149,7 +149,7 @@ int secondRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
 {
     int holds = rowKindIs(mm, Py_EQ);
     if (holds > 0) {
-        holds = textTest(nombreMedida, moduleState.textNuevaDefinicion, Py_EQ);
+        holds = textTest(nombreMedida, lookupState.textNuevaDefinicion, Py_EQ);
     }
     if (holds > 0) {
         holds = nameEqualsItem(nombreConjunto, mm, 1);
@@ -428,7 +428,7 @@ CALCULOSVARIOS_HOT_INLINE bool matchedInPlace(PyObject* row, PyObject*& result)
 
 PyObject* noMatch()
 {
-    return Ref::borrow(moduleState.noMatchTriple).release();
+    return Ref::borrow(lookupState.noMatchTriple).release();
 }
 
 // Row `position` of an exact list or tuple that has it.
@@ -622,7 +622,7 @@ PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kw
             return lookUp(PyTuple_GET_ITEM(args, 0), PyTuple_GET_ITEM(args, 1),
                           PyTuple_GET_ITEM(args, 2));
         }
-        if (given == 0 && Py_SIZE(moduleState.defaultMeasureList) == 0) {
+        if (given == 0 && Py_SIZE(lookupState.defaultMeasureList) == 0) {
             return noMatch();
         }
     }

@@ -18,10 +18,10 @@
 // The walk then takes its own references to the row it stopped at.
 #pragma once
 
+#include "functions/lookup/lookupState.h"
 #include "functions/lookup/sourceLines.h"
 #include "functions/lookup/textCompare.h"
 #include "module/comparison.h"
-#include "module/moduleState.h"
 
 namespace calculosVarios {
 namespace lookup {
@@ -110,7 +110,7 @@ inline TextAnswer RowPass::medidaIsNuevaDefinicion(Encoding& encoding)
         return medidaIsNuevaDefinicion_;
     }
     TextAnswer answer =
-        inlineConstantEquals(names_.nombreMedida, moduleState.textNuevaDefinicion, encoding);
+        inlineConstantEquals(names_.nombreMedida, lookupState.textNuevaDefinicion, encoding);
     // A byte string's answer depends on the default encoding of the moment.
     if (names_.medidaLength >= 0 || names_.nombreMedida == Py_None) {
         medidaIsNuevaDefinicion_ = answer;
@@ -145,7 +145,7 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const N
     PyObject* kind = items[2];
     if (kind != pass.lastKind) {
         TextAnswer installations =
-            inlineConstantEquals(kind, moduleState.textInstalaciones, pass.encoding);
+            inlineConstantEquals(kind, lookupState.textInstalaciones, pass.encoding);
         if (installations == TextAnswer::notInline) {
             return Verdict::stepByStep;
         }
