@@ -70,12 +70,15 @@ def read_text(name):
 
 
 def headers():
-    """The headers beside the sources: a change to one rebuilds the module."""
+    """The headers in the folders of the sources and below them: a change to
+    one rebuilds the module."""
     found = []
-    for folder in sorted(set(os.path.dirname(source) for source in read_list('sources.txt'))):
-        for name in sorted(os.listdir(os.path.join(HERE, folder))):
-            if name.endswith('.h'):
-                found.append(folder + '/' + name)
+    tops = set(source.split('/')[0] for source in read_list('sources.txt') if '/' in source)
+    for top in sorted(tops):
+        for folder, _, names in sorted(os.walk(os.path.join(HERE, top))):
+            for name in sorted(names):
+                if name.endswith('.h'):
+                    found.append(os.path.relpath(os.path.join(folder, name), HERE))
     return found
 
 

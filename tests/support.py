@@ -22,19 +22,23 @@ FAULT_SHIM = os.environ.get('CALCULOSVARIOS_FAULT_SHIM', '')
 
 SOURCE_DIR = os.environ.get('CALCULOSVARIOS_SOURCE_DIR',
                             os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-LINES_HEADER = os.path.join(SOURCE_DIR, 'module', 'sourceLines.h')
+LINE_HEADERS = [os.path.join(SOURCE_DIR, *path) for path in [
+    ('module', 'sourceLines.h'), ('functions', 'lookup', 'sourceLines.h'),
+    ('functions', 'check', 'sourceLines.h')]]
 LISTING = os.path.join(SOURCE_DIR, 'functions', 'calculosVarios.listing.py')
 
 
 def _source_lines():
-    """The module's reported lines as module/sourceLines.h names them:
-    {name: (number, statement)}, names without their 'Line' ending."""
-    text = open(LINES_HEADER).read()
+    """The module's reported lines as the line headers name them:
+    {name: (number, statement)}, names without their 'Line' ending.  noLine,
+    line 0, is no line of the listing."""
+    text = ''.join(open(header).read() for header in LINE_HEADERS)
     lines = {}
     for name, body in re.findall(r'constexpr SourceLine (\w+)Line\{(.*?)\};', text, re.S):
         number, rest = body.split(',', 1)
         statement = ''.join(re.findall(r'"((?:[^"\\]|\\.)*)"', rest)).replace('\\"', '"')
-        lines[name] = (int(number), statement)
+        if int(number) != 0:
+            lines[name] = (int(number), statement)
     return lines
 
 

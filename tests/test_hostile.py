@@ -350,35 +350,60 @@ class UnnormalisedConversionErrors(ModuleTestCase):
                                  lookup, [row], u'A', u'B')
 
 
-IDNA_CHILD = '''
-import sys
+ENCODING_CHILD = '''
+import codecs, sys
+
+
+def refuse(text, errors='strict'):
+    raise UnicodeEncodeError('decodeonly', text, 0, len(text), 'decodes only')
+
+
+def search(name):
+    if name == 'decodeonly':
+        return codecs.CodecInfo(refuse, codecs.ascii_decode, name=name)
+
+codecs.register(search)
 reload(sys)
-sys.setdefaultencoding('idna')
+sys.setdefaultencoding(%r)
 import calculosVarios
 
-for key in %r:
+for positional, key in %r:
     try:
-        calculosVarios.getDatosEconomicosMedidas(**{key: 1})
+        calculosVarios.getDatosEconomicosMedidas(*positional, **{key: 1})
     except Exception as error:
         print '%%s: %%s' %% (type(error).__name__, error)
 '''
 
+UNEXPECTED = "TypeError: getDatosEconomicosMedidas() got an unexpected keyword argument '%s'"
+MULTIPLE = "TypeError: getDatosEconomicosMedidas() got multiple values for keyword argument '%s'"
+
 
 class KeywordTextWithoutEscapes(unittest.TestCase):
-    """Under a default encoding whose codec knows no backslash escapes, an
-    unexpected keyword is named by its encoding, and by ASCII escapes only
-    where the encoding fails."""
+    """Under a default encoding whose codec knows no backslash escapes, a
+    keyword in a call error is named by its encoding, and by ASCII escapes
+    only where the encoding fails; so under one that cannot encode at all."""
 
-    def test_table(self):
-        unexpected = ("TypeError: getDatosEconomicosMedidas() got an unexpected keyword "
-                      "argument '%s'")
-        cases = [(u'bogus', 'bogus'),
-                 (u'b\xf6gus', 'xn--bgus-5qa'),
-                 # labels of more than 63 characters cannot be encoded
-                 (u'x' * 64, 'x' * 64),
-                 (u'\xf6' * 64, '\\xf6' * 50)]
-        assertChildPrints(self, IDNA_CHILD % [key for key, _ in cases],
-                          [unexpected % text for _, text in cases])
+    def assertKeywordTexts(self, encoding, cases):
+        assertChildPrints(self, ENCODING_CHILD % (encoding, [(p, key) for p, key, _ in cases]),
+                          [line for _, _, line in cases])
+
+    def test_idna(self):
+        self.assertKeywordTexts('idna', [
+            ((), u'bogus', UNEXPECTED % 'bogus'),
+            ((), u'b\xf6gus', UNEXPECTED % 'xn--bgus-5qa'),
+            # labels of more than 63 characters cannot be encoded
+            ((), u'x' * 64, UNEXPECTED % ('x' * 64)),
+            ((), u'\xf6' * 64, UNEXPECTED % ('\\xf6' * 50)),
+            (([],), u'datosEconomicosMMCex', MULTIPLE % 'datosEconomicosMMCex')])
+
+    def test_a_codec_that_decodes_only(self):
+        # The keys still compare with the parameter names, which decode.
+        self.assertKeywordTexts('decodeonly', [
+            ((), u'bogus', UNEXPECTED % 'bogus'),
+            ((), u'b\xf6gus', UNEXPECTED % 'b\\xf6gus'),
+            (([],), u'datosEconomicosMMCex', MULTIPLE % 'datosEconomicosMMCex'),
+            (([], u'A'), u'nombreMedida', MULTIPLE % 'nombreMedida'),
+            (([],), 'datosEconomicosMMCex', MULTIPLE % 'datosEconomicosMMCex')])
 
 
 if __name__ == '__main__':

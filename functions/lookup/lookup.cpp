@@ -10,24 +10,26 @@
 
 #include "functions/lookup.h"
 
+#include "functions/lookup/binding.h"
+#include "functions/lookup/lookupState.h"
 #include "functions/lookup/plainNumber.h"
 #include "functions/lookup/rowItems.h"
 #include "functions/lookup/rowPass.h"
+#include "functions/lookup/sourceLines.h"
 #include "functions/lookup/textCompare.h"
-#include "module/binding.h"
-#include "module/moduleState.h"
-#include "module/sourceLines.h"
+#include "module/comparison.h"
 #include "module/traceback.h"
 
 namespace calculosVarios {
 namespace lookup {
 namespace {
 
-const char entryName[] = "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.getDatosEconomicosMedidas";
+TracebackEntries entries{
+    "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.getDatosEconomicosMedidas"};
 
 PyObject* fail(SourceLine line)
 {
-    return failAt(entryName, line);
+    return failAt(entries, line);
 }
 
 // ---------------------------------------------------------------------------
@@ -85,7 +87,7 @@ int rowKindIs(PyObject* mm, int op)
     if (!kind) {
         return -1;
     }
-    return textTest(kind.get(), moduleState.textInstalaciones, op);
+    return textTest(kind.get(), lookupState.textInstalaciones, op);
 }
 
 // `name == mm[k]`.
@@ -117,7 +119,7 @@ int secondRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
 {
     int holds = rowKindIs(mm, Py_EQ);
     if (holds > 0) {
-        holds = textTest(nombreMedida, moduleState.textNuevaDefinicion, Py_EQ);
+        holds = textTest(nombreMedida, lookupState.textNuevaDefinicion, Py_EQ);
     }
     if (holds > 0) {
         holds = nameEqualsItem(nombreConjunto, mm, 1);
@@ -197,7 +199,7 @@ bool convertGeneral(Ref& value, const Conversion& conversion, bool outOfMemory)
     }
 
     // except: catches every exception, after its traceback entry.
-    failAt(entryName, conversion.line);
+    failAt(entries, conversion.line);
     HandledException caught;
     if (!takeException(caught)) {
         setHandledException(threadState, saved);
@@ -353,7 +355,7 @@ CALCULOSVARIOS_HOT_INLINE bool matchedInPlace(PyObject* row, Ref& triple)
 
 PyObject* noMatch()
 {
-    return Ref::borrow(moduleState.noMatchTriple).release();
+    return Ref::borrow(lookupState.noMatchTriple).release();
 }
 
 // Row `position` of an exact list or tuple that has it.
@@ -509,7 +511,7 @@ PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kw
             return lookUp(PyTuple_GET_ITEM(args, 0), PyTuple_GET_ITEM(args, 1),
                           PyTuple_GET_ITEM(args, 2));
         }
-        if (given == 0 && Py_SIZE(moduleState.defaultMeasureList) == 0) {
+        if (given == 0 && Py_SIZE(lookupState.defaultMeasureList) == 0) {
             return noMatch();
         }
     }

@@ -29,10 +29,11 @@
 // row from an iterator) under the same rules, and may also answer missed.
 #pragma once
 
+#include "functions/lookup/lookupState.h"
 #include "functions/lookup/rowItems.h"
+#include "functions/lookup/sourceLines.h"
 #include "functions/lookup/textCompare.h"
-#include "module/moduleState.h"
-#include "module/sourceLines.h"
+#include "module/comparison.h"
 
 namespace calculosVarios {
 namespace lookup {
@@ -202,14 +203,14 @@ inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
 CALCULOSVARIOS_NOINLINE inline TextAnswer otherKindIsInstalaciones(PyObject* kind,
                                                                   DefaultEncoding& encoding)
 {
-    return inlineConstantEquals(kind, moduleState.textInstalaciones, encoding);
+    return inlineConstantEquals(kind, lookupState.textInstalaciones, encoding);
 }
 
 CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind,
                                                                  DefaultEncoding& encoding)
 {
     if (isExactUnicode(kind)
-        && PyUnicode_GET_SIZE(kind) != PyUnicode_GET_SIZE(moduleState.textInstalaciones)) {
+        && PyUnicode_GET_SIZE(kind) != PyUnicode_GET_SIZE(lookupState.textInstalaciones)) {
         return TextAnswer::unequal;
     }
     return otherKindIsInstalaciones(kind, encoding);
@@ -244,7 +245,7 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row,
     if (installations) {
         if (pass.medidaIsNuevaDefinicion == TextAnswer::notInline) {
             pass.medidaIsNuevaDefinicion = inlineConstantEquals(
-                medida.object, moduleState.textNuevaDefinicion, encoding);
+                medida.object, lookupState.textNuevaDefinicion, encoding);
             if (pass.medidaIsNuevaDefinicion == TextAnswer::notInline) {
                 return Verdict::needsSteps;
             }

@@ -7,6 +7,7 @@
 // row pass and the comparisons it calls stay in one unit and are inlined.
 #pragma once
 
+#include "module/compiler.h"
 #include "module/ref.h"
 
 #include <cstdint>
@@ -14,14 +15,6 @@
 
 namespace calculosVarios {
 namespace lookup {
-
-// The comparisons of the row pass are worth inlining whatever the compiler's
-// own estimate.
-#if defined(_MSC_VER)
-#define CALCULOSVARIOS_HOT_INLINE __forceinline
-#else
-#define CALCULOSVARIOS_HOT_INLINE inline __attribute__((always_inline))
-#endif
 
 enum class TextAnswer { unequal, equal, notInline };
 
