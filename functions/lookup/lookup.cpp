@@ -321,12 +321,12 @@ CALCULOSVARIOS_HOT_INLINE bool floatInPlace(Ref& local, PyObject* value, PlainNu
 // hold nothing yet (the first row), read in place: no assignment of a local
 // releases anything then.  When the row's three values are plain numbers, no
 // conversion can fail or run caller code, so the statements from the reads
-// to the return come down to the triple of their floats.  Across the triple's
-// allocation, which may start a collection that runs caller code, the call
-// holds what the locals would: the row and the three values.  False, with
-// nothing run or changed, when the row needs the story's own steps; a float
-// that cannot be made leaves the row to them too, which meet the shortage in
-// their own way.  True with `triple` the result, or empty where it failed.
+// to the return come down to the triple of their floats, which the locals
+// hold, with the row, across the triple's allocation (it may start a
+// collection that runs caller code).  False, with nothing run or changed,
+// when the row needs the story's own steps; a float that cannot be made
+// leaves the row to them too, which meet the shortage in their own way.  True
+// with `triple` the result, or empty where it failed.
 CALCULOSVARIOS_HOT_INLINE bool matchedInPlace(PyObject* row, Ref& triple)
 {
     PyObject* const* items;

@@ -153,6 +153,8 @@ private:
     enum class Verdict { missed, matched, needsSteps, firstRuleFailed, secondRuleFailed };
 
     static bool releasesNothing(const LocalObjects& held);
+    PassStop passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
+                      DefaultEncoding& encoding) const;
     static TextAnswer kindIsInstalaciones(PyObject* kind, DefaultEncoding& encoding);
     static PassStop stopAt(Verdict verdict, Py_ssize_t row);
     static Verdict judge(PyObject* row, const SearchedName& medida, PyObject* nombreConjunto,
@@ -275,18 +277,13 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row,
     return set == TextAnswer::equal ? Verdict::matched : Verdict::missed;
 }
 
-// Apart from the walk, so that the loop has the registers to itself.
-CALCULOSVARIOS_NOINLINE inline PassStop RowPass::passOver(PyObject* sequence,
-                                                          Py_ssize_t from,
-                                                          const LocalObjects& held) const
+// The rows after the first one judged, apart from the walk, so that the loop
+// has the registers to itself.
+CALCULOSVARIOS_NOINLINE inline PassStop RowPass::passRest(PyObject* sequence, Py_ssize_t from,
+                                                          Pass pass,
+                                                          DefaultEncoding& encoding) const
 {
-    // Before the first row the locals hold nothing; afterwards mm is set.
-    if (!ComparisonGate::passable() || (held.objects[0] != nullptr && !releasesNothing(held))) {
-        return {PassStop::Why::needsSteps, from, noLine};
-    }
     const SearchedName medida(nombreMedida_);
-    Pass pass;
-    DefaultEncoding encoding;
     PyObject* const* rows = PyList_CheckExact(sequence)
         ? reinterpret_cast<PyListObject*>(sequence)->ob_item
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
@@ -298,6 +295,26 @@ CALCULOSVARIOS_NOINLINE inline PassStop RowPass::passOver(PyObject* sequence,
         }
     }
     return {PassStop::Why::passedEnd, end - rows, noLine};
+}
+
+// The first row in the walk, so that a table whose first row stops the pass
+// pays for none of the loop's set-up.
+CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssize_t from,
+                                                     const LocalObjects& held) const
+{
+    // Before the first row the locals hold nothing; afterwards mm is set.
+    if (!ComparisonGate::passable() || (held.objects[0] != nullptr && !releasesNothing(held))) {
+        return {PassStop::Why::needsSteps, from, noLine};
+    }
+    Pass pass;
+    DefaultEncoding encoding;
+    PyObject* const first = PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, from)
+                                                        : PyTuple_GET_ITEM(sequence, from);
+    Verdict verdict = judge(first, SearchedName(nombreMedida_), nombreConjunto_, pass, encoding);
+    if (verdict != Verdict::missed) {
+        return stopAt(verdict, from);
+    }
+    return passRest(sequence, from + 1, pass, encoding);
 }
 
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
