@@ -61,5 +61,29 @@ CALCULOSVARIOS_HOT_INLINE bool sixItemsOf(PyObject* row, PyObject* const*& items
     return false;
 }
 
+// The same, asking first whether the row is of the type `Likely` (a list or a
+// tuple): the rows of one table tend to be of one type.
+template <class Likely>
+CALCULOSVARIOS_HOT_INLINE bool sixItemsOf(PyObject* row, PyObject* const*& items);
+
+template <>
+CALCULOSVARIOS_HOT_INLINE bool sixItemsOf<PyListObject>(PyObject* row, PyObject* const*& items)
+{
+    return sixItemsOf(row, items);
+}
+
+template <>
+CALCULOSVARIOS_HOT_INLINE bool sixItemsOf<PyTupleObject>(PyObject* row, PyObject* const*& items)
+{
+    if (PyTuple_CheckExact(row)) {
+        if (PyTuple_GET_SIZE(row) < 6) {
+            return false;
+        }
+        items = reinterpret_cast<PyTupleObject*>(row)->ob_item;
+        return true;
+    }
+    return sixItemsOf(row, items);
+}
+
 } // namespace lookup
 } // namespace calculosVarios

@@ -153,10 +153,12 @@ private:
     enum class Verdict { missed, matched, needsSteps, firstRuleFailed, secondRuleFailed };
 
     static bool releasesNothing(const LocalObjects& held);
+    template <class LikelyRow>
     PassStop passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
                       DefaultEncoding& encoding) const;
     static TextAnswer kindIsInstalaciones(PyObject* kind, DefaultEncoding& encoding);
     static PassStop stopAt(Verdict verdict, Py_ssize_t row);
+    template <class LikelyRow = PyListObject>
     static Verdict judge(PyObject* row, const SearchedName& medida, PyObject* nombreConjunto,
                          Pass& pass, DefaultEncoding& encoding);
 
@@ -221,13 +223,14 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind
 // Both rules, each stopping at its first false test, for a row read in place.
 // A text test of the row kind or of nombreMedida against a constant enters no
 // recursion level; the rich comparisons of the names with items 0 and 1 do.
+template <class LikelyRow>
 CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row,
                                                          const SearchedName& medida,
                                                          PyObject* nombreConjunto,
                                                          Pass& pass, DefaultEncoding& encoding)
 {
     PyObject* const* items;
-    if (!sixItemsOf(row, items)) {
+    if (!sixItemsOf<LikelyRow>(row, items)) {
         return Verdict::needsSteps;
     }
     // The rule that does not fit the row kind stops at its first test.
@@ -278,10 +281,11 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row,
 }
 
 // The rows after the first one judged, apart from the walk, so that the loop
-// has the registers to itself.
-CALCULOSVARIOS_NOINLINE inline PassStop RowPass::passRest(PyObject* sequence, Py_ssize_t from,
-                                                          Pass pass,
-                                                          DefaultEncoding& encoding) const
+// has the registers to itself; the type of the first row judged is the one
+// asked for first.
+template <class LikelyRow>
+CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
+                                                   DefaultEncoding& encoding) const
 {
     const SearchedName medida(nombreMedida_);
     PyObject* const* rows = PyList_CheckExact(sequence)
@@ -289,7 +293,7 @@ CALCULOSVARIOS_NOINLINE inline PassStop RowPass::passRest(PyObject* sequence, Py
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
     PyObject* const* const end = rows + Py_SIZE(sequence);
     for (PyObject* const* row = rows + from; row != end; ++row) {
-        Verdict verdict = judge(*row, medida, nombreConjunto_, pass, encoding);
+        Verdict verdict = judge<LikelyRow>(*row, medida, nombreConjunto_, pass, encoding);
         if (verdict != Verdict::missed) {
             return stopAt(verdict, row - rows);
         }
@@ -314,7 +318,8 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
     if (verdict != Verdict::missed) {
         return stopAt(verdict, from);
     }
-    return passRest(sequence, from + 1, pass, encoding);
+    return PyTuple_CheckExact(first) ? passRest<PyTupleObject>(sequence, from + 1, pass, encoding)
+                                     : passRest<PyListObject>(sequence, from + 1, pass, encoding);
 }
 
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
