@@ -19,9 +19,8 @@ const char moduleName[] = "calculosVarios";
 const char qualifiedModuleName[] = "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios";
 const char initEntryName[] = "init pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios";
 TracebackEntries initEntries{initEntryName};
-const char moduleDoc[] =
-    "\nCreated on 12 de jun. de 2017\n\n"
-    "Calculos varios sobre los datos economicos de las medidas de mejora\n";
+const char moduleDoc[] = "\nCreated on 12 de jun. de 2017\n\n"
+                         "Calculos varios sobre los datos economicos de las medidas de mejora\n";
 
 const char builtForVersionFormat[] = "%d.%d";
 const char runningVersionFormat[] = "%s";
@@ -49,11 +48,14 @@ enum class TextKind { unicode, internedStr };
 struct ConstantText {
     PyObject** target;
     const char* text;
-    Py_ssize_t size;  // bytes, the closing NUL counted
+    Py_ssize_t size; // bytes, the closing NUL counted
     TextKind kind;
 };
 
-#define CONSTANT_TEXT(target, text, kind) {&target, text, sizeof(text), TextKind::kind}
+#define CONSTANT_TEXT(target, text, kind)                                                          \
+    {                                                                                              \
+        &target, text, sizeof(text), TextKind::kind                                                \
+    }
 const ConstantText constantTexts[] = {
     CONSTANT_TEXT(lookup::lookupState.textInstalaciones, "Instalaciones", unicode),
     CONSTANT_TEXT(lookup::lookupState.textNuevaDefinicion,
@@ -63,8 +65,7 @@ const ConstantText constantTexts[] = {
                   internedStr),
     CONSTANT_TEXT(lookup::lookupState.nameDatosEconomicosMMCex, "datosEconomicosMMCex",
                   internedStr),
-    CONSTANT_TEXT(moduleNames.getDatosEconomicosMedidas, "getDatosEconomicosMedidas",
-                  internedStr),
+    CONSTANT_TEXT(moduleNames.getDatosEconomicosMedidas, "getDatosEconomicosMedidas", internedStr),
     CONSTANT_TEXT(lookup::lookupState.nameNombreConjunto, "nombreConjunto", internedStr),
     CONSTANT_TEXT(lookup::lookupState.nameNombreMedida, "nombreMedida", internedStr),
     CONSTANT_TEXT(moduleNames.qualifiedModule,
@@ -164,8 +165,8 @@ bool initialise(InitProgress& progress)
     keep(moduleState.emptyStr, emptyStr);
 
     // Module creation lends its reference; the state takes one of its own.
-    PyObject* module = Py_InitModule4(moduleName, noMethods, moduleDoc, nullptr,
-                                      PYTHON_API_VERSION);
+    PyObject* module =
+        Py_InitModule4(moduleName, noMethods, moduleDoc, nullptr, PYTHON_API_VERSION);
     if (module == nullptr) {
         return false;
     }
@@ -208,8 +209,8 @@ bool initialise(InitProgress& progress)
 
     for (const ExposedFunction& function : exposedFunctions) {
         failedLine = function.definitionLine;
-        Ref object = Ref::steal(
-            PyCFunction_NewEx(function.record, nullptr, moduleNames.qualifiedModule));
+        Ref object =
+            Ref::steal(PyCFunction_NewEx(function.record, nullptr, moduleNames.qualifiedModule));
         if (!storeInModule(*function.name, std::move(object))) {
             return false;
         }

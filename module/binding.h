@@ -17,8 +17,8 @@ void raiseKeywordType(const char* function);
 
 // A function's named parameters, as its binding and its call errors name them.
 struct Parameters {
-    const char* function;    // the function's name in the call errors
-    PyObject* const* names;  // interned str, in the parameters' order
+    const char* function;   // the function's name in the call errors
+    PyObject* const* names; // interned str, in the parameters' order
     Py_ssize_t count;
 };
 

@@ -40,14 +40,23 @@ inline bool enterComparison()
 // (USE_STACKCHECK), every entry counts, and each one is made.
 struct ComparisonGate {
 #ifdef USE_STACKCHECK
-    static bool passable() { return true; }
-    static bool enter() { return enterComparison(); }
+    static bool passable()
+    {
+        return true;
+    }
+    static bool enter()
+    {
+        return enterComparison();
+    }
 #else
     static bool passable()
     {
         return _PyThreadState_Current->recursion_depth < _Py_CheckRecursionLimit;
     }
-    static bool enter() { return true; }
+    static bool enter()
+    {
+        return true;
+    }
 #endif
 };
 

@@ -9,8 +9,8 @@ namespace calculosVarios {
 // Each holds a reference of its own, kept until the process ends.
 struct ModuleState {
     PyObject* module;
-    PyObject* moduleDict;  // the globals of the traceback entries' frames
-    PyObject* emptyTuple;  // and these two, the parts of their code objects
+    PyObject* moduleDict; // the globals of the traceback entries' frames
+    PyObject* emptyTuple; // and these two, the parts of their code objects
     PyObject* emptyStr;
 };
 

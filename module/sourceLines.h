@@ -11,7 +11,7 @@ namespace calculosVarios {
 
 struct SourceLine {
     int number;
-    const char* statement;  // as the listing has it, less its indentation
+    const char* statement; // as the listing has it, less its indentation
 };
 
 // The module as a whole: initialisation up to the module's constants, and

@@ -32,7 +32,7 @@ public:
 
 private:
     const char* entryName_;
-    PyObject* codes_[listingLineLimit] = {};  // by line; owned, never released
+    PyObject* codes_[listingLineLimit] = {}; // by line; owned, never released
 };
 
 // The entry of a failure point, so that one reads `return failAt(entries,

@@ -170,7 +170,7 @@ PlainAnswer answerPlainKeywords(PyObject* kwds)
 CALCULOSVARIOS_NOINLINE PyObject* bindAndCheck(PyObject* args, PyObject* kwds)
 {
     if (!acceptCheckArguments(args, kwds)) {
-        return nullptr;  // binding failures add no traceback entry
+        return nullptr; // binding failures add no traceback entry
     }
     Ref kwargs = copyCheckKeywords(kwds);
     if (!kwargs) {

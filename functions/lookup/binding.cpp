@@ -17,8 +17,8 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
         raiseArgumentCount(functionName, "at most", parameterCount, positional);
         return false;
     }
-    PyObject* const defaults[parameterCount] = {
-        lookupState.defaultMeasureList, lookupState.textEmpty, lookupState.textEmpty};
+    PyObject* const defaults[parameterCount] = {lookupState.defaultMeasureList,
+                                                lookupState.textEmpty, lookupState.textEmpty};
     for (Py_ssize_t i = 0; i < parameterCount; ++i) {
         bound.bindBorrowed(i, i < positional ? PyTuple_GET_ITEM(args, i) : defaults[i]);
     }
@@ -48,8 +48,7 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
         }
     }
     if (remaining > 0) {
-        return scanKeywords({functionName, names, parameterCount}, kwds, positional,
-                            bound.slots());
+        return scanKeywords({functionName, names, parameterCount}, kwds, positional, bound.slots());
     }
     return true;
 }

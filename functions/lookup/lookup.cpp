@@ -131,8 +131,8 @@ int secondRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
 // The guarded conversions: try: value = float(value) / except: value = None.
 
 struct Conversion {
-    SourceLine line;        // float(value)
-    SourceLine exceptLine;  // its bare except clause
+    SourceLine line;       // float(value)
+    SourceLine exceptLine; // its bare except clause
 };
 
 struct HandledException {
@@ -222,7 +222,7 @@ CALCULOSVARIOS_HOT_INLINE bool convertGuarded(Ref& value, const Conversion& conv
     double number;
     switch (plainNumber(value.get(), number)) {
     case PlainNumber::isFloat:
-        return true;  // the row's object stays
+        return true; // the row's object stays
     case PlainNumber::number: {
         Ref converted = Ref::steal(PyFloat_FromDouble(number));
         if (!converted) {
@@ -302,7 +302,7 @@ PyObject* matched(Locals& locals)
     if (!convertGuarded(locals.vidaUtil, vidaUtilConversion)
         || !convertGuarded(locals.inversion, inversionConversion)
         || !convertGuarded(locals.costeMantenimiento, costeMantenimientoConversion)) {
-        return nullptr;  // the conversion has added its traceback entry
+        return nullptr; // the conversion has added its traceback entry
     }
     return resultTriple(locals);
 }
@@ -312,8 +312,8 @@ PyObject* matched(Locals& locals)
 CALCULOSVARIOS_HOT_INLINE bool floatInPlace(Ref& local, PyObject* value, PlainNumber plain,
                                             double number)
 {
-    local = plain == PlainNumber::isFloat ? Ref::borrow(value)
-                                          : Ref::steal(PyFloat_FromDouble(number));
+    local =
+        plain == PlainNumber::isFloat ? Ref::borrow(value) : Ref::steal(PyFloat_FromDouble(number));
     return static_cast<bool>(local);
 }
 
@@ -369,7 +369,7 @@ PyObject* rowAt(PyObject* sequence, Py_ssize_t position)
 struct RowEnd {
     enum class What { missed, matched, failed };
     What what;
-    SourceLine line;  // of the rule that failed
+    SourceLine line; // of the rule that failed
 };
 
 // if (first rule or second rule): the row in the locals, step by step.
@@ -464,7 +464,7 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByIterator(PyObject* datosEconomicosMMCex,
                 if (!PyErr_ExceptionMatches(PyExc_StopIteration)) {
                     return fail(walkLine);
                 }
-                PyErr_Clear();  // the iterator's end
+                PyErr_Clear(); // the iterator's end
             }
             return noMatch();
         }

@@ -41,8 +41,8 @@ namespace lookup {
 struct PassStop {
     enum class Why { passedEnd, missed, needsSteps, matched, failed };
     Why why;
-    Py_ssize_t row;   // the position where the pass stopped
-    SourceLine line;  // with failed
+    Py_ssize_t row;  // the position where the pass stopped
+    SourceLine line; // with failed
 };
 
 // The objects in the walk's locals as the pass starts: mm and the three values.
@@ -64,9 +64,9 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(PyObject* name, PyObject* it
 {
     if (isExactUnicode(item) && isExactUnicode(name)) {
         Py_ssize_t length = PyUnicode_GET_SIZE(name);
-        return answerOf(PyUnicode_GET_SIZE(item) == length
-                        && sameUnits(PyUnicode_AS_UNICODE(name), PyUnicode_AS_UNICODE(item),
-                                     length));
+        return answerOf(
+            PyUnicode_GET_SIZE(item) == length
+            && sameUnits(PyUnicode_AS_UNICODE(name), PyUnicode_AS_UNICODE(item), length));
     }
     if (isExactStr(item)) {
         if (isExactStr(name)) {
@@ -146,7 +146,7 @@ private:
         // one that is: tables tend to share one object for each row kind.
         PyObject* otherKind = nullptr;
         PyObject* installationsKind = nullptr;
-        TextAnswer medidaIsNuevaDefinicion = TextAnswer::notInline;  // not asked yet
+        TextAnswer medidaIsNuevaDefinicion = TextAnswer::notInline; // not asked yet
     };
 
     // A row's verdict: a PassStop's reasons, the failing rule told apart.
@@ -205,13 +205,13 @@ inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
 // A row kind that the pass has not met yet, against u"Instalaciones": an
 // exact unicode of another length on the spot, the rest apart.
 CALCULOSVARIOS_NOINLINE inline TextAnswer otherKindIsInstalaciones(PyObject* kind,
-                                                                  DefaultEncoding& encoding)
+                                                                   DefaultEncoding& encoding)
 {
     return inlineConstantEquals(kind, lookupState.textInstalaciones, encoding);
 }
 
 CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind,
-                                                                 DefaultEncoding& encoding)
+                                                                  DefaultEncoding& encoding)
 {
     if (isExactUnicode(kind)
         && PyUnicode_GET_SIZE(kind) != PyUnicode_GET_SIZE(lookupState.textInstalaciones)) {
@@ -224,10 +224,9 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind
 // A text test of the row kind or of nombreMedida against a constant enters no
 // recursion level; the rich comparisons of the names with items 0 and 1 do.
 template <class LikelyRow>
-CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row,
-                                                         const SearchedName& medida,
-                                                         PyObject* nombreConjunto,
-                                                         Pass& pass, DefaultEncoding& encoding)
+CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const SearchedName& medida,
+                                                          PyObject* nombreConjunto, Pass& pass,
+                                                          DefaultEncoding& encoding)
 {
     PyObject* const* items;
     if (!sixItemsOf<LikelyRow>(row, items)) {
@@ -249,8 +248,8 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row,
     }
     if (installations) {
         if (pass.medidaIsNuevaDefinicion == TextAnswer::notInline) {
-            pass.medidaIsNuevaDefinicion = inlineConstantEquals(
-                medida.object, lookupState.textNuevaDefinicion, encoding);
+            pass.medidaIsNuevaDefinicion =
+                inlineConstantEquals(medida.object, lookupState.textNuevaDefinicion, encoding);
             if (pass.medidaIsNuevaDefinicion == TextAnswer::notInline) {
                 return Verdict::needsSteps;
             }

@@ -16,11 +16,13 @@ constexpr SourceLine vidaUtilLine{22, "vidaUtil = mm[3]"};
 constexpr SourceLine inversionLine{23, "inversion = mm[4]"};
 constexpr SourceLine costeMantenimientoLine{24, "costeMantenimiento = mm[5]"};
 constexpr SourceLine firstRuleLine{
-    25, "if (text_differs(mm[2], INSTALACIONES) and truth(nombreMedida == mm[0]) and "
-        "truth(nombreConjunto == mm[1]) or"};
+    25,
+    "if (text_differs(mm[2], INSTALACIONES) and truth(nombreMedida == mm[0]) and "
+    "truth(nombreConjunto == mm[1]) or"};
 constexpr SourceLine secondRuleLine{
-    26, "text_equals(mm[2], INSTALACIONES) and text_equals(nombreMedida, NUEVA_DEFINICION) and "
-        "truth(nombreConjunto == mm[1])):"};
+    26,
+    "text_equals(mm[2], INSTALACIONES) and text_equals(nombreMedida, NUEVA_DEFINICION) and "
+    "truth(nombreConjunto == mm[1])):"};
 constexpr SourceLine vidaUtilConversionLine{28, "vidaUtil = float(vidaUtil)"};
 constexpr SourceLine vidaUtilExceptLine{29, "except:"};
 constexpr SourceLine inversionConversionLine{33, "inversion = float(inversion)"};

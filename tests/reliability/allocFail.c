@@ -237,8 +237,8 @@ static PyObject* callFailing(long n, const char* allocator, PyObject* function, 
     return result;
 }
 
-EXPORTED PyObject* cvAllocFailCall(long n, PyObject* function, PyObject* args,
-                                   PyObject* kwargs, int fresh)
+EXPORTED PyObject* cvAllocFailCall(long n, PyObject* function, PyObject* args, PyObject* kwargs,
+                                   int fresh)
 {
     return callFailing(n, NULL, function, args, kwargs, fresh);
 }
@@ -301,7 +301,6 @@ static const char* nearestExport(void* address)
     return found;
 }
 
-
 EXPORTED const char* cvAllocFailCaller(void)
 {
     return nearestExport(failedCaller);
@@ -327,41 +326,41 @@ typedef void* (*AllocateZeroed)(size_t, size_t);
 
 #ifndef _WIN32
 
-#define INTERPRETER_ALLOCATOR(name)                                                          \
-    void* name(size_t size)                                                                  \
-    {                                                                                        \
-        static Allocate next;                                                                \
-        void* block;                                                                         \
-        if (failsNow(SYMBOL_NAME(name), CALLER())) {                                         \
-            return NULL;                                                                     \
-        }                                                                                    \
-        if (next == NULL) {                                                                  \
-            next = (Allocate)dlsym(RTLD_NEXT, SYMBOL_NAME(name));                            \
-        }                                                                                    \
-        ++depth;                                                                             \
-        block = next(size);                                                                  \
-        --depth;                                                                             \
-        return block;                                                                        \
+#define INTERPRETER_ALLOCATOR(name)                                                                \
+    void* name(size_t size)                                                                        \
+    {                                                                                              \
+        static Allocate next;                                                                      \
+        void* block;                                                                               \
+        if (failsNow(SYMBOL_NAME(name), CALLER())) {                                               \
+            return NULL;                                                                           \
+        }                                                                                          \
+        if (next == NULL) {                                                                        \
+            next = (Allocate)dlsym(RTLD_NEXT, SYMBOL_NAME(name));                                  \
+        }                                                                                          \
+        ++depth;                                                                                   \
+        block = next(size);                                                                        \
+        --depth;                                                                                   \
+        return block;                                                                              \
     }
 
 /* spareNested: what the reallocator calls underneath never fails. */
-#define INTERPRETER_REALLOCATOR_SPARING(name, spareNested)                                   \
-    void* name(void* old, size_t size)                                                       \
-    {                                                                                        \
-        static Reallocate next;                                                              \
-        void* block;                                                                         \
-        if (failsNow(SYMBOL_NAME(name), CALLER())) {                                         \
-            return NULL;                                                                     \
-        }                                                                                    \
-        if (next == NULL) {                                                                  \
-            next = (Reallocate)dlsym(RTLD_NEXT, SYMBOL_NAME(name));                          \
-        }                                                                                    \
-        ++depth;                                                                             \
-        spared += spareNested;                                                               \
-        block = next(old, size);                                                             \
-        spared -= spareNested;                                                               \
-        --depth;                                                                             \
-        return block;                                                                        \
+#define INTERPRETER_REALLOCATOR_SPARING(name, spareNested)                                         \
+    void* name(void* old, size_t size)                                                             \
+    {                                                                                              \
+        static Reallocate next;                                                                    \
+        void* block;                                                                               \
+        if (failsNow(SYMBOL_NAME(name), CALLER())) {                                               \
+            return NULL;                                                                           \
+        }                                                                                          \
+        if (next == NULL) {                                                                        \
+            next = (Reallocate)dlsym(RTLD_NEXT, SYMBOL_NAME(name));                                \
+        }                                                                                          \
+        ++depth;                                                                                   \
+        spared += spareNested;                                                                     \
+        block = next(old, size);                                                                   \
+        spared -= spareNested;                                                                     \
+        --depth;                                                                                   \
+        return block;                                                                              \
     }
 #define INTERPRETER_REALLOCATOR(name) INTERPRETER_REALLOCATOR_SPARING(name, 0)
 
@@ -389,8 +388,8 @@ INTERPRETER_REALLOCATOR(PyMem_Realloc)
 /* Every allocator stood in front of, by the names failures are armed with. */
 const char* cvAllocFailAllocators(void)
 {
-    return SYMBOL_NAME(PyObject_Malloc) "," SYMBOL_NAME(PyObject_Realloc)
-        ",PyMem_Malloc,PyMem_Realloc" DEBUG_ALLOCATORS ",malloc,realloc,calloc";
+    return SYMBOL_NAME(PyObject_Malloc) "," SYMBOL_NAME(
+        PyObject_Realloc) ",PyMem_Malloc,PyMem_Realloc" DEBUG_ALLOCATORS ",malloc,realloc,calloc";
 }
 
 #ifdef PYMALLOC_DEBUG
@@ -469,43 +468,43 @@ static void* pythonMalloc;
 static void* pythonRealloc;
 static void* pythonCalloc;
 
-#define COUNTED_ALLOCATOR(hook, name, next)                                                  \
-    static void* hook(size_t size)                                                           \
-    {                                                                                        \
-        void* block;                                                                         \
-        if (failsNow(name, CALLER())) {                                                      \
-            return NULL;                                                                     \
-        }                                                                                    \
-        ++depth;                                                                             \
-        block = ((Allocate)next)(size);                                                      \
-        --depth;                                                                             \
-        return block;                                                                        \
+#define COUNTED_ALLOCATOR(hook, name, next)                                                        \
+    static void* hook(size_t size)                                                                 \
+    {                                                                                              \
+        void* block;                                                                               \
+        if (failsNow(name, CALLER())) {                                                            \
+            return NULL;                                                                           \
+        }                                                                                          \
+        ++depth;                                                                                   \
+        block = ((Allocate)next)(size);                                                            \
+        --depth;                                                                                   \
+        return block;                                                                              \
     }
 
-#define COUNTED_REALLOCATOR(hook, name, next)                                                \
-    static void* hook(void* old, size_t size)                                                \
-    {                                                                                        \
-        void* block;                                                                         \
-        if (failsNow(name, CALLER())) {                                                      \
-            return NULL;                                                                     \
-        }                                                                                    \
-        ++depth;                                                                             \
-        block = ((Reallocate)next)(old, size);                                               \
-        --depth;                                                                             \
-        return block;                                                                        \
+#define COUNTED_REALLOCATOR(hook, name, next)                                                      \
+    static void* hook(void* old, size_t size)                                                      \
+    {                                                                                              \
+        void* block;                                                                               \
+        if (failsNow(name, CALLER())) {                                                            \
+            return NULL;                                                                           \
+        }                                                                                          \
+        ++depth;                                                                                   \
+        block = ((Reallocate)next)(old, size);                                                     \
+        --depth;                                                                                   \
+        return block;                                                                              \
     }
 
-#define COUNTED_ZEROING_ALLOCATOR(hook, name, next)                                          \
-    static void* hook(size_t count, size_t size)                                             \
-    {                                                                                        \
-        void* block;                                                                         \
-        if (failsNow(name, CALLER())) {                                                      \
-            return NULL;                                                                     \
-        }                                                                                    \
-        ++depth;                                                                             \
-        block = ((AllocateZeroed)next)(count, size);                                         \
-        --depth;                                                                             \
-        return block;                                                                        \
+#define COUNTED_ZEROING_ALLOCATOR(hook, name, next)                                                \
+    static void* hook(size_t count, size_t size)                                                   \
+    {                                                                                              \
+        void* block;                                                                               \
+        if (failsNow(name, CALLER())) {                                                            \
+            return NULL;                                                                           \
+        }                                                                                          \
+        ++depth;                                                                                   \
+        block = ((AllocateZeroed)next)(count, size);                                               \
+        --depth;                                                                                   \
+        return block;                                                                              \
     }
 
 COUNTED_ALLOCATOR(moduleObjectMallocHook, "PyObject_Malloc", moduleObjectMalloc)

@@ -99,8 +99,8 @@ typedef PyObject* (*InitModule)(const char*, PyMethodDef*, const char*, PyObject
 
 /* Py_InitModule4 is a macro here, for the name the headers give. */
 #define HOOK_INIT_MODULE(name) HOOK(name)
-PyObject* HOOK_INIT_MODULE(Py_InitModule4)(const char* name, PyMethodDef* methods,
-                                           const char* doc, PyObject* self, int apiver)
+PyObject* HOOK_INIT_MODULE(Py_InitModule4)(const char* name, PyMethodDef* methods, const char* doc,
+                                           PyObject* self, int apiver)
 {
     if (strcmp(name, "calculosVarios") == 0 && fires("initModule")) {
         return NULL;
@@ -192,8 +192,8 @@ PyObject* HOOK(PyTuple_New)(Py_ssize_t size)
 void HOOK(PyErr_NormalizeException)(PyObject** type, PyObject** value, PyObject** traceback)
 {
     int leaveError = inModule(CALLER()) && fires("normalizeLeavesError");
-    NEXT(void (*)(PyObject**, PyObject**, PyObject**), PyErr_NormalizeException)(type, value,
-                                                                               traceback);
+    NEXT(void (*)(PyObject**, PyObject**, PyObject**), PyErr_NormalizeException)
+    (type, value, traceback);
     if (leaveError) {
         PyErr_SetString(PyExc_RuntimeError, "faultShim: normalising failed");
     }

@@ -66,9 +66,10 @@ static int patchImports(HMODULE module, const char* dll, const ImportHook* hooks
             continue;
         }
         /* The names stay in the original thunks; the slots now hold addresses. */
-        names = (IMAGE_THUNK_DATA*)(base + (descriptor->OriginalFirstThunk
-                                                ? descriptor->OriginalFirstThunk
-                                                : descriptor->FirstThunk));
+        names =
+            (IMAGE_THUNK_DATA*)(base
+                                + (descriptor->OriginalFirstThunk ? descriptor->OriginalFirstThunk
+                                                                  : descriptor->FirstThunk));
         slots = (IMAGE_THUNK_DATA*)(base + descriptor->FirstThunk);
         for (; names->u1.AddressOfData != 0; ++names, ++slots) {
             const char* name;
