@@ -333,7 +333,7 @@ CALCULOSVARIOS_HOT_INLINE bool matchedInPlace(PyObject* row, Ref& triple)
     if (!sixItemsOf(row, items)) {
         return false;
     }
-    double numbers[3];
+    double numbers[3] = {0.0, 0.0, 0.0}; // set where the value is a number
     const PlainNumber plain[3] = {plainNumber(items[3], numbers[0]),
                                   plainNumber(items[4], numbers[1]),
                                   plainNumber(items[5], numbers[2])};
@@ -414,24 +414,30 @@ CALCULOSVARIOS_HOT_INLINE RowEnd judged(const PassStop& stop, const Locals& loca
 CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
                                                  PyObject* nombreMedida, PyObject* nombreConjunto)
 {
+    const RowPass rowPass(nombreMedida, nombreConjunto);
+    // The pass from the first row, whose locals hold nothing yet, comes
+    // before the walk's own set-up: a first row that matches with plain
+    // numbers needs none of it (matchedInPlace).
+    PassStop stop = rowPass.passOver(datosEconomicosMMCex, 0, LocalObjects{});
+    Ref triple;
+    if (stop.why == PassStop::Why::matched
+        && matchedInPlace(rowAt(datosEconomicosMMCex, stop.row), triple)) {
+        return triple.release();
+    }
     Ref sequence = Ref::borrow(datosEconomicosMMCex);
     PyObject* const walked = sequence.get();
     Locals locals;
-    const RowPass rowPass(nombreMedida, nombreConjunto);
     for (Py_ssize_t position = 0; position < Py_SIZE(walked); ++position) {
         // The steps of rows that surely miss are left out where no caller
         // could tell: the pass checks that itself, and stops at the row that
-        // the steps below take.
-        const PassStop stop = rowPass.passOver(walked, position, locals.objects());
+        // the steps below take.  Its first stop is made above.
+        if (locals.mm) {
+            stop = rowPass.passOver(walked, position, locals.objects());
+        }
         if (stop.why == PassStop::Why::passedEnd) {
             break;
         }
         position = stop.row;
-        Ref triple;
-        if (stop.why == PassStop::Why::matched && !locals.mm
-            && matchedInPlace(rowAt(walked, position), triple)) {
-            return triple.release();
-        }
         locals.mm = Ref::borrow(rowAt(walked, position));
         if (!readValues(locals)) {
             return nullptr;
