@@ -1,19 +1,17 @@
 // The pass over rows that surely miss: the lookup's speed, apart from its
-// story (lookup.cpp), whose loop over an exact list or tuple calls passOver
-// at the head of every step.
+// story (lookup.cpp), whose walk of an exact list or tuple calls passOver for
+// every step that it takes, the first one before its own set-up.
 //
-// Contract.  passOver(sequence, from, held) stands for the loop's steps
-// over the rows from `from` on, up to the first row that does not surely
-// miss.  Leaving a step out cannot be seen when the step runs no caller code:
-// its reads are in place (the row an exact list or tuple of six items or
-// more), its comparisons are the inline ones of textCompare.h, below the
-// recursion limit, and its assignments of the locals release nothing.  The
-// last holds for every row passed, which the list keeps and which keeps its
-// items; for the objects that the locals hold on entry (`held`) the pass
-// checks it: each needs a reference besides those of the locals, or the pass
-// judges nothing.  It runs no caller code, takes no references and allocates
-// nothing, so nothing that it reads changes while it runs.  It gives the
-// position of the row where it stopped (`row`), and says why:
+// Contract.  passOver(sequence, from, held), `from` below the sequence's
+// length, stands for the loop's steps over the rows from `from` on, up to the
+// first row that does not surely miss.  Leaving a step out cannot be seen when the step runs no
+// caller code: its reads are in place (the row an exact list or tuple of six items or more), its
+// comparisons are the inline ones of textCompare.h, below the recursion limit, and its assignments
+// of the locals release nothing.  The last holds for every row passed, which the list keeps and
+// which keeps its items; for the objects that the locals hold on entry (`held`) the pass checks it:
+// each needs a reference besides those of the locals, or the pass judges nothing.  It runs no
+// caller code, takes no references and allocates nothing, so nothing that it reads changes while it
+// runs.  It gives the position of the row where it stopped (`row`), and says why:
 //   passedEnd   every row from `from` on misses (`row` is the length);
 //   needsSteps  the row is for the loop's own steps: it is not an exact list
 //               or tuple of six items, a comparison is one that only the
@@ -136,11 +134,10 @@ public:
 
 private:
     // What holds for one pass, in which nothing but the module's code runs:
-    // the default encoding, nombreMedida's answer against u"Nueva definición
-    // de las instalaciones", and the verdict on a row kind, which cannot be
-    // freed and its address reused.
-    // The encoding is apart, kept in memory for the comparisons that ask
-    // for it; the rest stays in registers.
+    // nombreMedida's answer against u"Nueva definición de las instalaciones",
+    // and the verdict on a row kind, which cannot be freed and its address
+    // reused.  The default encoding holds too; it is kept apart, in memory,
+    // for the comparisons that ask for it, and this in registers.
     struct Pass {
         // The last row kind met that is not u"Instalaciones", and the last
         // one that is: tables tend to share one object for each row kind.
@@ -300,8 +297,9 @@ CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_
     return {PassStop::Why::passedEnd, end - rows, noLine};
 }
 
-// The first row in the walk, so that a table whose first row stops the pass
-// pays for none of the loop's set-up.
+// The row at `from` judged here, inline in the walk, so that a table whose
+// first row stops the pass pays for none of the loop's set-up; the rows after
+// it apart.
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssize_t from,
                                                      const LocalObjects& held) const
 {
