@@ -39,7 +39,7 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
     for (Py_ssize_t i = positional; i < parameterCount && remaining > 0; ++i) {
         PyObject* value = nullptr;
         if (!PyDict_CheckExact(kwds)
-            || lookUpInline(kwds, names[i], value) == InlineLookup::askTheDictionary) {
+            || probeKeyword(kwds, names[i], value) == KeywordProbe::askTheDictionary) {
             value = PyDict_GetItem(kwds, names[i]);
         }
         if (value != nullptr) {

@@ -44,9 +44,9 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
 // own keywords spell it.  Where the dictionary would compare a key with the
 // name (another key of the same hash: its equality may run caller code, and
 // it enters a recursion level), the dictionary is asked instead.
-enum class InlineLookup { settled, askTheDictionary };
+enum class KeywordProbe { settled, askTheDictionary };
 
-inline InlineLookup lookUpInline(PyObject* kwds, PyObject* name, PyObject*& value)
+inline KeywordProbe probeKeyword(PyObject* kwds, PyObject* name, PyObject*& value)
 {
     const PyDictObject* dict = reinterpret_cast<const PyDictObject*>(kwds);
     const long hash = reinterpret_cast<const PyStringObject*>(name)->ob_shash;
@@ -57,24 +57,24 @@ inline InlineLookup lookUpInline(PyObject* kwds, PyObject* name, PyObject*& valu
         // A deleted entry keeps a dummy key, never the name.
         if (entry.me_key == name) {
             value = entry.me_value;
-            return InlineLookup::settled;
+            return KeywordProbe::settled;
         }
         if (entry.me_key == nullptr) {
             value = nullptr;
-            return InlineLookup::settled;
+            return KeywordProbe::settled;
         }
         // A slot with a key and no value is a deleted entry: the probe goes on.
         if (entry.me_value != nullptr && entry.me_hash == hash) {
-            return InlineLookup::askTheDictionary;
+            return KeywordProbe::askTheDictionary;
         }
         i = (i << 2) + i + perturb + 1;
     }
 }
 
 // The name is there, and the probe settled it without the dictionary.
-inline bool foundInline(PyObject* kwds, PyObject* name, PyObject*& value)
+inline bool foundByProbe(PyObject* kwds, PyObject* name, PyObject*& value)
 {
-    return lookUpInline(kwds, name, value) == InlineLookup::settled && value != nullptr;
+    return probeKeyword(kwds, name, value) == KeywordProbe::settled && value != nullptr;
 }
 
 // The common keyword call: no position, and an exact dictionary of the three
@@ -88,9 +88,9 @@ inline bool findLookupKeywords(PyObject* args, PyObject* kwds, PyObject* (&value
         || reinterpret_cast<PyDictObject*>(kwds)->ma_used != 3) {
         return false;
     }
-    return foundInline(kwds, lookupState.nameDatosEconomicosMMCex, values[0])
-        && foundInline(kwds, lookupState.nameNombreMedida, values[1])
-        && foundInline(kwds, lookupState.nameNombreConjunto, values[2]);
+    return foundByProbe(kwds, lookupState.nameDatosEconomicosMMCex, values[0])
+        && foundByProbe(kwds, lookupState.nameNombreMedida, values[1])
+        && foundByProbe(kwds, lookupState.nameNombreConjunto, values[2]);
 }
 
 } // namespace lookup

@@ -321,17 +321,18 @@ CALCULOSVARIOS_HOT_INLINE bool floatInPlace(Ref& local, PyObject* value, PlainNu
 // hold nothing yet (the first row), read in place: no assignment of a local
 // releases anything then.  When the row's three values are plain numbers, no
 // conversion can fail or run caller code, so the statements from the reads
-// to the return come down to the triple of their floats, which the locals
-// hold, with the row, across the triple's allocation (it may start a
-// collection that runs caller code).  False, with nothing run or changed,
-// when the row needs the story's own steps; a float that cannot be made
-// leaves the row to them too, which meet the shortage in their own way.  True
-// with `triple` the result, or empty where it failed.
-CALCULOSVARIOS_HOT_INLINE bool matchedInPlace(PyObject* row, Ref& triple)
+// to the return come down to the triple of their floats, which the call
+// holds, with the row, across the triple's allocation (it may start a
+// collection that runs caller code), as the locals would.  Empty, with no
+// exception set and nothing run or changed, when the row needs the story's
+// own steps; a float that cannot be made leaves the row to them too, which
+// meet the shortage in their own way.  Empty with the exception set when the
+// triple cannot be made.
+CALCULOSVARIOS_HOT_INLINE Ref matchedInPlace(PyObject* row)
 {
     PyObject* const* items;
     if (!sixItemsOf(row, items)) {
-        return false;
+        return Ref();
     }
     double numbers[3] = {0.0, 0.0, 0.0}; // set where the value is a number
     const PlainNumber plain[3] = {plainNumber(items[3], numbers[0]),
@@ -339,7 +340,7 @@ CALCULOSVARIOS_HOT_INLINE bool matchedInPlace(PyObject* row, Ref& triple)
                                   plainNumber(items[5], numbers[2])};
     if (plain[0] == PlainNumber::notPlain || plain[1] == PlainNumber::notPlain
         || plain[2] == PlainNumber::notPlain) {
-        return false;
+        return Ref();
     }
     Locals locals;
     locals.mm = Ref::borrow(row);
@@ -347,10 +348,9 @@ CALCULOSVARIOS_HOT_INLINE bool matchedInPlace(PyObject* row, Ref& triple)
         || !floatInPlace(locals.inversion, items[4], plain[1], numbers[1])
         || !floatInPlace(locals.costeMantenimiento, items[5], plain[2], numbers[2])) {
         PyErr_Clear();
-        return false;
+        return Ref();
     }
-    triple = Ref::steal(resultTriple(locals));
-    return true;
+    return Ref::steal(resultTriple(locals));
 }
 
 PyObject* noMatch()
@@ -419,10 +419,11 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
     // before the walk's own set-up: a first row that matches with plain
     // numbers needs none of it (matchedInPlace).
     PassStop stop = rowPass.passOver(datosEconomicosMMCex, 0, LocalObjects{});
-    Ref triple;
-    if (stop.why == PassStop::Why::matched
-        && matchedInPlace(rowAt(datosEconomicosMMCex, stop.row), triple)) {
-        return triple.release();
+    if (stop.why == PassStop::Why::matched) {
+        Ref triple = matchedInPlace(rowAt(datosEconomicosMMCex, stop.row));
+        if (triple || PyErr_Occurred()) {
+            return triple.release();
+        }
     }
     Ref sequence = Ref::borrow(datosEconomicosMMCex);
     PyObject* const walked = sequence.get();
@@ -490,8 +491,9 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByIterator(PyObject* datosEconomicosMMCex,
 }
 
 // The body, its arguments bound.
-CALCULOSVARIOS_HOT_INLINE PyObject* lookUp(PyObject* datosEconomicosMMCex, PyObject* nombreMedida,
-                                           PyObject* nombreConjunto)
+CALCULOSVARIOS_HOT_INLINE PyObject* getDatosEconomicosMedidas(PyObject* datosEconomicosMMCex,
+                                                              PyObject* nombreMedida,
+                                                              PyObject* nombreConjunto)
 {
     if (PyList_CheckExact(datosEconomicosMMCex) || PyTuple_CheckExact(datosEconomicosMMCex)) {
         // No row: nothing of the caller's runs, so the walk's own reference
@@ -514,8 +516,8 @@ PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kw
     if (kwds == nullptr) {
         Py_ssize_t given = PyTuple_GET_SIZE(args);
         if (given == 3) {
-            return lookUp(PyTuple_GET_ITEM(args, 0), PyTuple_GET_ITEM(args, 1),
-                          PyTuple_GET_ITEM(args, 2));
+            return getDatosEconomicosMedidas(PyTuple_GET_ITEM(args, 0), PyTuple_GET_ITEM(args, 1),
+                                             PyTuple_GET_ITEM(args, 2));
         }
         if (given == 0 && Py_SIZE(lookupState.defaultMeasureList) == 0) {
             return noMatch();
@@ -528,13 +530,15 @@ PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kw
         Ref datosEconomicosMMCex = Ref::borrow(keywords[0]);
         Ref nombreMedida = Ref::borrow(keywords[1]);
         Ref nombreConjunto = Ref::borrow(keywords[2]);
-        return lookUp(datosEconomicosMMCex.get(), nombreMedida.get(), nombreConjunto.get());
+        return getDatosEconomicosMedidas(datosEconomicosMMCex.get(), nombreMedida.get(),
+                                         nombreConjunto.get());
     }
     LookupArguments bound;
     if (!bindLookupArguments(args, kwds, bound)) {
         return fail(lookupDefinitionLine);
     }
-    return lookUp(bound.datosEconomicosMMCex(), bound.nombreMedida(), bound.nombreConjunto());
+    return getDatosEconomicosMedidas(bound.datosEconomicosMMCex(), bound.nombreMedida(),
+                                     bound.nombreConjunto());
 }
 
 const char getDatosEconomicosMedidasDoc[] =
