@@ -4,9 +4,10 @@
 // This file is the function's story, in the order of its statements
 // (functions/calculosVarios.listing.py has them as plain Python, at the lines
 // its traceback entries report).  Every local owns what it holds.  The speed
-// sits beside it: textCompare.h settles the comparisons of common texts
-// without the interpreter, and rowPass.h passes over the rows that surely
-// miss, each under the contract written at its top.
+// sits beside it, each under the contract written at its top: textCompare.h
+// settles the comparisons of common texts without the interpreter,
+// plainNumber.h the floats of plain numbers, and rowPass.h passes over the
+// rows that surely miss.
 
 #include "functions/lookup.h"
 
@@ -215,8 +216,9 @@ bool convertGeneral(Ref& value, const Conversion& conversion, bool outOfMemory)
 
 // try: value = float(value)
 // except: value = None
-// The caller's handled exception is the same afterwards.  False when the
-// caught exception cannot be taken: the call fails at the except clause.
+// The caller's handled exception is the same afterwards.  False when taking
+// the caught exception leaves another one pending: the call fails at the
+// except clause.
 CALCULOSVARIOS_HOT_INLINE bool convertGuarded(Ref& value, const Conversion& conversion)
 {
     double number;
