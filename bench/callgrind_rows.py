@@ -5,9 +5,12 @@
 
 For each table workload, one call is run under valgrind --tool=callgrind
 with tables of N and 2N rows, counting only inside the module's entry.  The
-difference over N is the cost of one row; the instructions spent in the
-allocators are shown for both sizes: equal counts mean that no row touches
-the allocator (the match's own result and floats are all it allocates).
+difference over N is the cost of one row; the whole walk of N rows over N,
+call and all, is shown beside it (the figure that workloads 11 to 15, whose
+rows differ in their names' lengths, are held to, on 100,000 rows).  The
+instructions spent in the allocators are shown for both sizes: equal counts
+mean that no row touches the allocator (the match's own result and floats
+are all it allocates).
 """
 
 import argparse
@@ -68,17 +71,17 @@ def main(argv):
         print >> sys.stderr, missing
         return 2
     small, large = options.rows, 2 * options.rows
-    print '%-4s %16s %16s %14s %22s' % ('', 'Ir, %d rows' % small, 'Ir, %d rows' % large,
-                                        'Ir per row', 'allocator Ir (both)')
+    print '%-4s %16s %16s %14s %14s %22s' % ('', 'Ir, %d rows' % small, 'Ir, %d rows' % large,
+                                             'Ir per row', 'walk / rows', 'allocator Ir (both)')
     workdir = tempfile.mkdtemp(prefix='callgrind-rows-')
     try:
         for workload in WORKLOADS:
             starting('workload %s: %d and %d rows' % (workload, small, large))
             small_total, small_alloc = count(small, workload, workdir)
             large_total, large_alloc = count(large, workload, workdir)
-            print '%-4s %16d %16d %14.1f %11d %10d' % (
+            print '%-4s %16d %16d %14.1f %14.1f %11d %10d' % (
                 workload, small_total, large_total, (large_total - small_total) / float(small),
-                small_alloc, large_alloc)
+                small_total / float(small), small_alloc, large_alloc)
     finally:
         shutil.rmtree(workdir)
     return 0
