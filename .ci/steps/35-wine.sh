@@ -113,8 +113,6 @@ echo "  tests/install/test_pip.py: it installs with pip and builds with setup.py
      "these interpreters have no pip, and distutils finds no Windows compiler under Wine"
 echo "  tests/install/test_cmake.py, test_configure.py: they run CMake for the interpreter;" \
      "no Windows CMake runs here (the cross build above is what CMake does for Windows here)"
-echo "  codeCache (GoogleTest): a C++ test of the module's internals, not run through the" \
-     "interpreter; it runs on every Linux build"
 
 # Every test module, for each interpreter: "BITS FOLDER MODULE", the slowest
 # first so that they do not finish last.
