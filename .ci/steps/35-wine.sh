@@ -109,7 +109,8 @@ build 64 mingw-w64-x86_64.cmake
 prepared=$SECONDS
 
 echo "wine: left out of the Windows run, with the reason:"
-echo "  tests/install/test_pip.py: it installs with pip and builds with setup.py build_ext;" \
+echo "  tests/install/test_pip.py, test_buildInPlace.py: they install with pip or build with" \
+     "setup.py build_ext;" \
      "these interpreters have no pip, and distutils finds no Windows compiler under Wine"
 echo "  tests/install/test_cmake.py, test_configure.py: they run CMake for the interpreter;" \
      "no Windows CMake runs here (the cross build above is what CMake does for Windows here)"
