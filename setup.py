@@ -1,28 +1,37 @@
 """Builds and installs calculosVarios with the tools that ship with Python 2.7.
 
-From the project root, with no package index:
+From the project root, with no package index ("$PY27" being the Python 2.7
+to build for):
 
-    python2.7 -m pip install --no-index --no-build-isolation .
-    python2.7 -m pip install --no-index --no-build-isolation --target DIR .
-    python2.7 setup.py build_ext --inplace
+    "$PY27" -m pip install --no-index --no-build-isolation .
+    "$PY27" -m pip install --no-index --no-build-isolation --target DIR .
+    "$PY27" setup.py build_ext --inplace
+    "$PY27" setup.py sdist          # what pip installs from: no CMake files, no tests
 
 The sources are the ones listed in sources.txt, the list that the CMake build
 reads too, built with the same flags that matter: C++17, no strict aliasing,
 hidden visibility (the module exports initcalculosVarios alone) and the
 project root on the include path.  The type stub calculosVarios.pyi is
-installed beside the module.
+installed beside the module.  Each interpreter builds in folders of its own
+below build-setuptools/ (see Build).
 """
 
+import hashlib
 import os
 import sys
+from distutils.command.build import build
+from distutils.util import get_platform
 
 try:
     from setuptools import Extension, setup
     from setuptools.command.build_ext import build_ext
-    SETUPTOOLS_OPTIONS = {'zip_safe': False}
+    from setuptools.command.sdist import sdist
+    SETUPTOOLS_OPTIONS = {'zip_safe': False,
+                          'long_description_content_type': 'text/markdown'}
 except ImportError:
     from distutils.core import Extension, setup
     from distutils.command.build_ext import build_ext
+    from distutils.command.sdist import sdist
     SETUPTOOLS_OPTIONS = {}
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -54,13 +63,22 @@ def read_list(name):
         return [line.strip() for line in listing if line.strip()]
 
 
+def read_text(name):
+    """A text file of the project root, whole."""
+    with open(os.path.join(HERE, name)) as text:
+        return text.read()
+
+
 def headers():
-    """The headers beside the sources: a change to one rebuilds the module."""
+    """The headers in the folders of the sources and below them: a change to
+    one rebuilds the module."""
     found = []
-    for folder in sorted(set(os.path.dirname(source) for source in read_list('sources.txt'))):
-        for name in sorted(os.listdir(os.path.join(HERE, folder))):
-            if name.endswith('.h'):
-                found.append(folder + '/' + name)
+    tops = set(source.split('/')[0] for source in read_list('sources.txt') if '/' in source)
+    for top in sorted(tops):
+        for folder, _, names in sorted(os.walk(os.path.join(HERE, top))):
+            for name in sorted(names):
+                if name.endswith('.h'):
+                    found.append(os.path.relpath(os.path.join(folder, name), HERE))
     return found
 
 
@@ -106,21 +124,57 @@ class BuildExt(build_ext):
         return build_ext.get_outputs(self) + [self.stub_target()]
 
 
+class Build(build):
+    """build whose folders name the interpreter: distutils keys them by
+    platform and version alone (and -pydebug), so two interpreters of one
+    platform, say a narrow and a wide 2.7 or two installations, would share
+    them, and the second would take the first one's module as up to date."""
+
+    def finalize_options(self):
+        interpreter = hashlib.sha1(os.path.realpath(sys.executable).encode('utf-8')).hexdigest()
+        specifier = '.%s-%s%s-%s-%s' % (
+            self.plat_name or get_platform(), sys.version[0:3],
+            '-pydebug' if hasattr(sys, 'gettotalrefcount') else '',
+            'ucs2' if sys.maxunicode == 0xFFFF else 'ucs4', interpreter[:8])
+        if self.build_platlib is None:
+            self.build_platlib = os.path.join(self.build_base, 'lib' + specifier)
+        if self.build_temp is None:
+            self.build_temp = os.path.join(self.build_base, 'temp' + specifier)
+        build.finalize_options(self)
+
+
+class Sdist(sdist):
+    """sdist without distutils' warning that it found no README or
+    README.txt: README.md is the project's, and MANIFEST.in takes it along
+    (setuptools knows it already)."""
+
+    def warn(self, msg):
+        if not msg.startswith('standard file not found: should have one of README'):
+            sdist.warn(self, msg)
+
+
 if os.path.abspath(os.getcwd()) != HERE:
     # The sources are named relative to the project root.
     sys.exit('setup.py: run me from the project root (cd %s)' % HERE)
+
+# setup.cfg puts the egg-info below build-setuptools/, which egg_info needs to
+# find made.
+if not os.path.isdir(os.path.join(HERE, 'build-setuptools')):
+    os.mkdir(os.path.join(HERE, 'build-setuptools'))
 
 setup(
     name='calculosVarios',
     version='1.0.0',
     description='Economic data lookup of measures and a boolean keyword check, '
                 'a native module for Python 2.7',
+    long_description=read_text('README.md') + '\n\n' + read_text('CHANGELOG.md'),
+    license='MIT',
     ext_modules=[Extension(
         'calculosVarios',
         sources=read_list('sources.txt'),
         depends=headers(),
         include_dirs=[HERE],
         language='c++')],
-    cmdclass={'build_ext': BuildExt},
+    cmdclass={'build': Build, 'build_ext': BuildExt, 'sdist': Sdist},
     **SETUPTOOLS_OPTIONS
 )

@@ -29,41 +29,109 @@ def bytes_rows(count):
             for i in range(count)]
 
 
+def varied_installations(count):
+    return [[u'inst%d' % i, u'conjunto%d' % i, u'Instalaciones', u'10', u'20', u'30']
+            for i in range(count)]
+
+
+class Tables(object):
+    """The workloads' tables, each made when a workload first asks for it, so
+    that a run of one workload pays for its own table alone."""
+
+    def __init__(self, rows):
+        self.rows = rows
+        self.last = rows - 1
+
+    def __getattr__(self, name):
+        # Called only while the instance has no such attribute yet.
+        if name.startswith('_'):
+            raise AttributeError(name)
+        table = getattr(self, '_make_' + name)()
+        setattr(self, name, table)
+        return table
+
+    def _make_lists(self):
+        return unicode_rows(self.rows)
+
+    def _make_tuples(self):
+        return [tuple(row) for row in self.lists]
+
+    def _make_as_bytes(self):
+        return bytes_rows(self.rows)
+
+    def _make_installations(self):
+        rows = unicode_rows(self.rows, kind=u'Instalaciones')
+        # Only the last installations row belongs to the set searched for.
+        for row in rows[:-1]:
+            row[1] = u'otro'
+        return rows
+
+    def _make_varied_installations(self):
+        return varied_installations(self.rows)
+
+    def _make_one_row(self):
+        return [self.lists[self.last]]
+
+
 def workloads(rows):
     """(name, unit, units per call, call factory) for each workload; the
-    factory takes the function to call and gives a callable without arguments."""
-    last = rows - 1
-    lists = unicode_rows(rows)
-    tuples = [tuple(row) for row in lists]
-    medida, conjunto = lists[last][0], lists[last][1]
-    as_bytes = bytes_rows(rows)
-    installations = unicode_rows(rows, kind=u'Instalaciones')
-    # Only the last installations row belongs to the set searched for.
-    for row in installations[:-1]:
-        row[1] = u'otro'
-    one_row = [lists[last]]
-    small = unicode_rows(1)
+    factory takes the function to call and gives a callable without arguments.
+    Workloads 1 to 9 look up the last row's own name objects; 11 to 15 names
+    made apart from the table, as a caller's own are, with no hash cached."""
+    t = Tables(rows)
+    last = t.last
+
+    def medida():
+        return t.lists[last][0]
+
+    def conjunto():
+        return t.lists[last][1]
+
+    def searched():
+        return u'medida%d' % last, u'conjunto%d' % (last % 7)
+
+    def keywords(f, table, nombreMedida, nombreConjunto):
+        return lambda: f(datosEconomicosMMCex=table, nombreMedida=nombreMedida,
+                         nombreConjunto=nombreConjunto)
+
+    def bound(f, make_table, *make_names):
+        table = make_table()
+        names = [make() for make in make_names]
+        return lambda: f(table, *names)
+
     return [
-        ('1 lists of unicode rows', 'row', rows, lambda f: lambda: f(lists, medida, conjunto)),
-        ('2 tuples of unicode rows', 'row', rows, lambda f: lambda: f(tuples, medida, conjunto)),
-        ('3 no matching row', 'row', rows, lambda f: lambda: f(lists, u'ninguna', conjunto)),
+        ('1 lists of unicode rows', 'row', rows,
+         lambda f: bound(f, lambda: t.lists, medida, conjunto)),
+        ('2 tuples of unicode rows', 'row', rows,
+         lambda f: bound(f, lambda: t.tuples, medida, conjunto)),
+        ('3 no matching row', 'row', rows,
+         lambda f: bound(f, lambda: t.lists, lambda: u'ninguna', conjunto)),
         ('4a byte rows, byte names', 'row', rows,
-         lambda f: lambda: f(as_bytes, str(medida), str(conjunto))),
+         lambda f: bound(f, lambda: t.as_bytes, lambda: str(medida()), lambda: str(conjunto()))),
         ('4b byte rows, unicode names', 'row', rows,
-         lambda f: lambda: f(as_bytes, medida, conjunto)),
+         lambda f: bound(f, lambda: t.as_bytes, medida, conjunto)),
         ('5 installations rows', 'row', rows,
-         lambda f: lambda: f(installations, NUEVA_DEFINICION, conjunto)),
+         lambda f: bound(f, lambda: t.installations, lambda: NUEVA_DEFINICION, conjunto)),
         ('6 generator, no match', 'row', rows,
-         lambda f: lambda: f((row for row in lists), u'ninguna', conjunto)),
+         lambda f: (lambda: f((row for row in t.lists), u'ninguna', conjunto()))),
         ('7 one row, positional', 'call', 1,
-         lambda f: lambda: f(one_row, medida, conjunto)),
-        ('8 one row, keywords', 'call', 1,
-         lambda f: lambda: f(datosEconomicosMMCex=one_row, nombreMedida=medida,
-                             nombreConjunto=conjunto)),
+         lambda f: bound(f, lambda: t.one_row, medida, conjunto)),
+        ('8 one row, keywords', 'call', 1, lambda f: keywords(f, t.one_row, medida(), conjunto())),
         ('9 no arguments', 'call', 1, lambda f: lambda: f()),
         ('10a check, a=None b=1 c=x', 'call', 1, lambda f: lambda: f(a=None, b=1, c='x')),
         ('10b check, b=2', 'call', 1, lambda f: lambda: f(b=2)),
-    ], small
+        ('11 fresh names, lists', 'row', rows,
+         lambda f: bound(f, lambda: t.lists, lambda: searched()[0], lambda: searched()[1])),
+        ('12 fresh names, tuples', 'row', rows,
+         lambda f: bound(f, lambda: t.tuples, lambda: searched()[0], lambda: searched()[1])),
+        ('13 fresh names, no match', 'row', rows,
+         lambda f: bound(f, lambda: t.lists, lambda: u'absent', lambda: searched()[1])),
+        ('14 fresh names, byte rows', 'row', rows,
+         lambda f: bound(f, lambda: t.as_bytes, lambda: searched()[0], lambda: searched()[1])),
+        ('15 fresh names, installations rows', 'row', rows,
+         lambda f: bound(f, lambda: t.varied_installations, lambda: NUEVA_DEFINICION,
+                         lambda: u'conjunto%d' % last)),
+    ], unicode_rows(1)
 
 
 def best_time(call, number, repeat):

@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+from callgrindTools import missing_valgrind, starting
+
 ROW = "[u'Medida 0', u'Conjunto 1', u'Envolvente', u'25', 3400, 45.5]"
 
 # (what the table shows, the call, the target in instructions per call)
@@ -70,10 +72,15 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--calls', type=int, default=2000)
     options = parser.parse_args(argv[1:])
+    missing = missing_valgrind()
+    if missing:
+        print >> sys.stderr, missing
+        return 2
     print '%-90s %10s %8s' % ('call (rows: one row %s)' % ROW, 'Ir/call', 'target')
     workdir = tempfile.mkdtemp(prefix='callgrind-calls-')
     try:
         for label, call, target in CALLS:
+            starting('%s: loops of %d and %d calls' % (label, options.calls, 2 * options.calls))
             print '%-90s %10.0f %8d' % (label, per_call(call, options.calls, workdir), target)
     finally:
         shutil.rmtree(workdir)

@@ -5,9 +5,12 @@
 
 For each table workload, one call is run under valgrind --tool=callgrind
 with tables of N and 2N rows, counting only inside the module's entry.  The
-difference over N is the cost of one row; the instructions spent in the
-allocators are shown for both sizes: equal counts mean that no row touches
-the allocator (the match's own result and floats are all it allocates).
+difference over N is the cost of one row; the whole walk of N rows over N,
+call and all, is shown beside it (the figure that workloads 11 to 15, whose
+rows differ in their names' lengths, are held to, on 100,000 rows).  The
+instructions spent in the allocators are shown for both sizes: equal counts
+mean that no row touches the allocator (the match's own result and floats
+are all it allocates).
 """
 
 import argparse
@@ -17,6 +20,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+from callgrindTools import missing_valgrind, starting
 
 ALLOCATORS = ('PyObject_Malloc', 'PyObject_Realloc', 'PyMem_Malloc', 'PyMem_Realloc', 'malloc',
               'realloc', 'calloc')
@@ -33,7 +38,7 @@ for workload, _, _, factory in table:
         factory(calculosVarios.getDatosEconomicosMedidas)()
 '''
 
-WORKLOADS = ['1', '2', '3', '4a', '4b', '5']
+WORKLOADS = ['1', '2', '3', '4a', '4b', '5', '11', '12', '13', '14', '15']
 
 
 def count(rows, workload, workdir):
@@ -61,17 +66,22 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--rows', type=int, default=10000)
     options = parser.parse_args(argv[1:])
+    missing = missing_valgrind()
+    if missing:
+        print >> sys.stderr, missing
+        return 2
     small, large = options.rows, 2 * options.rows
-    print '%-4s %16s %16s %14s %22s' % ('', 'Ir, %d rows' % small, 'Ir, %d rows' % large,
-                                        'Ir per row', 'allocator Ir (both)')
+    print '%-4s %16s %16s %14s %14s %22s' % ('', 'Ir, %d rows' % small, 'Ir, %d rows' % large,
+                                             'Ir per row', 'walk / rows', 'allocator Ir (both)')
     workdir = tempfile.mkdtemp(prefix='callgrind-rows-')
     try:
         for workload in WORKLOADS:
+            starting('workload %s: %d and %d rows' % (workload, small, large))
             small_total, small_alloc = count(small, workload, workdir)
             large_total, large_alloc = count(large, workload, workdir)
-            print '%-4s %16d %16d %14.1f %11d %10d' % (
+            print '%-4s %16d %16d %14.1f %14.1f %11d %10d' % (
                 workload, small_total, large_total, (large_total - small_total) / float(small),
-                small_alloc, large_alloc)
+                small_total / float(small), small_alloc, large_alloc)
     finally:
         shutil.rmtree(workdir)
     return 0

@@ -13,6 +13,14 @@
 #                           those headers are system headers because they
 #                           still use 'register'.  MinGW builds also link the
 #                           C++ runtime statically.
+#
+# -DCALCULOSVARIOS_STACKCHECK=ON defines USE_STACKCHECK for the module's units,
+# as the interpreter's headers do for 32-bit MSVC: the module then takes the
+# way it takes where the interpreter probes the C stack at every recursion
+# level (each inline comparison enters its own level; the check's plain
+# answer is not taken), which CI builds and tests on Linux too.  The macros
+# it brings need only _Py_CheckRecursiveCall and _Py_CheckRecursionLimit,
+# which every interpreter exports.
 get_filename_component(_cv_flags_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 add_library(calculosVariosWarnings INTERFACE)
@@ -29,6 +37,11 @@ target_include_directories(calculosVariosFlags INTERFACE "${_cv_flags_root}")
 if(NOT MSVC)
     target_compile_options(calculosVariosFlags INTERFACE
         -fvisibility=hidden $<$<COMPILE_LANGUAGE:CXX>:-fvisibility-inlines-hidden>)
+endif()
+option(CALCULOSVARIOS_STACKCHECK
+       "Build the module as for an interpreter that checks its stack (USE_STACKCHECK)" OFF)
+if(CALCULOSVARIOS_STACKCHECK)
+    target_compile_definitions(calculosVariosFlags INTERFACE USE_STACKCHECK)
 endif()
 if(MINGW)
     # GCC checks the format of PyErr_Format and its kind against Microsoft's

@@ -28,6 +28,18 @@ if(CMAKE_CROSSCOMPILING OR (Python2_INCLUDE_DIR AND Python2_IMPORT_LIBRARY))
             "A build that runs no interpreter needs -DPython2_INCLUDE_DIR=<folder with Python.h "
             "and the target's pyconfig.h> (got '${Python2_INCLUDE_DIR}').")
     endif()
+    # A Linux include folder compiles until a header of the C library that
+    # Windows lacks (crypt.h): say what is wrong before that.
+    file(STRINGS "${Python2_INCLUDE_DIR}/pyconfig.h" _python27_ms_windows
+         REGEX "^[ \t]*#[ \t]*define[ \t]+MS_WINDOWS")
+    if(WIN32 AND NOT _python27_ms_windows)
+        message(FATAL_ERROR
+            "Python2_INCLUDE_DIR (${Python2_INCLUDE_DIR}) is not a Windows Python's include "
+            "folder: its pyconfig.h does not define MS_WINDOWS. A Windows build needs the "
+            "include folder of a Windows Python 2.7, which holds Python.h and the other headers "
+            "beside the Windows pyconfig.h (PC/pyconfig.h of the source release), as "
+            "<Python27>/include of an installed Windows Python does.")
+    endif()
     if(WIN32 AND NOT EXISTS "${Python2_IMPORT_LIBRARY}")
         message(FATAL_ERROR
             "A Windows build that runs no interpreter needs -DPython2_IMPORT_LIBRARY=<the "
@@ -51,7 +63,9 @@ endif()
 
 # Runs candidate once and sets <prefix>_REFUSED (why it cannot be used, empty
 # when it can), <prefix>_EXECUTABLE (its sys.executable) and <prefix>_INCLUDE,
-# _LIBDIR, _LDLIBRARY, _EXEC_PREFIX in the caller.
+# _LIBDIR, _LDLIBRARY, _EXEC_PREFIX in the caller.  An interpreter of another
+# word size than the code this build makes is refused: its loader could not
+# load the module.
 function(_python27_probe candidate prefix)
     set(${prefix}_REFUSED "" PARENT_SCOPE)
     if(NOT EXISTS "${candidate}")
@@ -69,11 +83,11 @@ function(_python27_probe candidate prefix)
 import sys
 sys.stdout.write('%d.%d\n' % tuple(sys.version_info[:2]))
 sys.stdout.flush()
-import sysconfig
+import struct, sysconfig
 sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include'],
                             sysconfig.get_config_var('LIBDIR') or '',
                             sysconfig.get_config_var('LDLIBRARY') or '',
-                            sys.exec_prefix]) + '\n')
+                            sys.exec_prefix, str(struct.calcsize('P'))]) + '\n')
 ]]
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     string(REGEX MATCH "^[0-9]+\\.[0-9]+" version "${out}")
@@ -97,7 +111,7 @@ sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include
     endif()
     string(REPLACE "\n" ";" out "${out}")
     list(LENGTH out count)
-    if(count LESS 6)
+    if(count LESS 7)
         set(${prefix}_REFUSED "it does not answer as a Python 2.7 does" PARENT_SCOPE)
         return()
     endif()
@@ -106,6 +120,7 @@ sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include
     list(GET out 3 libdir)
     list(GET out 4 ldlibrary)
     list(GET out 5 exec_prefix)
+    list(GET out 6 pointer_size)
     if(NOT executable)
         set(executable "${candidate}")
     endif()
@@ -116,6 +131,23 @@ sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include
         set(${prefix}_REFUSED
             "it has no headers (${include}/Python.h is missing): install its development package (python2.7-dev), or use a pyenv-built 2.7"
             PARENT_SCOPE)
+        return()
+    endif()
+    if(CMAKE_SIZEOF_VOID_P AND NOT pointer_size EQUAL CMAKE_SIZEOF_VOID_P)
+        math(EXPR python_bits "${pointer_size} * 8")
+        math(EXPR build_bits "${CMAKE_SIZEOF_VOID_P} * 8")
+        # The word size comes with the compiler, which a build folder keeps.
+        if(python_bits EQUAL 32)
+            set(remedy "-DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 with GCC or clang "
+                       "(Debian: g++-multilib), -A Win32 with Visual Studio")
+        else()
+            set(remedy "no -m32 in CMAKE_C_FLAGS and CMAKE_CXX_FLAGS with GCC or clang, "
+                       "-A x64 with Visual Studio")
+        endif()
+        string(CONCAT why "it is a ${python_bits}-bit interpreter, and this build makes "
+                          "${build_bits}-bit code; for this interpreter configure a fresh build "
+                          "folder with " ${remedy})
+        set(${prefix}_REFUSED "${why}" PARENT_SCOPE)
         return()
     endif()
     set(${prefix}_EXECUTABLE "${executable}" PARENT_SCOPE)

@@ -16,7 +16,7 @@
 
 execute_process(
     COMMAND "${Python2_EXECUTABLE}" -c
-        "import struct, sys, sysconfig; sys.stdout.write('\\n'.join([sys.exec_prefix, sysconfig.get_path('platlib'), str(struct.calcsize('P'))]))"
+        "import sys, sysconfig; sys.stdout.write('\\n'.join([sys.exec_prefix, sysconfig.get_path('platlib')]))"
     OUTPUT_VARIABLE _cv_info
     RESULT_VARIABLE _cv_rc)
 if(NOT _cv_rc EQUAL 0)
@@ -25,20 +25,8 @@ endif()
 string(REPLACE "\n" ";" _cv_info "${_cv_info}")
 list(GET _cv_info 0 _cv_python_prefix)
 list(GET _cv_info 1 _cv_python_platlib)
-list(GET _cv_info 2 _cv_python_pointer_size)
 file(TO_CMAKE_PATH "${_cv_python_prefix}" _cv_python_prefix)
 file(TO_CMAKE_PATH "${_cv_python_platlib}" _cv_python_platlib)
-
-# The loader of a 32-bit interpreter cannot load a 64-bit module, nor the other
-# way round: the generator's platform has to match the interpreter's.
-if(NOT CMAKE_SIZEOF_VOID_P EQUAL _cv_python_pointer_size)
-    math(EXPR _cv_python_bits "${_cv_python_pointer_size} * 8")
-    math(EXPR _cv_build_bits "${CMAKE_SIZEOF_VOID_P} * 8")
-    message(FATAL_ERROR
-        "${Python2_EXECUTABLE} is a ${_cv_python_bits}-bit interpreter, but this build makes "
-        "${_cv_build_bits}-bit code. Configure a fresh build directory for the interpreter's "
-        "platform (Visual Studio: -A Win32 for 32-bit Python, -A x64 for 64-bit Python).")
-endif()
 
 # The prefix follows the interpreter unless the user chose one.  A prefix that
 # an earlier configure took from another interpreter follows the new one, and

@@ -121,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Py_DECREF(done);
 
-    PyObject* marker = PyObject_CallFunction(PyExc_LookupError, const_cast<char*>("s"),
-                                             "handled by the caller");
+    PyObject* marker =
+        PyObject_CallFunction(PyExc_LookupError, const_cast<char*>("s"), "handled by the caller");
     if (marker == nullptr) {
         fail("cannot make the handled exception");
     }
@@ -153,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PyErr_NormalizeException(&type, &value, &traceback);
     }
     done = PyObject_CallFunctionObjArgs(record, result ? result : Py_None, type ? type : Py_None,
-                                        value ? value : Py_None,
-                                        traceback ? traceback : Py_None, nullptr);
+                                        value ? value : Py_None, traceback ? traceback : Py_None,
+                                        nullptr);
     if (done == nullptr) {
         fail("programs.record failed");
     }

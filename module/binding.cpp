@@ -1,7 +1,5 @@
 #include "module/binding.h"
 
-#include "module/moduleState.h"
-
 namespace calculosVarios {
 namespace {
 
@@ -11,50 +9,35 @@ const char doubleKeywordFormat[] = "%s() got multiple values for keyword argumen
 const char keywordTypeFormat[] = "%.200s() keywords must be strings";
 const char unexpectedKeywordFormat[] = "%.200s() got an unexpected keyword argument '%.200s'";
 
-const char lookupName[] = "getDatosEconomicosMedidas";
-const char checkName[] = "comprobacionArgumentosBoolean";
-
-constexpr Py_ssize_t lookupParameterCount = 3;
-
-void raiseArgumentCount(const char* function, const char* bound, Py_ssize_t expected,
-                        Py_ssize_t given)
-{
-    PyErr_Format(PyExc_TypeError, argumentCountFormat, function, bound, expected, "s", given);
-}
-
 // The key's text as PyString_AsString gives it: a str's own bytes, a
 // unicode's encoding in the default encoding.  A unicode key that the default
 // encoding cannot hold is shown with ASCII backslash escapes instead, which
-// every codec's text allows, rather than failing inside the message.
-void raiseUnexpectedKeyword(PyObject* key)
+// every codec's text allows, rather than failing inside the message.  Empty,
+// with the exception set, when even that cannot be made or the codec fails
+// otherwise.
+Ref keywordText(PyObject* key)
 {
     if (PyString_Check(key)) {
-        PyErr_Format(PyExc_TypeError, unexpectedKeywordFormat, lookupName, PyString_AS_STRING(key));
-        return;
+        return Ref::borrow(key);
     }
     Ref text = Ref::steal(PyUnicode_AsEncodedString(key, PyUnicode_GetDefaultEncoding(), "strict"));
-    if (!text) {
-        if (!PyErr_ExceptionMatches(PyExc_UnicodeError)) {
-            return;
-        }
-        // Our own encoding's error: the message shows the key escaped instead.
-        PyErr_Clear();
-        text = Ref::steal(PyUnicode_EncodeASCII(PyUnicode_AS_UNICODE(key), PyUnicode_GET_SIZE(key),
-                                                "backslashreplace"));
-        if (!text) {
-            return;
-        }
+    if (text || !PyErr_ExceptionMatches(PyExc_UnicodeError)) {
+        return text;
     }
-    PyErr_Format(PyExc_TypeError, unexpectedKeywordFormat, lookupName,
-                 PyString_AS_STRING(text.get()));
+    // Our own encoding's error: the message shows the key escaped instead.
+    PyErr_Clear();
+    return Ref::steal(PyUnicode_EncodeASCII(PyUnicode_AS_UNICODE(key), PyUnicode_GET_SIZE(key),
+                                            "backslashreplace"));
 }
 
-void raiseDoubleKeyword(PyObject* key)
+// A call error that names the key: "got an unexpected keyword argument", or
+// "got multiple values" for a key that equals a parameter name bound by
+// position.
+void raiseKeywordError(const char* format, const char* function, PyObject* key)
 {
-    // The key equals a parameter name, so its default-encoded form exists.
-    const char* text = PyString_AsString(key);
-    if (text != nullptr) {
-        PyErr_Format(PyExc_TypeError, doubleKeywordFormat, lookupName, text);
+    Ref text = keywordText(key);
+    if (text) {
+        PyErr_Format(PyExc_TypeError, format, function, PyString_AS_STRING(text.get()));
     }
 }
 
@@ -77,14 +60,27 @@ int sameUnicode(PyObject* name, PyObject* key)
     return order == 0;
 }
 
-// The keys left over after the direct lookups: each entry in the dictionary's
-// order, the ones already bound included, against the open names.  Each key
-// and value is held while it is compared: decoding a name for a unicode key
-// runs the default codec, which may be Python code that empties the caller's
-// dictionary.
-bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
-                  LookupArguments& bound)
+} // namespace
+
+void raiseArgumentCount(const char* function, const char* bound, Py_ssize_t expected,
+                        Py_ssize_t given)
 {
+    PyErr_Format(PyExc_TypeError, argumentCountFormat, function, bound, expected, "s", given);
+}
+
+void raiseKeywordType(const char* function)
+{
+    PyErr_Format(PyExc_TypeError, keywordTypeFormat, function);
+}
+
+// Each key and value is held while it is compared: decoding a name for a
+// unicode key runs the default codec, which may be Python code that empties
+// the caller's dictionary.
+bool scanKeywords(const Parameters& parameters, PyObject* kwds, Py_ssize_t positional,
+                  ArgumentSlots bound)
+{
+    PyObject* const* names = parameters.names;
+    const Py_ssize_t count = parameters.count;
     Py_ssize_t pos = 0;
     PyObject* nextKey;
     PyObject* nextValue;
@@ -92,7 +88,7 @@ bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
         Ref key = Ref::borrow(nextKey);
         Ref value = Ref::borrow(nextValue);
         Py_ssize_t slot = -1;
-        for (Py_ssize_t i = positional; i < lookupParameterCount && slot < 0; ++i) {
+        for (Py_ssize_t i = positional; i < count && slot < 0; ++i) {
             if (key.get() == names[i]) {
                 slot = i;
             }
@@ -100,10 +96,10 @@ bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
         if (slot < 0) {
             bool isStr = PyString_Check(key.get());
             if (!isStr && !PyUnicode_Check(key.get())) {
-                PyErr_Format(PyExc_TypeError, keywordTypeFormat, lookupName);
+                raiseKeywordType(parameters.function);
                 return false;
             }
-            for (Py_ssize_t i = positional; i < lookupParameterCount && slot < 0; ++i) {
+            for (Py_ssize_t i = positional; i < count && slot < 0; ++i) {
                 int same = isStr ? sameStr(names[i], key.get()) : sameUnicode(names[i], key.get());
                 if (same < 0) {
                     return false;
@@ -120,89 +116,18 @@ bool scanKeywords(PyObject* kwds, Py_ssize_t positional, PyObject* const* names,
                         return false;
                     }
                     if (same) {
-                        raiseDoubleKeyword(key.get());
+                        raiseKeywordError(doubleKeywordFormat, parameters.function, key.get());
                         return false;
                     }
                 }
-                raiseUnexpectedKeyword(key.get());
+                raiseKeywordError(unexpectedKeywordFormat, parameters.function, key.get());
                 return false;
             }
         }
-        bound.bindLent(slot, std::move(value));
+        bound.values[slot] = value.get();
+        bound.lent[slot] = std::move(value);
     }
     return true;
-}
-
-} // namespace
-
-bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
-{
-    Py_ssize_t positional = PyTuple_GET_SIZE(args);
-    if (positional > lookupParameterCount) {
-        raiseArgumentCount(lookupName, "at most", lookupParameterCount, positional);
-        return false;
-    }
-    PyObject* const defaults[lookupParameterCount] = {
-        moduleState.defaultMeasureList, moduleState.textEmpty, moduleState.textEmpty};
-    for (Py_ssize_t i = 0; i < lookupParameterCount; ++i) {
-        bound.bindBorrowed(i, i < positional ? PyTuple_GET_ITEM(args, i) : defaults[i]);
-    }
-    if (kwds == nullptr) {
-        return true;
-    }
-
-    // The argument-name list.  The common call spells its keywords as these
-    // names, and the interned names find them without visiting the dictionary.
-    PyObject* const names[lookupParameterCount] = {
-        moduleState.nameDatosEconomicosMMCex,
-        moduleState.nameNombreMedida,
-        moduleState.nameNombreConjunto,
-    };
-    // PyDict_Size, read in place for any dictionary.
-    Py_ssize_t remaining =
-        PyDict_Check(kwds) ? reinterpret_cast<PyDictObject*>(kwds)->ma_used : PyDict_Size(kwds);
-    for (Py_ssize_t i = positional; i < lookupParameterCount && remaining > 0; ++i) {
-        PyObject* value = nullptr;
-        if (!PyDict_CheckExact(kwds)
-            || lookUpInline(kwds, names[i], value) == InlineLookup::askTheDictionary) {
-            value = PyDict_GetItem(kwds, names[i]);
-        }
-        if (value != nullptr) {
-            bound.bindLent(i, Ref::borrow(value));
-            --remaining;
-        }
-    }
-    if (remaining > 0) {
-        return scanKeywords(kwds, positional, names, bound);
-    }
-    return true;
-}
-
-bool acceptCheckArguments(PyObject* args, PyObject* kwds)
-{
-    Py_ssize_t positional = PyTuple_GET_SIZE(args);
-    if (positional != 0) {
-        raiseArgumentCount(checkName, "exactly", 0, positional);
-        return false;
-    }
-    if (kwds == nullptr) {
-        return true;
-    }
-    Py_ssize_t pos = 0;
-    PyObject* key;
-    PyObject* value;
-    while (nextDictEntry(kwds, pos, key, value)) {
-        if (!PyString_Check(key) && !PyUnicode_Check(key)) {
-            PyErr_Format(PyExc_TypeError, keywordTypeFormat, checkName);
-            return false;
-        }
-    }
-    return true;
-}
-
-Ref copyCheckKeywords(PyObject* kwds)
-{
-    return Ref::steal(kwds != nullptr ? PyDict_Copy(kwds) : PyDict_New());
 }
 
 } // namespace calculosVarios

@@ -1,100 +1,41 @@
-// Argument binding of the two exposed functions and their call errors.
+// What the functions' argument bindings share: the call errors, in the
+// interpreter's own wording, and the scan that matches keywords with the
+// names of a function's parameters.
 #pragma once
 
-#include "module/moduleState.h"
 #include "module/ref.h"
 
 namespace calculosVarios {
 
-// The three parameters of getDatosEconomicosMedidas as bound for one call.
-// A value from the argument tuple, or a default, is borrowed: the caller's
-// tuple and the module state keep it alive for the whole call.  A value that
-// a keyword dictionary lends is held: caller code that runs during the call
-// may drop it from a dictionary the caller passed with **.
-class LookupArguments {
-public:
-    PyObject* datosEconomicosMMCex() const { return values_[0]; }
-    PyObject* nombreMedida() const { return values_[1]; }
-    PyObject* nombreConjunto() const { return values_[2]; }
+// "f() takes `bound` `expected` positional arguments (`given` given)", with
+// `bound` "at most" or "exactly".
+void raiseArgumentCount(const char* function, const char* bound, Py_ssize_t expected,
+                        Py_ssize_t given);
 
-    void bindBorrowed(Py_ssize_t position, PyObject* value) { values_[position] = value; }
-    void bindLent(Py_ssize_t position, Ref value)
-    {
-        values_[position] = value.get();
-        lent_[position] = std::move(value);
-    }
+// "f() keywords must be strings".
+void raiseKeywordType(const char* function);
 
-private:
-    PyObject* values_[3] = {nullptr, nullptr, nullptr};
-    Ref lent_[3];
+// A function's named parameters, as its binding and its call errors name them.
+struct Parameters {
+    const char* function;   // the function's name in the call errors
+    PyObject* const* names; // interned str, in the parameters' order
+    Py_ssize_t count;
 };
 
-// Binds getDatosEconomicosMedidas(datosEconomicosMMCex=[], nombreMedida=u'',
-// nombreConjunto=u'') from positions and keywords.  On failure the exception
-// is set and the caller adds the traceback entry of the definition line.
-bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound);
+// Where a binding puts the values of its parameters, in their order: each
+// value, and beside it the hold on a value that a keyword dictionary lent.
+struct ArgumentSlots {
+    PyObject** values;
+    Ref* lent;
+};
 
-// PyDict_GetItem of an interned parameter name in an exact dictionary, as far
-// as the module can take it itself: the dictionary's own probe sequence over
-// its slots, read in place, the name found by identity, as the interpreter's
-// own keywords spell it.  Where the dictionary would compare a key with the
-// name (another key of the same hash: its equality may run caller code, and
-// it enters a recursion level), the dictionary is asked instead.
-enum class InlineLookup { settled, askTheDictionary };
-
-inline InlineLookup lookUpInline(PyObject* kwds, PyObject* name, PyObject*& value)
-{
-    const PyDictObject* dict = reinterpret_cast<const PyDictObject*>(kwds);
-    const long hash = reinterpret_cast<const PyStringObject*>(name)->ob_shash;
-    const size_t mask = static_cast<size_t>(dict->ma_mask);
-    size_t i = static_cast<size_t>(hash) & mask;
-    for (size_t perturb = static_cast<size_t>(hash);; perturb >>= 5) {
-        const PyDictEntry& entry = dict->ma_table[i & mask];
-        // A deleted entry keeps a dummy key, never the name.
-        if (entry.me_key == name) {
-            value = entry.me_value;
-            return InlineLookup::settled;
-        }
-        if (entry.me_key == nullptr) {
-            value = nullptr;
-            return InlineLookup::settled;
-        }
-        // A slot with a key and no value is a deleted entry: the probe goes on.
-        if (entry.me_value != nullptr && entry.me_hash == hash) {
-            return InlineLookup::askTheDictionary;
-        }
-        i = (i << 2) + i + perturb + 1;
-    }
-}
-
-// The name is there, and the probe settled it without the dictionary.
-inline bool foundInline(PyObject* kwds, PyObject* name, PyObject*& value)
-{
-    return lookUpInline(kwds, name, value) == InlineLookup::settled && value != nullptr;
-}
-
-// The common keyword call of getDatosEconomicosMedidas: no position, and an
-// exact dictionary of the three argument names and nothing else, each found
-// in place by identity.  Then `values` are the dictionary's, borrowed, in the
-// parameters' order, and no caller code has run.  False for every other call,
-// which bindLookupArguments takes.
-inline bool findLookupKeywords(PyObject* args, PyObject* kwds, PyObject* (&values)[3])
-{
-    if (PyTuple_GET_SIZE(args) != 0 || !PyDict_CheckExact(kwds)
-        || reinterpret_cast<PyDictObject*>(kwds)->ma_used != 3) {
-        return false;
-    }
-    return foundInline(kwds, moduleState.nameDatosEconomicosMMCex, values[0])
-        && foundInline(kwds, moduleState.nameNombreMedida, values[1])
-        && foundInline(kwds, moduleState.nameNombreConjunto, values[2]);
-}
-
-// The binding of comprobacionArgumentosBoolean(**kwargs): no positional
-// argument, every keyword a str or unicode.  False with the exception set.
-bool acceptCheckArguments(PyObject* args, PyObject* kwds);
-
-// The body's own copy of the keywords (a new empty dictionary when the call
-// has none); empty with the exception set when it cannot be made.
-Ref copyCheckKeywords(PyObject* kwds);
+// Binds the keywords of `kwds` that the function's own lookups left over: each
+// entry in the dictionary's order, the ones already bound included, against
+// the names not bound by position.  False with the call error set for a key
+// that is not a string, that names a parameter bound by position ("got
+// multiple values") or no parameter ("unexpected keyword argument"), or when
+// comparing a key with a name failed.
+bool scanKeywords(const Parameters& parameters, PyObject* kwds, Py_ssize_t positional,
+                  ArgumentSlots bound);
 
 } // namespace calculosVarios

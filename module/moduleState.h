@@ -1,5 +1,5 @@
-// The module state: module-level references that initialisation makes and
-// every call only reads.
+// The module state: the module-level references of the frame, which
+// initialisation makes and every call only reads.
 #pragma once
 
 #include "module/ref.h"
@@ -9,24 +9,9 @@ namespace calculosVarios {
 // Each holds a reference of its own, kept until the process ends.
 struct ModuleState {
     PyObject* module;
-    PyObject* moduleDict;  // the globals of the traceback entries' frames
-    PyObject* emptyTuple;
+    PyObject* moduleDict; // the globals of the traceback entries' frames
+    PyObject* emptyTuple; // and these two, the parts of their code objects
     PyObject* emptyStr;
-
-    // The interned name table, in its order.
-    PyObject* textInstalaciones;       // u"Instalaciones"
-    PyObject* textNuevaDefinicion;     // u"Nueva definición de las instalaciones"
-    PyObject* textEmpty;               // u""
-    PyObject* nameComprobacionArgumentosBoolean;
-    PyObject* nameDatosEconomicosMMCex;
-    PyObject* nameGetDatosEconomicosMedidas;
-    PyObject* nameNombreConjunto;
-    PyObject* nameNombreMedida;
-    PyObject* nameQualifiedModule;
-    PyObject* nameTest;
-
-    PyObject* noMatchTriple;       // (None, None, None), returned by every lookup without a match
-    PyObject* defaultMeasureList;  // [], the default of datosEconomicosMMCex
 };
 
 extern ModuleState moduleState;

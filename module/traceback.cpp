@@ -1,42 +1,41 @@
 #include "module/traceback.h"
 
-#include "module/codeCache.h"
 #include "module/moduleState.h"
 
 namespace calculosVarios {
 
 const char sourcePath[] = "Brenoxa\\librerias\\enlaceDatos_v4710\\calculosVarios.py";
 
-namespace {
-
-CodeCache codeCache;
-
-} // namespace
-
-void addTracebackEntry(const char* entryName, int sourceLine)
+void TracebackEntries::add(int line)
 {
     PyThreadState* threadState = _PyThreadState_Current;
-    const CodeCacheKey key{sourceLine, entryName};
-    Ref code = Ref::steal(findCachedCode(codeCache, key));
+    // Every reported line has its place in the table (tests/test_listing.py
+    // holds them to it); a line past it would still get its entry, with a
+    // code object of its own.
+    PyObject** kept = line >= 0 && line < listingLineLimit ? &codes_[line] : nullptr;
+    Ref code = Ref::borrow(kept != nullptr ? *kept : nullptr);
     if (!code) {
         Ref fileName = Ref::steal(PyString_FromString(sourcePath));
         if (!fileName) {
             return;
         }
-        Ref name = Ref::steal(PyString_FromString(entryName));
+        Ref name = Ref::steal(PyString_FromString(entryName_));
         if (!name) {
             return;
         }
         PyObject* empty = moduleState.emptyTuple;
         code = Ref::steal(reinterpret_cast<PyObject*>(
             PyCode_New(0, 0, 0, 0, moduleState.emptyStr, empty, empty, empty, empty, empty,
-                       fileName.get(), name.get(), sourceLine, moduleState.emptyStr)));
+                       fileName.get(), name.get(), line, moduleState.emptyStr)));
         if (!code) {
             return;
         }
-        // Nothing since the find could have reached the cache: the strs and
-        // the code object are untracked, so making them started no collection.
-        insertCachedCode(codeCache, code.get(), key);
+        // Nothing since the read of the table could have filled it: the strs
+        // and the code object are untracked, so making them started no
+        // collection.
+        if (kept != nullptr) {
+            *kept = Ref::borrow(code.get()).release();
+        }
     }
     PyFrameObject* frame = PyFrame_New(threadState, reinterpret_cast<PyCodeObject*>(code.get()),
                                        moduleState.moduleDict, nullptr);
@@ -45,7 +44,7 @@ void addTracebackEntry(const char* entryName, int sourceLine)
     }
     Ref frameHolder = Ref::steal(reinterpret_cast<PyObject*>(frame));
     // With an empty line table the entry reports the code object's first line.
-    frame->f_lineno = sourceLine;
+    frame->f_lineno = line;
     PyTraceBack_Here(frame);
 }
 

@@ -1,6 +1,7 @@
 // Traceback entries: an error that passes through one of the module's
 // functions shows an entry naming the module's source path, the line of the
-// failing statement (module/sourceLines.h) and the function's qualified name.
+// failing statement (module/sourceLines.h and each function's own) and the
+// function's qualified name.
 #pragma once
 
 #include "module/ref.h"
@@ -11,16 +12,34 @@ namespace calculosVarios {
 // The file name of every traceback entry of the module.
 extern const char sourcePath[];
 
-// Adds one frame for `sourceLine` under `entryName` to the traceback of the
-// pending exception.  Reports no failure of its own: when memory runs out the
-// error of the failed step takes the place of the exception.
-void addTracebackEntry(const char* entryName, int sourceLine);
+// The entries under one entry name: a function's qualified name, or the
+// initialisation's.  Each keeps the code objects behind its entries, one per
+// line, each made at its first use and kept for good.  Line 10 is reported
+// both by a failed initialisation and by the binding of
+// getDatosEconomicosMedidas, each under its own name: so each name has a
+// table of its own.
+class TracebackEntries {
+public:
+    explicit constexpr TracebackEntries(const char* entryName) : entryName_(entryName) {}
+    TracebackEntries(const TracebackEntries&) = delete;
+    TracebackEntries& operator=(const TracebackEntries&) = delete;
 
-// The entry of a failure point, so that one reads `return failAt(name, line)`:
-// always nullptr.
-inline PyObject* failAt(const char* entryName, SourceLine line)
+    // Adds one frame for `line` to the traceback of the pending exception.
+    // Reports no failure of its own: when memory runs out the error of the
+    // failed step takes the place of the exception, and no code object is
+    // kept.
+    void add(int line);
+
+private:
+    const char* entryName_;
+    PyObject* codes_[listingLineLimit] = {}; // by line; owned, never released
+};
+
+// The entry of a failure point, so that one reads `return failAt(entries,
+// line)`: always nullptr.
+inline PyObject* failAt(TracebackEntries& entries, SourceLine line)
 {
-    addTracebackEntry(entryName, line.number);
+    entries.add(line.number);
     return nullptr;
 }
 

@@ -22,19 +22,23 @@ FAULT_SHIM = os.environ.get('CALCULOSVARIOS_FAULT_SHIM', '')
 
 SOURCE_DIR = os.environ.get('CALCULOSVARIOS_SOURCE_DIR',
                             os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-LINES_HEADER = os.path.join(SOURCE_DIR, 'module', 'sourceLines.h')
+LINE_HEADERS = [os.path.join(SOURCE_DIR, *path) for path in [
+    ('module', 'sourceLines.h'), ('functions', 'lookup', 'sourceLines.h'),
+    ('functions', 'check', 'sourceLines.h')]]
 LISTING = os.path.join(SOURCE_DIR, 'functions', 'calculosVarios.listing.py')
 
 
 def _source_lines():
-    """The module's reported lines as module/sourceLines.h names them:
-    {name: (number, statement)}, names without their 'Line' ending."""
-    text = open(LINES_HEADER).read()
+    """The module's reported lines as the line headers name them:
+    {name: (number, statement)}, names without their 'Line' ending.  noLine,
+    line 0, is no line of the listing."""
+    text = ''.join(open(header).read() for header in LINE_HEADERS)
     lines = {}
     for name, body in re.findall(r'constexpr SourceLine (\w+)Line\{(.*?)\};', text, re.S):
         number, rest = body.split(',', 1)
         statement = ''.join(re.findall(r'"((?:[^"\\]|\\.)*)"', rest)).replace('\\"', '"')
-        lines[name] = (int(number), statement)
+        if int(number) != 0:
+            lines[name] = (int(number), statement)
     return lines
 
 
@@ -95,24 +99,72 @@ def ignoring(*exc_types):
     return wrap
 
 
+# Windows has no LD_PRELOAD: a child there names its shims in this variable
+# and runs PRELOAD_CODE first, in which each shim loads the module (without
+# initialising it) and rewrites the module's import table; the import that
+# follows gets that same module, its calls already going through the shims.
+WINDOWS = os.name == 'nt'
+PRELOAD_VARIABLE = 'CALCULOSVARIOS_PRELOAD'
+PRELOAD_CODE = '''
+def _preload():
+    import ctypes, imp, os
+    found, path, _ = imp.find_module('calculosVarios')
+    if found is not None:
+        found.close()
+    for shim in os.environ.get(%r, '').split(os.pathsep):
+        if shim and ctypes.CDLL(shim).cvPreload(ctypes.c_wchar_p(os.path.abspath(path))) != 0:
+            raise SystemExit('%%s cannot stand in front of the calls of %%s' %% (shim, path))
+_preload()
+del _preload
+''' % PRELOAD_VARIABLE if WINDOWS else ''
+
+
+def preload_environment(shims):
+    """This process's environment for a child with `shims` preloaded (after
+    a sanitizer runtime that the instrumented build needs)."""
+    env = dict(os.environ)
+    shims = [shim for shim in shims if shim]
+    if WINDOWS:
+        env[PRELOAD_VARIABLE] = os.pathsep.join(shims)
+    else:
+        first = os.environ.get('CALCULOSVARIOS_PRELOAD_FIRST')
+        env['LD_PRELOAD'] = ':'.join(([first] if first else []) + shims)
+    return env
+
+
+def preloaded():
+    """The shims this process was started with."""
+    if WINDOWS:
+        return os.environ.get(PRELOAD_VARIABLE, '').split(os.pathsep)
+    return os.environ.get('LD_PRELOAD', '').split(':')
+
+
+def child_text(data):
+    """A child's output with its lines ending in '\\n': on Windows the C
+    library of a child writes text with '\\r\\n' (under Wine, to stderr at
+    least)."""
+    return data.replace(os.linesep, '\n') if os.linesep != '\n' else data
+
+
 def run_child(code, fake_version=None, extra_args=()):
     """Runs `code` in a child interpreter with the fault shim preloaded.
     Faults are armed from the child with arm(name); fake_version is what
-    the interpreter's version function answers from then on.
-    Returns (rc, out, err)."""
-    env = dict(os.environ)
-    # A sanitizer runtime that the instrumented build needs comes first.
-    preload_first = os.environ.get('CALCULOSVARIOS_PRELOAD_FIRST')
-    env['LD_PRELOAD'] = ':'.join([preload_first, FAULT_SHIM]) if preload_first else FAULT_SHIM
-    prelude = ('import ctypes, os\n'
-               'shim = ctypes.CDLL(os.environ["CALCULOSVARIOS_FAULT_SHIM"])\n'
-               'arm = shim.cvArmFault\n')
+    the interpreter's version function answers from then on (on Windows,
+    to the module alone).  Returns (rc, out, err), their lines ending in
+    '\\n'."""
+    if not FAULT_SHIM:
+        raise unittest.SkipTest('needs the fault shim: run through ctest, or set '
+                                'CALCULOSVARIOS_FAULT_SHIM (build/tests/cvFaultShim.so)')
+    env = preload_environment([FAULT_SHIM])
+    prelude = PRELOAD_CODE + ('import ctypes, os\n'
+                              'shim = ctypes.CDLL(os.environ["CALCULOSVARIOS_FAULT_SHIM"])\n'
+                              'arm = shim.cvArmFault\n')
     if fake_version is not None:
         prelude += 'shim.cvFakeVersion(%r)\n' % fake_version
     child = subprocess.Popen([sys.executable] + list(extra_args) + ['-c', prelude + code],
                              env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()
-    return child.returncode, out, without_refs_line(err)
+    return child.returncode, child_text(out), without_refs_line(child_text(err))
 
 
 # A debug interpreter reports its total reference count on stderr at exit.

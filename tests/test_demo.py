@@ -1,19 +1,35 @@
 # -*- coding: utf-8 -*-
 """The demo as a user runs it: its command line, what it says about the
 measure, the set and the row it found, and its arguments and output in the
-encoding of the user's locale."""
+encoding of the user's locale: on Windows the ANSI code page, whatever the
+locale variables say."""
 
+import codecs
+import locale
 import os
 import subprocess
 import sys
 import unittest
 
-from support import SOURCE_DIR, without_refs_line
+from support import SOURCE_DIR, WINDOWS, child_text, without_refs_line
 
 DEMO = os.path.join(SOURCE_DIR, 'examples', 'demo.py')
 UTF8 = {'LC_ALL': 'C.UTF-8'}
-NUEVA = 'Nueva definición de las instalaciones'  # the UTF-8 bytes a terminal gives
 USAGE = 'usage: demo.py [-h] [MEDIDA CONJUNTO]\n'
+# The encoding of the arguments and the output under UTF8: on Windows the
+# ANSI code page, in which Windows hands over the command line.
+ENCODING = codecs.lookup(locale.getpreferredencoding()).name if WINDOWS else 'utf-8'
+
+
+def local(text):
+    """The UTF-8 bytes of this file's `text` in ENCODING: what a terminal
+    gives and shows."""
+    return text.decode('utf-8').encode(ENCODING)
+
+
+NUEVA = local('Nueva definición de las instalaciones')
+LOCALE_ADVICE = ("give the names in the locale's encoding, or run under a locale that holds "
+                 "them (for instance LC_ALL=C.UTF-8)")
 
 
 def run_demo(arguments, locale):
@@ -25,7 +41,7 @@ def run_demo(arguments, locale):
     child = subprocess.Popen([sys.executable, DEMO] + arguments, env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()
-    return child.returncode, out, without_refs_line(err)
+    return child.returncode, child_text(out), without_refs_line(child_text(err))
 
 
 class Lookups(unittest.TestCase):
@@ -35,7 +51,7 @@ class Lookups(unittest.TestCase):
     def test_lookups(self):
         cases = [
             ([], [
-                'Sustitución de ventanas / Conjunto 1',
+                local('Sustitución de ventanas / Conjunto 1'),
                 '  measure: 2 rows in the table',
                 '  set: 4 rows in the table',
                 "  row: line 4 of precios_medidas.csv; not a number, hence None: inversion '9800,50'",
@@ -55,8 +71,8 @@ class Lookups(unittest.TestCase):
                 "  row: line 9 of precios_medidas.csv; not a number, hence None: inversion 'sin dato'",
                 '  vidaUtil=20.0 inversion=None costeMantenimiento=95.0',
                 '  as a triple: (20.0, None, 95.0)']),
-            (['Sustitución de ventanas', 'Conjunto 2'], [
-                'Sustitución de ventanas / Conjunto 2',
+            ([local('Sustitución de ventanas'), 'Conjunto 2'], [
+                local('Sustitución de ventanas / Conjunto 2'),
                 '  measure: 2 rows in the table',
                 '  set: 3 rows in the table',
                 "  row: line 5 of precios_medidas.csv; not a number, hence None: costeMantenimiento ''",
@@ -85,8 +101,8 @@ class Lookups(unittest.TestCase):
                 '  vidaUtil=None inversion=None costeMantenimiento=None',
                 '  as a triple: (None, None, None)']),
             # An installations row is not found through its own name.
-            (['Caldera de condensación', 'Conjunto 1'], [
-                'Caldera de condensación / Conjunto 1',
+            ([local('Caldera de condensación'), 'Conjunto 1'], [
+                local('Caldera de condensación / Conjunto 1'),
                 '  measure: 1 row in the table, all of kind Instalaciones, which are found through '
                 'the name "' + NUEVA + '"',
                 '  set: 4 rows in the table',
@@ -124,6 +140,7 @@ class CommandLine(unittest.TestCase):
 class Locale(unittest.TestCase):
     """Arguments are read, and the output written, in the locale's encoding."""
 
+    @unittest.skipIf(WINDOWS, 'Windows reads no locale variables (test_ansi_code_page)')
     def test_ascii_locale(self):
         for locale in ({'LANG': 'C'}, {'LC_ALL': 'C'}, {'LC_CTYPE': 'C', 'LANG': 'C.UTF-8'}):
             # Names the locale cannot show come out as escapes, not as an error.
@@ -138,17 +155,52 @@ class Locale(unittest.TestCase):
             self.assertEqual(
                 run_demo([NUEVA, 'Conjunto 2'], locale),
                 (2, '', USAGE + "demo.py: error: argument MEDIDA: 'Nueva definici\\xc3\\xb3n de "
-                 "las instalaciones' is not valid ascii, the encoding of the locale: give the "
-                 "names in the locale's encoding, or run under a locale that holds them (for "
-                 "instance LC_ALL=C.UTF-8)\n"), locale)
+                 "las instalaciones' is not valid ascii, the encoding of the locale: "
+                 + LOCALE_ADVICE + "\n"), locale)
 
-    def test_bytes_that_are_not_utf_8(self):
+    @unittest.skipUnless(WINDOWS, 'only Windows reads arguments in the ANSI code page '
+                         '(test_ascii_locale)')
+    def test_ansi_code_page(self):
+        utf_8 = 'Nueva definición de las instalaciones'
+        try:
+            taken = utf_8.decode(ENCODING)
+        except UnicodeDecodeError:
+            taken = None
+        for variables in ({'LANG': 'C'}, {'LC_ALL': 'C'}, UTF8):
+            status, out, err = run_demo([], variables)
+            self.assertEqual((status, err), (0, ''), variables)
+            self.assertTrue(out.startswith(local('Sustitución de ventanas / Conjunto 1\n')), out)
+            # UTF-8 bytes are read as text of the code page, when they are.
+            status, out, err = run_demo([utf_8, 'Conjunto 2'], variables)
+            if taken is None:
+                self.assertEqual(
+                    (status, out, err),
+                    (2, '', USAGE + "demo.py: error: argument MEDIDA: %r is not valid %s, the "
+                     "encoding of the locale: %s\n" % (utf_8, ENCODING, LOCALE_ADVICE)), variables)
+            else:
+                self.assertEqual((status, err), (0, ''), variables)
+                self.assertEqual(out.splitlines()[:2],
+                                 [taken.encode(ENCODING, 'backslashreplace') + ' / Conjunto 2',
+                                  '  measure: not in the table'], variables)
+
+    def test_bytes_that_are_not_of_the_encoding(self):
+        undecodable = [chr(byte) for byte in range(128, 256)
+                       if not self.decodes(chr(byte))]
+        if not undecodable:
+            self.skipTest('%s decodes every byte' % ENCODING)
+        name = 'Conjunto ' + ('\xb9' if '\xb9' in undecodable else undecodable[0])
         self.assertEqual(
-            run_demo(['Aislamiento de cubierta', 'Conjunto \xb9'], UTF8),
-            (2, '', USAGE + "demo.py: error: argument CONJUNTO: 'Conjunto \\xb9' is not valid "
-             "utf-8, the encoding of the locale: give the names in the locale's encoding, or "
-             "run under a locale that holds them (for instance LC_ALL=C.UTF-8)\n"))
+            run_demo(['Aislamiento de cubierta', name], UTF8),
+            (2, '', USAGE + "demo.py: error: argument CONJUNTO: %r is not valid %s, the "
+             "encoding of the locale: %s\n" % (name, ENCODING, LOCALE_ADVICE)))
 
+    @staticmethod
+    def decodes(byte):
+        try:
+            byte.decode(ENCODING)
+        except UnicodeDecodeError:
+            return False
+        return True
 
 if __name__ == '__main__':
     unittest.main()

@@ -294,58 +294,116 @@ class Accepting(Exception):
     pass
 
 
+class Boom(Exception):
+    pass
+
+
+class CheckingClass(type):
+    """An exception class whose subclass check raises."""
+
+    def __subclasscheck__(cls, subclass):
+        raise Boom('class check')
+
+
+class Unchecked(Exception):
+    __metaclass__ = CheckingClass
+
+
+class UnnormalisedAs(Unnormalised):
+    """Fails with the class `kind` and an instance of another class as its
+    value: normalising asks whether that class is a subclass of `kind`."""
+
+    def __float__(self):
+        self.set_object(self.kind, ValueError('x'))
+
+
+def as_plain_python(value):
+    try:
+        value = float(value)
+    except:
+        value = None
+    return value
+
+
 class UnnormalisedConversionErrors(ModuleTestCase):
     """A conversion's exception is caught as an except clause catches it:
-    where making its instance raises, the call fails with the new exception
-    at the except clause, whatever the new exception's class."""
+    normalised, where making its instance may raise another one, which is the
+    one caught.  Only where normalising leaves an exception pending (a class
+    check that raises) does the except clause fail, with that exception."""
 
-    def test_table(self):
-        lines = [(3, LINE['vidaUtilExcept']), (4, LINE['inversionExcept']),
-                 (5, LINE['costeMantenimientoExcept'])]
-        for kind, failure in [(Refusing, (Refusing, 'made instead')),
-                              (RefusingOtherwise, (KeyError, "'made instead'")),
-                              (Accepting, None)]:
-            for position, line in lines:
+    def test_caught_as_plain_python_catches_it(self):
+        for kind in Refusing, RefusingOtherwise, Accepting:
+            self.assertIs(as_plain_python(Unnormalised(kind)), None)
+            for position in 3, 4, 5:
                 row = [u'A', u'B', u'X', 1, 2, 3]
                 row[position] = Unnormalised(kind)
-                if failure is None:
-                    expected = [1.0, 2.0, 3.0]
-                    expected[position - 3] = None
-                    self.assertEqual(lookup([row], u'A', u'B'), tuple(expected))
-                else:
-                    self.assertFailsWith(failure[0], failure[1], [(line, LOOKUP_ENTRY)],
-                                         lookup, [row], u'A', u'B')
+                expected = [1.0, 2.0, 3.0]
+                expected[position - 3] = None
+                self.assertEqual(lookup([row], u'A', u'B'), tuple(expected), (kind, position))
+
+    def test_normalising_that_leaves_an_exception_pending(self):
+        for position, line in [(3, LINE['vidaUtilExcept']), (4, LINE['inversionExcept']),
+                               (5, LINE['costeMantenimientoExcept'])]:
+            row = [u'A', u'B', u'X', 1, 2, 3]
+            row[position] = UnnormalisedAs(Unchecked)
+            self.assertFailsWith(Boom, 'class check', [(line, LOOKUP_ENTRY)],
+                                 lookup, [row], u'A', u'B')
 
 
-IDNA_CHILD = '''
-import sys
+ENCODING_CHILD = '''
+import codecs, sys
+
+
+def refuse(text, errors='strict'):
+    raise UnicodeEncodeError('decodeonly', text, 0, len(text), 'decodes only')
+
+
+def search(name):
+    if name == 'decodeonly':
+        return codecs.CodecInfo(refuse, codecs.ascii_decode, name=name)
+
+codecs.register(search)
 reload(sys)
-sys.setdefaultencoding('idna')
+sys.setdefaultencoding(%r)
 import calculosVarios
 
-for key in %r:
+for positional, key in %r:
     try:
-        calculosVarios.getDatosEconomicosMedidas(**{key: 1})
+        calculosVarios.getDatosEconomicosMedidas(*positional, **{key: 1})
     except Exception as error:
         print '%%s: %%s' %% (type(error).__name__, error)
 '''
 
+UNEXPECTED = "TypeError: getDatosEconomicosMedidas() got an unexpected keyword argument '%s'"
+MULTIPLE = "TypeError: getDatosEconomicosMedidas() got multiple values for keyword argument '%s'"
+
 
 class KeywordTextWithoutEscapes(unittest.TestCase):
-    """Under a default encoding whose codec knows no backslash escapes, an
-    unexpected keyword is named by its encoding, and by ASCII escapes only
-    where the encoding fails."""
+    """Under a default encoding whose codec knows no backslash escapes, a
+    keyword in a call error is named by its encoding, and by ASCII escapes
+    only where the encoding fails; so under one that cannot encode at all."""
 
-    def test_table(self):
-        unexpected = ("TypeError: getDatosEconomicosMedidas() got an unexpected keyword "
-                      "argument '%s'")
-        cases = [(u'bogus', 'bogus'),
-                 (u'b\xf6gus', 'xn--bgus-5qa'),
-                 # labels of more than 63 characters cannot be encoded
-                 (u'x' * 64, 'x' * 64),
-                 (u'\xf6' * 64, '\\xf6' * 50)]
-        assertChildPrints(self, IDNA_CHILD % [key for key, _ in cases],
-                          [unexpected % text for _, text in cases])
+    def assertKeywordTexts(self, encoding, cases):
+        assertChildPrints(self, ENCODING_CHILD % (encoding, [(p, key) for p, key, _ in cases]),
+                          [line for _, _, line in cases])
+
+    def test_idna(self):
+        self.assertKeywordTexts('idna', [
+            ((), u'bogus', UNEXPECTED % 'bogus'),
+            ((), u'b\xf6gus', UNEXPECTED % 'xn--bgus-5qa'),
+            # labels of more than 63 characters cannot be encoded
+            ((), u'x' * 64, UNEXPECTED % ('x' * 64)),
+            ((), u'\xf6' * 64, UNEXPECTED % ('\\xf6' * 50)),
+            (([],), u'datosEconomicosMMCex', MULTIPLE % 'datosEconomicosMMCex')])
+
+    def test_a_codec_that_decodes_only(self):
+        # The keys still compare with the parameter names, which decode.
+        self.assertKeywordTexts('decodeonly', [
+            ((), u'bogus', UNEXPECTED % 'bogus'),
+            ((), u'b\xf6gus', UNEXPECTED % 'b\\xf6gus'),
+            (([],), u'datosEconomicosMMCex', MULTIPLE % 'datosEconomicosMMCex'),
+            (([], u'A'), u'nombreMedida', MULTIPLE % 'nombreMedida'),
+            (([],), 'datosEconomicosMMCex', MULTIPLE % 'datosEconomicosMMCex')])
 
 
 if __name__ == '__main__':

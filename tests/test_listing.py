@@ -2,11 +2,12 @@
 name the same statements at the same lines, and the listing's functions
 carry the module's own docstrings."""
 
+import re
 import unittest
 
 import calculosVarios
 
-from support import LINE, LISTING, SOURCE_LINES
+from support import LINE, LINE_HEADERS, LISTING, SOURCE_LINES
 
 
 class ListingTest(unittest.TestCase):
@@ -22,6 +23,11 @@ class ListingTest(unittest.TestCase):
         self.assertEqual(sorted(LINE.values()),
                          [1, 10, 21, 22, 23, 24, 25, 26, 28, 29, 33, 34, 38, 39, 42, 44,
                           48, 54, 57, 58])
+
+    def test_the_code_object_tables_hold_every_reported_line(self):
+        limit = re.search(r'constexpr int listingLineLimit = (\d+);',
+                          open(LINE_HEADERS[0]).read()).group(1)
+        self.assertLess(max(LINE.values()), int(limit))
 
     def test_the_listing_carries_the_module_docstrings(self):
         names = {}

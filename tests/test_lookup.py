@@ -495,19 +495,19 @@ for fault, values in %r:
 
 class InjectedFaults(unittest.TestCase):
     """Failures that need a fault, in a child interpreter: the result triple
-    cannot be made; taking the caught exception of a conversion fails."""
+    cannot be made; normalising the caught exception of a conversion leaves
+    another one pending."""
 
     def test_table(self):
+        # Normalising leaves an exception pending, as a class check that
+        # raises would: the except clause fails with it, which has no entry
+        # of the conversion's, that entry being the caught exception's.
         normalising = 'RuntimeError|faultShim: normalising failed|%r'
-        # The new exception keeps the traceback of the one it replaces.
         cases = [('resultTriple', [1, 2, 3], 'MemoryError||%r' % entry('result')),
-                 ('normalize', [u'x', 2, 3],
-                  normalising % (entry('vidaUtilExcept') + entry('vidaUtilConversion'))),
-                 ('normalize', [1, u'x', 3],
-                  normalising % (entry('inversionExcept') + entry('inversionConversion'))),
-                 ('normalize', [1, 2, u'x'],
-                  normalising % (entry('costeMantenimientoExcept')
-                                 + entry('costeMantenimientoConversion')))]
+                 ('normalizeLeavesError', [u'x', 2, 3], normalising % entry('vidaUtilExcept')),
+                 ('normalizeLeavesError', [1, u'x', 3], normalising % entry('inversionExcept')),
+                 ('normalizeLeavesError', [1, 2, u'x'],
+                  normalising % entry('costeMantenimientoExcept'))]
         rc, out, err = run_child(FAULT_CHILD % [(fault, values) for fault, values, _ in cases])
         self.assertEqual(rc, 0, err)
         self.assertEqual(out.splitlines(), sum([['True True', line] for _, _, line in cases], []),

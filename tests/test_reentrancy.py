@@ -358,6 +358,61 @@ class ReadsChangeTheWalkedList(unittest.TestCase):
         self.assertEqual(lookup(datos, u'A', u'B'), (4.0, 5.0, 6.0))
 
 
+class OneValueInSeveralLocals(unittest.TestCase):
+    """Row 1 holds one object X at two or three of its value items.  Reading
+    row 1's maintenance cost releases row 0's, whose __del__ takes X out of
+    row 1: then only the locals hold X, once for each item it stood at.  X
+    goes as the last of them takes row 2's value, and its __del__ changes
+    row 2 before the rules judge it, or before its remaining values are read."""
+
+    def walk(self, positions, change):
+        datos = []
+
+        def orphan():
+            for k in positions:
+                datos[1][k] = None
+        values = [1, 2, 3]
+        lonely = Dying(lambda: change(datos[2]))
+        datos[:] = [FreshRow(lambda k: Dying(orphan) if k == 5 else MISS[k]),
+                    row(u'Z', u'B', u'X', *[lonely if k in positions else values[k - 3]
+                                            for k in (3, 4, 5)]),
+                    None]
+        del lonely
+        return datos
+
+    def test_table(self):
+        def rename(mm):
+            mm[0] = u'Z'
+
+        def make_match(mm):
+            mm[0] = u'A'
+
+        def empty(mm):
+            del mm[:]
+        for positions in [(3, 4), (3, 5), (4, 5), (3, 4, 5)]:
+            last = max(positions)
+            for change, second, outcome in [
+                    (rename, u'A', NO_MATCH),
+                    (make_match, u'Z', (7.0, 8.0, 9.0)),
+                    # the reads after X's release, or the rules, meet the empty row
+                    (empty, u'A', IndexError('list index out of range', L(
+                        'costeMantenimiento' if last == 4 else 'firstRule')))]:
+                datos = self.walk(positions, change)
+                datos[2] = row(second, u'B', u'X', 7, 8, 9)
+                case = (positions, change.__name__)
+                if isinstance(outcome, Exception):
+                    try:
+                        answer = lookup(datos, u'A', u'B')
+                    except IndexError as error:
+                        self.assertEqual(str(error), outcome.args[0], case)
+                        self.assertEqual(module_entries(sys.exc_info()[2]), [outcome.args[1]],
+                                         case)
+                    else:
+                        self.fail('%r: %r returned' % (case, answer))
+                else:
+                    self.assertEqual(lookup(datos, u'A', u'B'), outcome, case)
+
+
 class ReleasesCallTheModule(ReentrantTestCase):
     """__del__ methods of objects that the call releases."""
 

@@ -1,7 +1,9 @@
 """Both functions called from several threads at once, with the interpreter
 switching threads as often as it can and the caller's code handing the lock
 over in the middle of calls: every answer and every traceback line is the
-one the same call gives on its own."""
+one the same call gives on its own.  That the threads did interleave is
+shown by what they see of each other (calls of other threads that began and
+ended in the middle of their own), not by how many calls they made."""
 
 import sys
 import threading
@@ -16,12 +18,31 @@ check = calculosVarios.comprobacionArgumentosBoolean
 NO_MATCH = lookup()
 
 THREADS = 8
-SECONDS = 3.0
-ROUNDS = 4000  # per thread, should the machine be fast
+# Each thread goes through every call this many times, and sees this many
+# calls of other threads made in the middle of its own, before the threads stop.
+PASSES = 4
+OVERLAPS = 3
+# Only a guard against a hang: the threads stop as soon as all have seen the
+# others (under Wine the interpreter lock changes hands slowly).
+GUARD_SECONDS = 300.0
 
 
 class Boom(Exception):
     pass
+
+
+class Switches(object):
+    """The threads that the module called back, in turn: a callback on
+    another thread than the one before is a switch seen."""
+    last = None
+    seen = 0
+
+    @classmethod
+    def note(cls):
+        me = threading.current_thread()
+        if cls.last is not None and cls.last is not me:
+            cls.seen += 1
+        cls.last = me
 
 
 class Yielding(object):
@@ -32,6 +53,7 @@ class Yielding(object):
         self.text = text
 
     def answer(self, value):
+        Switches.note()
         time.sleep(0)  # gives up the interpreter lock
         if isinstance(self.text, BaseException):
             raise self.text
@@ -135,18 +157,28 @@ class ManyThreads(ModuleTestCase):
     def test_answers_and_lines_as_on_one_thread(self):
         expected = [outcome(call) for _, call in CALLS]
         self.assertIn(('returned', '(7.0, 8.0, None)'), expected)
-        mismatches, counts = [], [0] * THREADS
-        deadline = time.time() + SECONDS
+        mismatches = []
+        # Calls each thread finished, and calls of other threads that
+        # finished while one of its own was under way.
+        finished, overlapped = [0] * THREADS, [0] * THREADS
         start = threading.Event()
+        deadline = time.time() + GUARD_SECONDS
+        Switches.seen = 0
+
+        def satisfied(index):
+            return finished[index] >= PASSES * len(CALLS) and overlapped[index] >= OVERLAPS
 
         def work(index):
             start.wait()
-            for round_ in xrange(ROUNDS):
-                if time.time() > deadline:
-                    break
+            round_ = 0
+            while not all(satisfied(i) for i in range(THREADS)) and time.time() < deadline:
                 which = (index * 7 + round_) % len(CALLS)
+                round_ += 1
+                others_before = sum(finished) - finished[index]
                 got = outcome(CALLS[which][1])
-                counts[index] += 1
+                if sum(finished) - finished[index] > others_before:
+                    overlapped[index] += 1
+                finished[index] += 1
                 if got != expected[which]:
                     mismatches.append((CALLS[which][0], got, expected[which]))
 
@@ -157,10 +189,16 @@ class ManyThreads(ModuleTestCase):
         for thread in threads:
             thread.join()
         self.assertEqual(mismatches[:5], [], '%d mismatches' % len(mismatches))
-        # every thread took part, each through every call
-        self.assertTrue(all(count >= len(CALLS) for count in counts), counts)
-        sys.stderr.write('(%d calls in %d threads) ' % (sum(counts), THREADS))
-
+        # Every thread went through every call and saw the others' calls in
+        # the middle of its own, the module calling back on one thread and
+        # then on another.
+        self.assertTrue(all(satisfied(i) for i in range(THREADS)),
+                        'after %.0f s: calls %r, calls of others inside them %r'
+                        % (GUARD_SECONDS, finished, overlapped))
+        self.assertGreater(Switches.seen, 0)
+        sys.stderr.write('(%d calls in %d threads, %d of them with calls of other threads '
+                         'inside, %d switches between callbacks) '
+                         % (sum(finished), THREADS, sum(overlapped), Switches.seen))
 
 if __name__ == '__main__':
     unittest.main()

@@ -303,8 +303,8 @@ class TotalReferenceCountUnderFaults(unittest.TestCase):
     fails, at each of the three."""
 
     def test_table(self):
-        cases = [('resultTriple', [1, 2, 3]), ('normalize', [u'x', 2, 3]),
-                 ('normalize', [1, u'x', 3]), ('normalize', [1, 2, u'x'])]
+        cases = [('resultTriple', [1, 2, 3]), ('normalizeLeavesError', [u'x', 2, 3]),
+                 ('normalizeLeavesError', [1, u'x', 3]), ('normalizeLeavesError', [1, 2, u'x'])]
         rc, out, err = run_child(FAULT_CHILD % cases)
         self.assertEqual(rc, 0, err)
         self.assertEqual(out.splitlines(),

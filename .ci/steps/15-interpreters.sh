@@ -16,10 +16,9 @@ jobs=${CALCULOSVARIOS_CI_JOBS:-4}
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/calculosVarios/py27"
 mkdir -p "$cache"
 
-# What the 32-bit build needs: the multilib compilers, GoogleTest's sources.
+# What the 32-bit build needs: the multilib compilers.
 missing=()
 dpkg -s g++-multilib >/dev/null 2>&1 || missing+=(g++-multilib)
-[[ -f /usr/src/googletest/googletest/CMakeLists.txt ]] || missing+=(googletest)
 if (( ${#missing[@]} > 0 )); then
     echo "interpreters: installing ${missing[*]}"
     sudo=()

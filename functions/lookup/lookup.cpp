@@ -4,65 +4,38 @@
 // This file is the function's story, in the order of its statements
 // (functions/calculosVarios.listing.py has them as plain Python, at the lines
 // its traceback entries report).  Every local owns what it holds.  The speed
-// sits beside it: textCompare.h settles the comparisons of common texts
-// without the interpreter, and rowPass.h passes over the rows that surely
-// miss, each under the contract written at its top.
+// sits beside it, each under the contract written at its top: textCompare.h
+// settles the comparisons of common texts without the interpreter,
+// plainNumber.h the floats of plain numbers, and rowPass.h passes over the
+// rows that surely miss.
 
 #include "functions/lookup.h"
 
+#include "functions/lookup/binding.h"
+#include "functions/lookup/lookupState.h"
 #include "functions/lookup/plainNumber.h"
+#include "functions/lookup/rowItems.h"
 #include "functions/lookup/rowPass.h"
+#include "functions/lookup/sourceLines.h"
 #include "functions/lookup/textCompare.h"
-#include "module/binding.h"
-#include "module/moduleState.h"
-#include "module/sourceLines.h"
+#include "module/comparison.h"
 #include "module/traceback.h"
 
 namespace calculosVarios {
 namespace lookup {
 namespace {
 
-const char entryName[] = "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.getDatosEconomicosMedidas";
+TracebackEntries entries{
+    "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.getDatosEconomicosMedidas"};
 
 PyObject* fail(SourceLine line)
 {
-    return failAt(entryName, line);
+    return failAt(entries, line);
 }
 
 // ---------------------------------------------------------------------------
-// Items, comparisons and the two rules.  Each test answers as PyObject_IsTrue
-// does: 1, 0, or -1 with the exception set.
-
-// mm[k] of a row that is not an exact list or tuple long enough: other
-// sequences through their item operation with the plain index; anything
-// else, and a list or tuple too short, through general subscription, which
-// raises the interpreter's own IndexError.
-Ref readOtherItem(PyObject* row, Py_ssize_t k)
-{
-    if (!PyList_CheckExact(row) && !PyTuple_CheckExact(row)) {
-        PySequenceMethods* sequence = Py_TYPE(row)->tp_as_sequence;
-        if (sequence != nullptr && sequence->sq_item != nullptr) {
-            return Ref::steal(sequence->sq_item(row, k));
-        }
-    }
-    Ref index = Ref::steal(PyInt_FromSsize_t(k));
-    if (!index) {
-        return Ref();
-    }
-    return Ref::steal(PyObject_GetItem(row, index.get()));
-}
-
-// mm[k] as Python gives it; exact lists and tuples long enough in place.
-CALCULOSVARIOS_HOT_INLINE Ref readItem(PyObject* row, Py_ssize_t k)
-{
-    if (PyList_CheckExact(row) && k < PyList_GET_SIZE(row)) {
-        return Ref::borrow(PyList_GET_ITEM(row, k));
-    }
-    if (PyTuple_CheckExact(row) && k < PyTuple_GET_SIZE(row)) {
-        return Ref::borrow(PyTuple_GET_ITEM(row, k));
-    }
-    return readOtherItem(row, k);
-}
+// Comparisons and the two rules (the items are read by rowItems.h).  Each test
+// answers as PyObject_IsTrue does: 1, 0, or -1 with the exception set.
 
 // `name == item`, the argument being the left operand; the item is released
 // before the result's truth is taken.  Inline where the texts are exact, else
@@ -115,7 +88,7 @@ int rowKindIs(PyObject* mm, int op)
     if (!kind) {
         return -1;
     }
-    return textTest(kind.get(), moduleState.textInstalaciones, op);
+    return textTest(kind.get(), lookupState.textInstalaciones, op);
 }
 
 // `name == mm[k]`.
@@ -147,7 +120,7 @@ int secondRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
 {
     int holds = rowKindIs(mm, Py_EQ);
     if (holds > 0) {
-        holds = textTest(nombreMedida, moduleState.textNuevaDefinicion, Py_EQ);
+        holds = textTest(nombreMedida, lookupState.textNuevaDefinicion, Py_EQ);
     }
     if (holds > 0) {
         holds = nameEqualsItem(nombreConjunto, mm, 1);
@@ -159,8 +132,8 @@ int secondRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
 // The guarded conversions: try: value = float(value) / except: value = None.
 
 struct Conversion {
-    SourceLine line;        // float(value)
-    SourceLine exceptLine;  // its bare except clause
+    SourceLine line;       // float(value)
+    SourceLine exceptLine; // its bare except clause
 };
 
 struct HandledException {
@@ -190,61 +163,25 @@ HandledException handledException(PyThreadState* threadState)
             Ref::borrow(threadState->exc_traceback)};
 }
 
-// Takes the pending exception as an except clause does: fetched and
-// normalised, its class instantiated with the value unless the value is an
-// instance of it already.  Normalising is done here, step by step as the
-// interpreter does it, because the interpreter's own normalisation cannot
-// tell a new exception raised by the instantiation from the one it normalises.
-// False when the instantiation raised: that exception is pending then, in
-// the caught one's place.
+// Takes the pending exception as the interpreter's except clause does:
+// fetched and normalised.  Making the instance may raise; normalising then
+// takes that exception in the caught one's place, and the bare except catches
+// it instead.  False in the one case where normalising leaves an exception
+// pending (a class check that raises), which fails the except clause.
 bool takeException(HandledException& caught)
 {
     PyObject* type;
     PyObject* value;
     PyObject* traceback;
     PyErr_Fetch(&type, &value, &traceback);
+    if (value == nullptr) {
+        value = Ref::borrow(Py_None).release();
+    }
+    PyErr_NormalizeException(&type, &value, &traceback);
     caught.type = Ref::steal(type);
-    caught.value = Ref::steal(value != nullptr ? value : Ref::borrow(Py_None).release());
+    caught.value = Ref::steal(value);
     caught.traceback = Ref::steal(traceback);
-    if (!PyExceptionClass_Check(type)) {
-        return true;
-    }
-    PyObject* instanceClass = PyExceptionInstance_Check(caught.value.get())
-        ? PyExceptionInstance_Class(caught.value.get())
-        : nullptr;
-    if (instanceClass != nullptr) {
-        int isSubclass = PyObject_IsSubclass(instanceClass, type);
-        if (isSubclass < 0) {
-            return false;
-        }
-        if (isSubclass) {
-            // Believe the instance.
-            caught.type = Ref::borrow(instanceClass);
-            return true;
-        }
-    }
-    Ref arguments;
-    if (caught.value.get() == Py_None) {
-        arguments = Ref::steal(PyTuple_New(0));
-    } else if (PyTuple_Check(caught.value.get())) {
-        arguments = Ref::borrow(caught.value.get());
-    } else {
-        arguments = Ref::steal(PyTuple_Pack(1, caught.value.get()));
-    }
-    Ref instance = arguments ? Ref::steal(PyEval_CallObject(type, arguments.get())) : Ref();
-    if (!instance) {
-        // The new exception keeps the caught one's traceback when it has
-        // none, and is normalised in its turn, as the interpreter does.
-        PyErr_Fetch(&type, &value, &traceback);
-        if (traceback == nullptr) {
-            traceback = caught.traceback.release();
-        }
-        PyErr_NormalizeException(&type, &value, &traceback);
-        PyErr_Restore(type, value, traceback);
-        return false;
-    }
-    caught.value = std::move(instance);
-    return true;
+    return PyErr_Occurred() == nullptr;
 }
 
 // The conversion of a value that is not a plain number, or of a number whose
@@ -263,7 +200,7 @@ bool convertGeneral(Ref& value, const Conversion& conversion, bool outOfMemory)
     }
 
     // except: catches every exception, after its traceback entry.
-    failAt(entryName, conversion.line);
+    failAt(entries, conversion.line);
     HandledException caught;
     if (!takeException(caught)) {
         setHandledException(threadState, saved);
@@ -279,14 +216,15 @@ bool convertGeneral(Ref& value, const Conversion& conversion, bool outOfMemory)
 
 // try: value = float(value)
 // except: value = None
-// The caller's handled exception is the same afterwards.  False when the
-// caught exception cannot be taken: the call fails at the except clause.
+// The caller's handled exception is the same afterwards.  False when taking
+// the caught exception leaves another one pending: the call fails at the
+// except clause.
 CALCULOSVARIOS_HOT_INLINE bool convertGuarded(Ref& value, const Conversion& conversion)
 {
     double number;
     switch (plainNumber(value.get(), number)) {
     case PlainNumber::isFloat:
-        return true;  // the row's object stays
+        return true; // the row's object stays
     case PlainNumber::number: {
         Ref converted = Ref::steal(PyFloat_FromDouble(number));
         if (!converted) {
@@ -316,65 +254,47 @@ struct Locals {
     Ref vidaUtil;
     Ref mm;
 
-    // Something besides the locals holds each of their objects: replacing
-    // them, as the walk takes a later row, then releases nothing and runs no
-    // caller code.
-    bool heldElsewhere() const
+    LocalObjects objects() const
     {
-        return shared(mm) && shared(vidaUtil) && shared(inversion) && shared(costeMantenimiento);
-    }
-
-private:
-    static bool shared(const Ref& local)
-    {
-        return !local || Py_REFCNT(local.get()) > 1;
+        return {{mm.get(), vidaUtil.get(), inversion.get(), costeMantenimiento.get()}};
     }
 };
 
 // vidaUtil = mm[3]; inversion = mm[4]; costeMantenimiento = mm[5]
-// A failed read leaves the local as it was, and fails at the read's line.
-CALCULOSVARIOS_HOT_INLINE bool readValue(Ref& local, PyObject* mm, Py_ssize_t k)
+// A failed read leaves the local as it was, and adds the read's traceback
+// entry.
+CALCULOSVARIOS_HOT_INLINE bool readValue(Ref& local, PyObject* mm, Py_ssize_t k, SourceLine line)
 {
     Ref item = readItem(mm, k);
     if (!item) {
+        fail(line);
         return false;
     }
     local = std::move(item);
     return true;
 }
 
-CALCULOSVARIOS_HOT_INLINE bool readValues(Locals& locals, SourceLine& failedLine)
+CALCULOSVARIOS_HOT_INLINE bool readValues(Locals& locals)
 {
     PyObject* mm = locals.mm.get();
-    if (!readValue(locals.vidaUtil, mm, 3)) {
-        failedLine = vidaUtilLine;
-        return false;
-    }
-    if (!readValue(locals.inversion, mm, 4)) {
-        failedLine = inversionLine;
-        return false;
-    }
-    if (!readValue(locals.costeMantenimiento, mm, 5)) {
-        failedLine = costeMantenimientoLine;
-        return false;
-    }
-    return true;
+    return readValue(locals.vidaUtil, mm, 3, vidaUtilLine)
+        && readValue(locals.inversion, mm, 4, inversionLine)
+        && readValue(locals.costeMantenimiento, mm, 5, costeMantenimientoLine);
 }
 
 // return (vidaUtil, inversion, costeMantenimiento): the triple takes the
 // three references.  Its allocation may start a collection, across which the
-// holders keep the values; all that runs after it before the call returns is
+// locals keep the values; all that runs after it before the call returns is
 // the release of the row, which the values outlive in the triple.
-CALCULOSVARIOS_HOT_INLINE PyObject* resultTriple(Ref& vidaUtil, Ref& inversion,
-                                                 Ref& costeMantenimiento)
+CALCULOSVARIOS_HOT_INLINE PyObject* resultTriple(Locals& locals)
 {
     Ref triple = Ref::steal(PyTuple_New(3));
     if (!triple) {
         return fail(resultLine);
     }
-    PyTuple_SET_ITEM(triple.get(), 0, vidaUtil.release());
-    PyTuple_SET_ITEM(triple.get(), 1, inversion.release());
-    PyTuple_SET_ITEM(triple.get(), 2, costeMantenimiento.release());
+    PyTuple_SET_ITEM(triple.get(), 0, locals.vidaUtil.release());
+    PyTuple_SET_ITEM(triple.get(), 1, locals.inversion.release());
+    PyTuple_SET_ITEM(triple.get(), 2, locals.costeMantenimiento.release());
     return triple.release();
 }
 
@@ -384,49 +304,60 @@ PyObject* matched(Locals& locals)
     if (!convertGuarded(locals.vidaUtil, vidaUtilConversion)
         || !convertGuarded(locals.inversion, inversionConversion)
         || !convertGuarded(locals.costeMantenimiento, costeMantenimientoConversion)) {
-        return nullptr;  // the conversion has added its traceback entry
+        return nullptr; // the conversion has added its traceback entry
     }
-    return resultTriple(locals.vidaUtil, locals.inversion, locals.costeMantenimiento);
+    return resultTriple(locals);
 }
 
-// The result triple of a first row that the pass judged matching, read in
-// place: the walk's locals have held nothing yet, so assigning them would
-// release nothing.  When the row's three values are plain numbers, no
-// conversion can fail or run caller code, so the statements from the reads to
-// the return come down to the triple of their floats.  The call holds what
-// the locals would across the triple's allocation, which may start a
-// collection that runs caller code: the row and the three values.  False,
-// with nothing run or changed, when the row needs the story's conversions; a
-// float that cannot be made leaves it to them too, and they meet the shortage
-// in their own way.
-CALCULOSVARIOS_HOT_INLINE bool matchedInPlace(PyObject* row, PyObject*& result)
+// float(value) of a plain number read in place: the value itself, or a new
+// float, which may not be made.
+CALCULOSVARIOS_HOT_INLINE bool floatInPlace(Ref& local, PyObject* value, PlainNumber plain,
+                                            double number)
 {
-    PyObject* const* items = sixItemsOf(row);
-    PlainNumber plain[3];
-    double numbers[3];
-    for (int k = 0; k < 3; ++k) {
-        plain[k] = plainNumber(items[3 + k], numbers[k]);
-        if (plain[k] == PlainNumber::notPlain) {
-            return false;
-        }
+    local =
+        plain == PlainNumber::isFloat ? Ref::borrow(value) : Ref::steal(PyFloat_FromDouble(number));
+    return static_cast<bool>(local);
+}
+
+// The result triple of a row that the pass found matching while the locals
+// hold nothing yet (the first row), read in place: no assignment of a local
+// releases anything then.  When the row's three values are plain numbers, no
+// conversion can fail or run caller code, so the statements from the reads
+// to the return come down to the triple of their floats, which the call
+// holds, with the row, across the triple's allocation (it may start a
+// collection that runs caller code), as the locals would.  Empty, with no
+// exception set and nothing run or changed, when the row needs the story's
+// own steps; a float that cannot be made leaves the row to them too, which
+// meet the shortage in their own way.  Empty with the exception set when the
+// triple cannot be made.
+CALCULOSVARIOS_HOT_INLINE Ref matchedInPlace(PyObject* row)
+{
+    PyObject* const* items;
+    if (!sixItemsOf(row, items)) {
+        return Ref();
     }
-    Ref mm = Ref::borrow(row);
-    Ref values[3];
-    for (int k = 0; k < 3; ++k) {
-        values[k] = plain[k] == PlainNumber::isFloat ? Ref::borrow(items[3 + k])
-                                                     : Ref::steal(PyFloat_FromDouble(numbers[k]));
-        if (!values[k]) {
-            PyErr_Clear();
-            return false;
-        }
+    double numbers[3] = {0.0, 0.0, 0.0}; // set where the value is a number
+    const PlainNumber plain[3] = {plainNumber(items[3], numbers[0]),
+                                  plainNumber(items[4], numbers[1]),
+                                  plainNumber(items[5], numbers[2])};
+    if (plain[0] == PlainNumber::notPlain || plain[1] == PlainNumber::notPlain
+        || plain[2] == PlainNumber::notPlain) {
+        return Ref();
     }
-    result = resultTriple(values[0], values[1], values[2]);
-    return true;
+    Locals locals;
+    locals.mm = Ref::borrow(row);
+    if (!floatInPlace(locals.vidaUtil, items[3], plain[0], numbers[0])
+        || !floatInPlace(locals.inversion, items[4], plain[1], numbers[1])
+        || !floatInPlace(locals.costeMantenimiento, items[5], plain[2], numbers[2])) {
+        PyErr_Clear();
+        return Ref();
+    }
+    return Ref::steal(resultTriple(locals));
 }
 
 PyObject* noMatch()
 {
-    return Ref::borrow(moduleState.noMatchTriple).release();
+    return Ref::borrow(lookupState.noMatchTriple).release();
 }
 
 // Row `position` of an exact list or tuple that has it.
@@ -436,122 +367,90 @@ PyObject* rowAt(PyObject* sequence, Py_ssize_t position)
                                        : PyTuple_GET_ITEM(sequence, position);
 }
 
-// What the rules make of the row in the locals.
-enum class RowEnd { missed, matched, failed };
+// What the row in the locals comes to.
+struct RowEnd {
+    enum class What { missed, matched, failed };
+    What what;
+    SourceLine line; // of the rule that failed
+};
 
-RowEnd applyRules(const Locals& locals, PyObject* nombreMedida, PyObject* nombreConjunto,
-                  SourceLine& failedLine)
+// if (first rule or second rule): the row in the locals, step by step.
+RowEnd applyRules(const Locals& locals, PyObject* nombreMedida, PyObject* nombreConjunto)
 {
     int matches = firstRule(locals.mm.get(), nombreMedida, nombreConjunto);
     if (matches < 0) {
-        failedLine = firstRuleLine;
-        return RowEnd::failed;
+        return {RowEnd::What::failed, firstRuleLine};
     }
     if (matches == 0) {
         matches = secondRule(locals.mm.get(), nombreMedida, nombreConjunto);
         if (matches < 0) {
-            failedLine = secondRuleLine;
-            return RowEnd::failed;
+            return {RowEnd::What::failed, secondRuleLine};
         }
     }
-    return matches ? RowEnd::matched : RowEnd::missed;
+    return {matches ? RowEnd::What::matched : RowEnd::What::missed, noLine};
 }
 
-// What the row in the locals comes to, from where the pass left it: the
-// call's result, or failure, or nothing with `walkOn` set when the walk takes
-// the next row.
-CALCULOSVARIOS_HOT_INLINE PyObject* endOfRow(Locals& locals, const PassStop& stop,
-                                             PyObject* nombreMedida, PyObject* nombreConjunto,
-                                             bool& walkOn)
+// The pass's verdict on the row in the locals where it gave one (rowPass.h),
+// else the rules'.
+CALCULOSVARIOS_HOT_INLINE RowEnd judged(const PassStop& stop, const Locals& locals,
+                                        PyObject* nombreMedida, PyObject* nombreConjunto)
 {
-    SourceLine failedLine = stop.line;
-    RowEnd end;
     switch (stop.why) {
     case PassStop::Why::missed:
-        end = RowEnd::missed;
-        break;
+        return {RowEnd::What::missed, noLine};
     case PassStop::Why::matched:
-        end = RowEnd::matched;
-        break;
-    case PassStop::Why::ruleFailed:
-        end = RowEnd::failed;
-        break;
-    default:
-        end = applyRules(locals, nombreMedida, nombreConjunto, failedLine);
+        return {RowEnd::What::matched, noLine};
+    case PassStop::Why::failed:
+        return {RowEnd::What::failed, stop.line};
+    case PassStop::Why::passedEnd:
+    case PassStop::Why::needsSteps:
         break;
     }
-    walkOn = end == RowEnd::missed;
-    if (end == RowEnd::matched) {
-        return matched(locals);
-    }
-    if (end == RowEnd::failed) {
-        return fail(failedLine);
-    }
-    return nullptr;
+    return applyRules(locals, nombreMedida, nombreConjunto);
 }
 
 // for mm in datosEconomicosMMCex, a non-empty exact list or tuple: by
 // position, its length read afresh before every step, since caller code run
-// by a comparison may grow or shrink it.  Apart from the entry, which stays
-// small for the calls that walk nothing.
+// by a comparison, a read or a release may grow or shrink it.  Apart from the
+// entry, which stays small for the calls that walk nothing.
 CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
                                                  PyObject* nombreMedida, PyObject* nombreConjunto)
 {
-    // The first row is judged alone, and before the walk's locals, so that a
-    // table whose first row matches in place needs none of the walk's set-up.
-    // Judging reads the row in place and runs nothing, so it may come before
-    // the reads of the values.
-    RowPass rowPass(nombreMedida, nombreConjunto);
-    PyObject* const first = rowAt(datosEconomicosMMCex, 0);
-    PassStop stop = rowPass.judgeRow(first);
-    PyObject* result;
-    if (stop.why == PassStop::Why::matched && matchedInPlace(first, result)) {
-        return result;
+    const RowPass rowPass(nombreMedida, nombreConjunto);
+    // The pass from the first row, whose locals hold nothing yet, comes
+    // before the walk's own set-up: a first row that matches with plain
+    // numbers needs none of it (matchedInPlace).
+    PassStop stop = rowPass.passOver(datosEconomicosMMCex, 0, LocalObjects{});
+    if (stop.why == PassStop::Why::matched) {
+        Ref triple = matchedInPlace(rowAt(datosEconomicosMMCex, stop.row));
+        if (triple || PyErr_Occurred()) {
+            return triple.release();
+        }
     }
-    Locals locals;
     Ref sequence = Ref::borrow(datosEconomicosMMCex);
     PyObject* const walked = sequence.get();
-    SourceLine failedLine = moduleLine;
+    Locals locals;
     for (Py_ssize_t position = 0; position < Py_SIZE(walked); ++position) {
-        // Assigning the locals may release the row before's values, whose
-        // release can run caller code: the reads come before the pass goes on.
-        locals.mm = Ref::borrow(rowAt(walked, position));
-        if (!readValues(locals, failedLine)) {
-            return fail(failedLine);
-        }
-        // The first row's verdict holds still: reading a row that the pass
-        // can judge runs nothing.  The reads of a later row, and the releases
-        // of the row before's locals, may have run caller code that changed
-        // the list or the row.  The pass judges the list's rows, and takes no
-        // row into the locals until it stops: it starts from this row only
-        // while the list still holds it here, and while passing the rows up
-        // to its stop would release nothing, as the loop would.  Else the row
-        // in the locals is judged step by step.
-        if (position > 0) {
-            stop = position < Py_SIZE(walked) && rowAt(walked, position) == locals.mm.get()
-                    && locals.heldElsewhere()
-                ? rowPass.passRows(walked, position)
-                : PassStop{PassStop::Why::stepByStep, position, moduleLine};
+        // The steps of rows that surely miss are left out where no caller
+        // could tell: the pass checks that itself, and stops at the row that
+        // the steps below take.  Its first stop is made above.
+        if (locals.mm) {
+            stop = rowPass.passOver(walked, position, locals.objects());
         }
         if (stop.why == PassStop::Why::passedEnd) {
             break;
         }
-        if (stop.row != position) {
-            if (stop.why == PassStop::Why::stepByStep) {
-                position = stop.row - 1;
-                continue;
-            }
-            // The locals take the row where the pass stopped; what they let
-            // go of is held elsewhere still, so releasing it runs nothing.
-            position = stop.row;
-            locals.mm = Ref::borrow(rowAt(walked, position));
-            // A row that the pass judged has six items: these reads cannot fail.
-            readValues(locals, failedLine);
+        position = stop.row;
+        locals.mm = Ref::borrow(rowAt(walked, position));
+        if (!readValues(locals)) {
+            return nullptr;
         }
-        bool walkOn;
-        result = endOfRow(locals, stop, nombreMedida, nombreConjunto, walkOn);
-        if (!walkOn) {
-            return result;
+        const RowEnd end = judged(stop, locals, nombreMedida, nombreConjunto);
+        if (end.what == RowEnd::What::matched) {
+            return matched(locals);
+        }
+        if (end.what == RowEnd::What::failed) {
+            return fail(end.line);
         }
     }
     return noMatch();
@@ -566,8 +465,7 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByIterator(PyObject* datosEconomicosMMCex,
     if (!iterator) {
         return fail(walkLine);
     }
-    RowPass rowPass(nombreMedida, nombreConjunto);
-    SourceLine failedLine = moduleLine;
+    const RowPass rowPass(nombreMedida, nombreConjunto);
     for (;;) {
         Ref row = Ref::steal(Py_TYPE(iterator.get())->tp_iternext(iterator.get()));
         if (!row) {
@@ -575,26 +473,29 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByIterator(PyObject* datosEconomicosMMCex,
                 if (!PyErr_ExceptionMatches(PyExc_StopIteration)) {
                     return fail(walkLine);
                 }
-                PyErr_Clear();  // the iterator's end
+                PyErr_Clear(); // the iterator's end
             }
             return noMatch();
         }
         locals.mm = std::move(row);
-        if (!readValues(locals, failedLine)) {
-            return fail(failedLine);
+        if (!readValues(locals)) {
+            return nullptr;
         }
-        bool walkOn;
-        PyObject* result = endOfRow(locals, rowPass.judgeRow(locals.mm.get()), nombreMedida,
-                                    nombreConjunto, walkOn);
-        if (!walkOn) {
-            return result;
+        const RowEnd end =
+            judged(rowPass.judgeRow(locals.mm.get()), locals, nombreMedida, nombreConjunto);
+        if (end.what == RowEnd::What::matched) {
+            return matched(locals);
+        }
+        if (end.what == RowEnd::What::failed) {
+            return fail(end.line);
         }
     }
 }
 
 // The body, its arguments bound.
-CALCULOSVARIOS_HOT_INLINE PyObject* lookUp(PyObject* datosEconomicosMMCex, PyObject* nombreMedida,
-                                           PyObject* nombreConjunto)
+CALCULOSVARIOS_HOT_INLINE PyObject* getDatosEconomicosMedidas(PyObject* datosEconomicosMMCex,
+                                                              PyObject* nombreMedida,
+                                                              PyObject* nombreConjunto)
 {
     if (PyList_CheckExact(datosEconomicosMMCex) || PyTuple_CheckExact(datosEconomicosMMCex)) {
         // No row: nothing of the caller's runs, so the walk's own reference
@@ -617,10 +518,10 @@ PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kw
     if (kwds == nullptr) {
         Py_ssize_t given = PyTuple_GET_SIZE(args);
         if (given == 3) {
-            return lookUp(PyTuple_GET_ITEM(args, 0), PyTuple_GET_ITEM(args, 1),
-                          PyTuple_GET_ITEM(args, 2));
+            return getDatosEconomicosMedidas(PyTuple_GET_ITEM(args, 0), PyTuple_GET_ITEM(args, 1),
+                                             PyTuple_GET_ITEM(args, 2));
         }
-        if (given == 0 && Py_SIZE(moduleState.defaultMeasureList) == 0) {
+        if (given == 0 && Py_SIZE(lookupState.defaultMeasureList) == 0) {
             return noMatch();
         }
     }
@@ -631,13 +532,15 @@ PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kw
         Ref datosEconomicosMMCex = Ref::borrow(keywords[0]);
         Ref nombreMedida = Ref::borrow(keywords[1]);
         Ref nombreConjunto = Ref::borrow(keywords[2]);
-        return lookUp(datosEconomicosMMCex.get(), nombreMedida.get(), nombreConjunto.get());
+        return getDatosEconomicosMedidas(datosEconomicosMMCex.get(), nombreMedida.get(),
+                                         nombreConjunto.get());
     }
     LookupArguments bound;
     if (!bindLookupArguments(args, kwds, bound)) {
         return fail(lookupDefinitionLine);
     }
-    return lookUp(bound.datosEconomicosMMCex(), bound.nombreMedida(), bound.nombreConjunto());
+    return getDatosEconomicosMedidas(bound.datosEconomicosMMCex(), bound.nombreMedida(),
+                                     bound.nombreConjunto());
 }
 
 const char getDatosEconomicosMedidasDoc[] =

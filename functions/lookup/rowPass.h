@@ -1,242 +1,332 @@
 // The pass over rows that surely miss: the lookup's speed, apart from its
-// story (lookup.cpp).
+// story (lookup.cpp), whose walk of an exact list or tuple calls passOver for
+// every step that it takes, the first one before its own set-up.
 //
-// Contract, for every call below: it runs no caller code, takes no
-// references and allocates nothing.  It reads the rows of an exact list or
-// tuple, and their items, in place, and compares them with the inline text
-// comparisons only, so nothing that it reads can change or go away while it
-// runs.  It tells the walk where it stopped and why:
-//   passedEnd    every row from the first one judged to the end misses;
-//   missed       the one row judged misses;
-//   stepByStep   the row at `row` needs the step-by-step evaluation: it is not
-//                an exact list or tuple of six items, or a comparison is one
-//                that only the interpreter can answer;
-//   matched      the row at `row` matches;
-//   ruleFailed   a rule of the row at `row` failed at `line` (the recursion
-//                limit, checked where the interpreter's comparison would),
-//                with the exception set.
-// The walk then takes its own references to the row it stopped at.
+// Contract.  passOver(sequence, from, held), `from` below the sequence's
+// length, stands for the loop's steps over the rows from `from` on, up to the
+// first row that does not surely miss.  Leaving a step out cannot be seen when the step runs no
+// caller code: its reads are in place (the row an exact list or tuple of six items or more), its
+// comparisons are the inline ones of textCompare.h, below the recursion limit, and its assignments
+// of the locals release nothing.  The last holds for every row passed, which the list keeps and
+// which keeps its items; for the objects that the locals hold on entry (`held`) the pass checks it:
+// each needs a reference besides those of the locals, or the pass judges nothing.  It runs no
+// caller code, takes no references and allocates nothing, so nothing that it reads changes while it
+// runs.  It gives the position of the row where it stopped (`row`), and says why:
+//   passedEnd   every row from `from` on misses (`row` is the length);
+//   needsSteps  the row is for the loop's own steps: it is not an exact list
+//               or tuple of six items, a comparison is one that only the
+//               interpreter can answer, or the pass could not start;
+//   matched     the row matches;
+//   failed      a rule of the row failed at `line` (the recursion limit,
+//               met where the interpreter's comparison would), the exception
+//               set.
+// A verdict of matched or failed is the row's own: taking that row into the
+// locals and reading its values releases nothing and runs nothing.
+//
+// judgeRow(row) judges one row that the loop holds in its locals already (a
+// row from an iterator) under the same rules, and may also answer missed.
 #pragma once
 
+#include "functions/lookup/lookupState.h"
+#include "functions/lookup/rowItems.h"
+#include "functions/lookup/sourceLines.h"
 #include "functions/lookup/textCompare.h"
-#include "module/moduleState.h"
-#include "module/sourceLines.h"
+#include "module/comparison.h"
 
 namespace calculosVarios {
 namespace lookup {
 
 struct PassStop {
-    enum class Why { passedEnd, missed, stepByStep, matched, ruleFailed };
+    enum class Why { passedEnd, missed, needsSteps, matched, failed };
     Why why;
-    Py_ssize_t row;    // the position the pass stopped at, by position
-    SourceLine line;   // with ruleFailed
+    Py_ssize_t row;  // the position where the pass stopped
+    SourceLine line; // with failed
 };
+
+// The objects in the walk's locals as the pass starts: mm and the three values.
+struct LocalObjects {
+    PyObject* objects[4];
+};
+
+// `name == item` where the module knows the answer (textCompare.h): a unicode
+// name against a unicode or byte-string item, a byte string against a byte
+// string here, the other pairs apart.
+CALCULOSVARIOS_NOINLINE inline TextAnswer otherTextsEqual(PyObject* name, PyObject* item,
+                                                          DefaultEncoding& encoding)
+{
+    return inlineTextEquals(name, item, encoding);
+}
+
+CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(PyObject* name, PyObject* item,
+                                                    DefaultEncoding& encoding)
+{
+    if (isExactUnicode(item) && isExactUnicode(name)) {
+        Py_ssize_t length = PyUnicode_GET_SIZE(name);
+        return answerOf(
+            PyUnicode_GET_SIZE(item) == length
+            && sameUnits(PyUnicode_AS_UNICODE(name), PyUnicode_AS_UNICODE(item), length));
+    }
+    if (isExactStr(item)) {
+        if (isExactStr(name)) {
+            return answerOf(sameBytes(name, item));
+        }
+        if (isExactUnicode(name)) {
+            if (!decodesAsAscii(item, encoding)) {
+                return TextAnswer::notInline;
+            }
+            return answerOf(unicodeEqualsAscii(name, item));
+        }
+    }
+    return otherTextsEqual(name, item, encoding);
+}
+
+// nombreMedida, which every row of a pass is compared with, and its facts,
+// read once for the pass: an exact unicode cannot change.
+struct SearchedName {
+    explicit SearchedName(PyObject* name) : object(name), type(Py_TYPE(name))
+    {
+        if (type == &PyUnicode_Type) {
+            unicodeType = type;
+            unicodeLength = PyUnicode_GET_SIZE(name);
+            units = PyUnicode_AS_UNICODE(name);
+        }
+    }
+
+    PyObject* object;
+    const PyTypeObject* type;
+    // The unicode type where the name is an exact unicode, else null: an item
+    // of that type is compared by its code units on the spot.
+    const PyTypeObject* unicodeType = nullptr;
+    Py_ssize_t unicodeLength = 0;
+    const Py_UNICODE* units = nullptr;
+};
+
+CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, PyObject* item,
+                                                    DefaultEncoding& encoding)
+{
+    if (Py_TYPE(item) == name.unicodeType) {
+        return answerOf(PyUnicode_GET_SIZE(item) == name.unicodeLength
+                        && sameUnits(name.units, PyUnicode_AS_UNICODE(item), name.unicodeLength));
+    }
+    if (isExactStr(item)) {
+        if (name.type == &PyString_Type) {
+            return answerOf(sameBytes(name.object, item));
+        }
+        if (name.unicodeType != nullptr) {
+            if (!decodesAsAscii(item, encoding)) {
+                return TextAnswer::notInline;
+            }
+            return answerOf(unicodeEqualsAscii(name.object, item));
+        }
+    }
+    return otherTextsEqual(name.object, item, encoding);
+}
 
 class RowPass {
 public:
-    // Facts of the names searched for that hold for the whole walk.
     RowPass(PyObject* nombreMedida, PyObject* nombreConjunto)
-        : names_{nombreMedida, nombreConjunto,
-                 isExactUnicode(nombreMedida) ? PyUnicode_GET_SIZE(nombreMedida) : -1,
-                 isExactUnicode(nombreMedida) ? PyUnicode_AS_UNICODE(nombreMedida) : nullptr}
+        : nombreMedida_(nombreMedida), nombreConjunto_(nombreConjunto)
     {
     }
 
-    // The rows of `sequence`, an exact list or tuple, from `from` on.
-    PassStop passRows(PyObject* sequence, Py_ssize_t from);
-
-    // One row alone: the first row of a list, or one taken from an iterator.
-    // Nothing is asked of the interpreter before the row needs it, so a walk
-    // of one row pays for none of a pass's set-up.
-    PassStop judgeRow(PyObject* row);
+    PassStop passOver(PyObject* sequence, Py_ssize_t from, const LocalObjects& held) const;
+    PassStop judgeRow(PyObject* row) const;
 
 private:
-    // What holds for one pass: the default encoding and the recursion depth
-    // cannot change while nothing but the module's code runs, and a row kind
-    // judged once cannot be freed, nor its address reused.
+    // What holds for one pass, in which nothing but the module's code runs:
+    // nombreMedida's answer against u"Nueva definición de las instalaciones",
+    // and the verdict on a row kind, which cannot be freed and its address
+    // reused.  The default encoding holds too; it is kept apart, in memory,
+    // for the comparisons that ask for it, and this in registers.
     struct Pass {
-        static constexpr bool asksAsItGoes = false;
-        bool encoding;  // the default encoding is ASCII
-        bool medidaIsNuevaDefinicion;
-        PyObject* lastKind = nullptr;
-        bool lastKindIsInstalaciones = false;
+        // The last row kind met that is not u"Instalaciones", and the last
+        // one that is: tables tend to share one object for each row kind.
+        PyObject* otherKind = nullptr;
+        PyObject* installationsKind = nullptr;
+        TextAnswer medidaIsNuevaDefinicion = TextAnswer::notInline; // not asked yet
     };
 
-    // What one row alone needs, asked for when it is needed.
-    struct Alone {
-        static constexpr bool asksAsItGoes = true;
-        explicit Alone(RowPass& owner) : owner(owner) {}
-        TextAnswer medidaIsNuevaDefinicionAnswer()
-        {
-            return owner.medidaIsNuevaDefinicion(encoding);
-        }
-        RowPass& owner;
-        DefaultEncoding encoding;
-        PyObject* lastKind = nullptr;
-        bool lastKindIsInstalaciones = false;
-        bool medidaIsNuevaDefinicion = false;
-    };
+    // A row's verdict: a PassStop's reasons, the failing rule told apart.
+    enum class Verdict { missed, matched, needsSteps, firstRuleFailed, secondRuleFailed };
 
-    // A row's verdict in the pass: a PassStop's reasons, the failing rule told apart.
-    enum class Verdict { missed, matched, stepByStep, firstRuleFailed, secondRuleFailed };
-
-    // The facts of the names that the rows are judged against.  The pass
-    // works on a copy of its own, which the compiler can keep in registers.
-    struct Names {
-        PyObject* nombreMedida;
-        PyObject* nombreConjunto;
-        Py_ssize_t medidaLength;  // -1 unless nombreMedida is an exact unicode
-        const Py_UNICODE* medidaUnits;
-    };
-
-    bool start(Pass& pass);
-    template <class State>
-    static Verdict judge(PyObject* row, const Names& names, State& pass);
+    static bool releasesNothing(const LocalObjects& held);
+    template <class LikelyRow>
+    PassStop passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
+                      DefaultEncoding& encoding) const;
+    static TextAnswer kindIsInstalaciones(PyObject* kind, DefaultEncoding& encoding);
     static PassStop stopAt(Verdict verdict, Py_ssize_t row);
-    template <class Encoding>
-    TextAnswer medidaIsNuevaDefinicion(Encoding& encoding);
+    template <class LikelyRow = PyListObject>
+    static Verdict judge(PyObject* row, const SearchedName& medida, PyObject* nombreConjunto,
+                         Pass& pass, DefaultEncoding& encoding);
 
-    // An exact unicode nombreMedida cannot change: its code units, and its
-    // answer against u"Nueva definición de las instalaciones", hold for the walk.
-    const Names names_;
-    TextAnswer medidaIsNuevaDefinicion_ = TextAnswer::notInline;
+    PyObject* const nombreMedida_;
+    PyObject* const nombreConjunto_;
 };
 
-template <class Encoding>
-inline TextAnswer RowPass::medidaIsNuevaDefinicion(Encoding& encoding)
+// Each object has a reference besides those of the locals, counted as often
+// as it stands in them: replacing the locals then frees nothing.
+inline bool RowPass::releasesNothing(const LocalObjects& held)
 {
-    if (medidaIsNuevaDefinicion_ != TextAnswer::notInline) {
-        return medidaIsNuevaDefinicion_;
+    for (PyObject* object : held.objects) {
+        if (object == nullptr) {
+            continue;
+        }
+        Py_ssize_t inLocals = 0;
+        for (PyObject* other : held.objects) {
+            inLocals += other == object;
+        }
+        if (Py_REFCNT(object) <= inLocals) {
+            return false;
+        }
     }
-    TextAnswer answer =
-        inlineConstantEquals(names_.nombreMedida, moduleState.textNuevaDefinicion, encoding);
-    // A byte string's answer depends on the default encoding of the moment.
-    if (names_.medidaLength >= 0 || names_.nombreMedida == Py_None) {
-        medidaIsNuevaDefinicion_ = answer;
-    }
-    return answer;
-}
-
-inline bool RowPass::start(Pass& pass)
-{
-    if (!ComparisonGate::passable()) {
-        return false;
-    }
-    pass.encoding = defaultEncodingIsAscii();
-    TextAnswer nueva = medidaIsNuevaDefinicion(pass.encoding);
-    if (nueva == TextAnswer::notInline) {
-        return false;
-    }
-    pass.medidaIsNuevaDefinicion = nueva == TextAnswer::equal;
     return true;
-}
-
-// Both rules, each stopping at its first false test, for a row read in place.
-template <class State>
-CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const Names& names,
-                                                         State& pass)
-{
-    PyObject* const* items = sixItemsOf(row);
-    if (items == nullptr) {
-        return Verdict::stepByStep;
-    }
-    // Tables tend to share one object for each row kind.
-    PyObject* kind = items[2];
-    if (kind != pass.lastKind) {
-        TextAnswer installations =
-            inlineConstantEquals(kind, moduleState.textInstalaciones, pass.encoding);
-        if (installations == TextAnswer::notInline) {
-            return Verdict::stepByStep;
-        }
-        pass.lastKind = kind;
-        pass.lastKindIsInstalaciones = installations == TextAnswer::equal;
-    }
-    // The rule that does not fit the row kind stops at its first test.
-    if (pass.lastKindIsInstalaciones) {
-        if constexpr (State::asksAsItGoes) {
-            TextAnswer nueva = pass.medidaIsNuevaDefinicionAnswer();
-            if (nueva == TextAnswer::notInline) {
-                return Verdict::stepByStep;
-            }
-            pass.medidaIsNuevaDefinicion = nueva == TextAnswer::equal;
-        }
-        if (!pass.medidaIsNuevaDefinicion) {
-            return Verdict::missed;
-        }
-    } else {
-        PyObject* name = items[0];
-        bool equal;
-        if (names.medidaLength >= 0 && isExactUnicode(name)) {
-            equal = PyUnicode_GET_SIZE(name) == names.medidaLength
-                && sameUnits(names.medidaUnits, PyUnicode_AS_UNICODE(name), names.medidaLength);
-        } else {
-            TextAnswer answer = inlineTextEquals(names.nombreMedida, name, pass.encoding);
-            if (answer == TextAnswer::notInline) {
-                return Verdict::stepByStep;
-            }
-            equal = answer == TextAnswer::equal;
-        }
-        if (!ComparisonGate::enter()) {
-            return Verdict::firstRuleFailed;
-        }
-        if (!equal) {
-            return Verdict::missed;
-        }
-    }
-    TextAnswer conjunto = inlineTextEquals(names.nombreConjunto, items[1], pass.encoding);
-    if (conjunto == TextAnswer::notInline) {
-        return Verdict::stepByStep;
-    }
-    if (!ComparisonGate::enter()) {
-        return pass.lastKindIsInstalaciones ? Verdict::secondRuleFailed : Verdict::firstRuleFailed;
-    }
-    return conjunto == TextAnswer::equal ? Verdict::matched : Verdict::missed;
 }
 
 inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
 {
     switch (verdict) {
     case Verdict::missed:
-        return {PassStop::Why::missed, row, moduleLine};
+        return {PassStop::Why::missed, row, noLine};
     case Verdict::matched:
-        return {PassStop::Why::matched, row, moduleLine};
+        return {PassStop::Why::matched, row, noLine};
     case Verdict::firstRuleFailed:
-        return {PassStop::Why::ruleFailed, row, firstRuleLine};
+        return {PassStop::Why::failed, row, firstRuleLine};
     case Verdict::secondRuleFailed:
-        return {PassStop::Why::ruleFailed, row, secondRuleLine};
-    case Verdict::stepByStep:
+        return {PassStop::Why::failed, row, secondRuleLine};
+    case Verdict::needsSteps:
         break;
     }
-    return {PassStop::Why::stepByStep, row, moduleLine};
+    return {PassStop::Why::needsSteps, row, noLine};
 }
 
-inline PassStop RowPass::passRows(PyObject* sequence, Py_ssize_t from)
+// A row kind that the pass has not met yet, against u"Instalaciones": an
+// exact unicode of another length on the spot, the rest apart.
+CALCULOSVARIOS_NOINLINE inline TextAnswer otherKindIsInstalaciones(PyObject* kind,
+                                                                   DefaultEncoding& encoding)
 {
-    Pass pass;
-    if (!start(pass)) {
-        return {PassStop::Why::stepByStep, from, moduleLine};
+    return inlineConstantEquals(kind, lookupState.textInstalaciones, encoding);
+}
+
+CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind,
+                                                                  DefaultEncoding& encoding)
+{
+    if (isExactUnicode(kind)
+        && PyUnicode_GET_SIZE(kind) != PyUnicode_GET_SIZE(lookupState.textInstalaciones)) {
+        return TextAnswer::unequal;
     }
-    const Names names = names_;
-    Py_ssize_t size = Py_SIZE(sequence);
+    return otherKindIsInstalaciones(kind, encoding);
+}
+
+// Both rules, each stopping at its first false test, for a row read in place.
+// A text test of the row kind or of nombreMedida against a constant enters no
+// recursion level; the rich comparisons of the names with items 0 and 1 do.
+template <class LikelyRow>
+CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const SearchedName& medida,
+                                                          PyObject* nombreConjunto, Pass& pass,
+                                                          DefaultEncoding& encoding)
+{
+    PyObject* const* items;
+    if (!sixItemsOf<LikelyRow>(row, items)) {
+        return Verdict::needsSteps;
+    }
+    // The rule that does not fit the row kind stops at its first test.
+    PyObject* const kind = items[2];
+    bool installations = false;
+    if (kind != pass.otherKind) {
+        installations = kind == pass.installationsKind;
+        if (!installations) {
+            TextAnswer answer = kindIsInstalaciones(kind, encoding);
+            if (answer == TextAnswer::notInline) {
+                return Verdict::needsSteps;
+            }
+            installations = answer == TextAnswer::equal;
+            (installations ? pass.installationsKind : pass.otherKind) = kind;
+        }
+    }
+    if (installations) {
+        if (pass.medidaIsNuevaDefinicion == TextAnswer::notInline) {
+            pass.medidaIsNuevaDefinicion =
+                inlineConstantEquals(medida.object, lookupState.textNuevaDefinicion, encoding);
+            if (pass.medidaIsNuevaDefinicion == TextAnswer::notInline) {
+                return Verdict::needsSteps;
+            }
+        }
+        if (pass.medidaIsNuevaDefinicion != TextAnswer::equal) {
+            return Verdict::missed;
+        }
+    } else {
+        TextAnswer name = searchedEquals(medida, items[0], encoding);
+        if (name == TextAnswer::notInline) {
+            return Verdict::needsSteps;
+        }
+        if (!ComparisonGate::enter()) {
+            return Verdict::firstRuleFailed;
+        }
+        if (name == TextAnswer::unequal) {
+            return Verdict::missed;
+        }
+    }
+    TextAnswer set = searchedEquals(nombreConjunto, items[1], encoding);
+    if (set == TextAnswer::notInline) {
+        return Verdict::needsSteps;
+    }
+    if (!ComparisonGate::enter()) {
+        return installations ? Verdict::secondRuleFailed : Verdict::firstRuleFailed;
+    }
+    return set == TextAnswer::equal ? Verdict::matched : Verdict::missed;
+}
+
+// The rows after the first one judged, apart from the walk, so that the loop
+// has the registers to itself; the type of the first row judged is the one
+// asked for first.
+template <class LikelyRow>
+CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
+                                                   DefaultEncoding& encoding) const
+{
+    const SearchedName medida(nombreMedida_);
     PyObject* const* rows = PyList_CheckExact(sequence)
         ? reinterpret_cast<PyListObject*>(sequence)->ob_item
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
-    for (Py_ssize_t position = from; position < size; ++position) {
-        Verdict verdict = judge(rows[position], names, pass);
+    PyObject* const* const end = rows + Py_SIZE(sequence);
+    for (PyObject* const* row = rows + from; row != end; ++row) {
+        Verdict verdict = judge<LikelyRow>(*row, medida, nombreConjunto_, pass, encoding);
         if (verdict != Verdict::missed) {
-            return stopAt(verdict, position);
+            return stopAt(verdict, row - rows);
         }
     }
-    return {PassStop::Why::passedEnd, size, moduleLine};
+    return {PassStop::Why::passedEnd, end - rows, noLine};
 }
 
-CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row)
+// The row at `from` judged here, inline in the walk, so that a table whose
+// first row stops the pass pays for none of the loop's set-up; the rows after
+// it apart.
+CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssize_t from,
+                                                     const LocalObjects& held) const
+{
+    // Before the first row the locals hold nothing; afterwards mm is set.
+    if (!ComparisonGate::passable() || (held.objects[0] != nullptr && !releasesNothing(held))) {
+        return {PassStop::Why::needsSteps, from, noLine};
+    }
+    Pass pass;
+    DefaultEncoding encoding;
+    PyObject* const first = PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, from)
+                                                        : PyTuple_GET_ITEM(sequence, from);
+    Verdict verdict = judge(first, SearchedName(nombreMedida_), nombreConjunto_, pass, encoding);
+    if (verdict != Verdict::missed) {
+        return stopAt(verdict, from);
+    }
+    return PyTuple_CheckExact(first) ? passRest<PyTupleObject>(sequence, from + 1, pass, encoding)
+                                     : passRest<PyListObject>(sequence, from + 1, pass, encoding);
+}
+
+CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
 {
     if (!ComparisonGate::passable()) {
-        return {PassStop::Why::stepByStep, 0, moduleLine};
+        return {PassStop::Why::needsSteps, 0, noLine};
     }
-    Alone alone(*this);
-    return stopAt(judge(row, names_, alone), 0);
+    Pass pass;
+    DefaultEncoding encoding;
+    return stopAt(judge(row, SearchedName(nombreMedida_), nombreConjunto_, pass, encoding), 0);
 }
 
 } // namespace lookup

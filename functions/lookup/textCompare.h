@@ -7,6 +7,7 @@
 // row pass and the comparisons it calls stay in one unit and are inlined.
 #pragma once
 
+#include "module/compiler.h"
 #include "module/ref.h"
 
 #include <cstdint>
@@ -14,14 +15,6 @@
 
 namespace calculosVarios {
 namespace lookup {
-
-// The comparisons of the row pass are worth inlining whatever the compiler's
-// own estimate.
-#if defined(_MSC_VER)
-#define CALCULOSVARIOS_HOT_INLINE __forceinline
-#else
-#define CALCULOSVARIOS_HOT_INLINE inline __attribute__((always_inline))
-#endif
 
 enum class TextAnswer { unequal, equal, notInline };
 
@@ -48,11 +41,10 @@ inline bool defaultEncodingIsAscii()
     return std::strcmp(encoding, "ascii") == 0;
 }
 
-// Whether the default encoding is ASCII, asked of the interpreter only when a
-// byte string meets a unicode text, and then once: it holds for as long as
-// nothing but the module's own code runs.  The comparisons below take either
-// this or the answer itself, which the row pass asks for once, before its
-// loop; both go by value.
+// Whether the default encoding is ASCII, asked of the interpreter the first
+// time a byte string meets a unicode text, and then known for as long as
+// nothing but the module's own code runs: one comparison, or one pass over
+// rows.  Taken by reference, so that what it learnt stays learnt.
 class DefaultEncoding {
 public:
     bool isAscii()
@@ -67,39 +59,43 @@ private:
     signed char known_ = -1;
 };
 
-// The answer itself, where it was asked for before.
-CALCULOSVARIOS_HOT_INLINE bool isAscii(bool asciiDefault)
+// `size` bytes all below 128, read a word at a time; the words of a short run
+// overlap, so that a name of 4 to 16 bytes costs two reads.
+CALCULOSVARIOS_HOT_INLINE bool bytesAreAscii(const char* bytes, Py_ssize_t size)
 {
-    return asciiDefault;
-}
-
-CALCULOSVARIOS_HOT_INLINE bool isAscii(DefaultEncoding encoding)
-{
-    return encoding.isAscii();
+    constexpr std::uint64_t high64 = UINT64_C(0x8080808080808080);
+    constexpr std::uint32_t high32 = 0x80808080u;
+    if (size >= 8) {
+        std::uint64_t seen = 0;
+        Py_ssize_t i = 0;
+        for (; i + 8 < size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            seen |= word;
+        }
+        std::uint64_t last;
+        std::memcpy(&last, bytes + size - 8, sizeof last);
+        return ((seen | last) & high64) == 0;
+    }
+    if (size >= 4) {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, bytes, sizeof first);
+        std::memcpy(&last, bytes + size - 4, sizeof last);
+        return ((first | last) & high32) == 0;
+    }
+    unsigned seen = 0;
+    for (Py_ssize_t i = 0; i < size; ++i) {
+        seen |= static_cast<unsigned char>(bytes[i]);
+    }
+    return (seen & 0x80u) == 0;
 }
 
 // Under the ASCII default encoding, a byte string whose bytes are all below
 // 128 decodes into the code units of the same values.
-template <class Encoding>
-CALCULOSVARIOS_HOT_INLINE bool decodesAsAscii(PyObject* str, Encoding encoding)
+CALCULOSVARIOS_HOT_INLINE bool decodesAsAscii(PyObject* str, DefaultEncoding& encoding)
 {
-    if (!isAscii(encoding)) {
-        return false;
-    }
-    const char* bytes = PyString_AS_STRING(str);
-    Py_ssize_t size = PyString_GET_SIZE(str);
-    // Eight bytes at a time: the high bits of all of them at once.
-    std::uint64_t seen = 0;
-    Py_ssize_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        seen |= word;
-    }
-    for (; i < size; ++i) {
-        seen |= static_cast<unsigned char>(bytes[i]);
-    }
-    return (seen & UINT64_C(0x8080808080808080)) == 0;
+    return bytesAreAscii(PyString_AS_STRING(str), PyString_GET_SIZE(str)) && encoding.isAscii();
 }
 
 // Two runs of `length` code units, the same.  Names in one table tend to share
@@ -142,6 +138,10 @@ CALCULOSVARIOS_HOT_INLINE bool unicodeEqualsAscii(PyObject* text, PyObject* asci
     }
     const Py_UNICODE* units = PyUnicode_AS_UNICODE(text);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(PyString_AS_STRING(ascii));
+    // Names in one table tend to share their beginnings: the last unit first.
+    if (length > 0 && units[length - 1] != bytes[length - 1]) {
+        return false;
+    }
     for (Py_ssize_t i = 0; i < length; ++i) {
         if (units[i] != bytes[i]) {
             return false;
@@ -150,21 +150,25 @@ CALCULOSVARIOS_HOT_INLINE bool unicodeEqualsAscii(PyObject* text, PyObject* asci
     return true;
 }
 
+// Two byte strings with the same bytes, the last one first, as for code units.
 CALCULOSVARIOS_HOT_INLINE bool sameBytes(PyObject* a, PyObject* b)
 {
     Py_ssize_t size = PyString_GET_SIZE(a);
-    return size == PyString_GET_SIZE(b)
-        && (size == 0
-            || (PyString_AS_STRING(a)[0] == PyString_AS_STRING(b)[0]
-                && std::memcmp(PyString_AS_STRING(a), PyString_AS_STRING(b),
-                               static_cast<size_t>(size)) == 0));
+    if (size != PyString_GET_SIZE(b)) {
+        return false;
+    }
+    const char* bytesA = PyString_AS_STRING(a);
+    const char* bytesB = PyString_AS_STRING(b);
+    return size == 0
+        || (bytesA[size - 1] == bytesB[size - 1]
+            && std::memcmp(bytesA, bytesB, static_cast<size_t>(size - 1)) == 0);
 }
 
 // `a == b` as the interpreter's rich comparison answers it for exact unicode
 // and exact str operands, leaving out the recursion level that the comparison
 // enters, which the caller accounts for.
-template <class Encoding>
-CALCULOSVARIOS_HOT_INLINE TextAnswer inlineTextEquals(PyObject* a, PyObject* b, Encoding encoding)
+CALCULOSVARIOS_HOT_INLINE TextAnswer inlineTextEquals(PyObject* a, PyObject* b,
+                                                      DefaultEncoding& encoding)
 {
     if (isExactUnicode(a)) {
         if (isExactUnicode(b)) {
@@ -187,9 +191,8 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer inlineTextEquals(PyObject* a, PyObject* b, 
 // The module's text test of `text` against one of its constants (an exact
 // unicode whose hash is computed), for the kinds of text it settles itself:
 // the constant itself, exact unicode, ASCII byte strings and None.
-template <class Encoding>
 CALCULOSVARIOS_HOT_INLINE TextAnswer inlineConstantEquals(PyObject* text, PyObject* constant,
-                                                          Encoding encoding)
+                                                          DefaultEncoding& encoding)
 {
     if (text == constant) {
         return TextAnswer::equal;
@@ -204,21 +207,6 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer inlineConstantEquals(PyObject* text, PyObje
         return TextAnswer::unequal;
     }
     return TextAnswer::notInline;
-}
-
-// The item array of an exact list or tuple of six items or more, read in
-// place; nullptr for every other row.
-CALCULOSVARIOS_HOT_INLINE PyObject* const* sixItemsOf(PyObject* row)
-{
-    if (PyList_CheckExact(row)) {
-        return PyList_GET_SIZE(row) >= 6 ? reinterpret_cast<PyListObject*>(row)->ob_item
-                                         : nullptr;
-    }
-    if (PyTuple_CheckExact(row)) {
-        return PyTuple_GET_SIZE(row) >= 6 ? reinterpret_cast<PyTupleObject*>(row)->ob_item
-                                          : nullptr;
-    }
-    return nullptr;
 }
 
 } // namespace lookup

@@ -37,6 +37,18 @@ def find_program(name):
 GIT = find_program('git')
 
 
+def has_pip():
+    """Whether the interpreter has pip of its own (many 2.7 installations,
+    debug builds among them, ship without)."""
+    with open(os.devnull, 'w') as devnull:
+        return subprocess.call([sys.executable, '-m', 'pip', '--version'],
+                               stdout=devnull, stderr=devnull) == 0
+
+
+NO_PIP = 'this interpreter (%s) has no pip' % sys.executable
+HAS_PIP = has_pip()
+
+
 def clean_environment(**extra):
     """The environment of the tests without what would show the build's
     module to a child (PYTHONPATH) or inject faults into it."""

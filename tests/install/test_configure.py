@@ -5,8 +5,10 @@ itself, never a launcher in front of it."""
 
 import os
 import stat
+import struct
 import subprocess
 import sys
+import sysconfig
 import unittest
 
 from installing import SOURCE_DIR, InstallTestCase, clean_environment, find_program
@@ -15,6 +17,8 @@ CMAKE = os.environ.get('CALCULOSVARIOS_CMAKE', 'cmake')
 # What sys.executable is for a program that runs this interpreter: the one
 # that every acceptance below must end up in the cache.
 INTERPRETER = os.path.realpath(sys.executable)
+HEADERS = sysconfig.get_paths()['include']
+POINTER_SIZE = struct.calcsize('P')
 
 
 def build_flags():
@@ -36,12 +40,17 @@ def configure(build, *options, **env):
     """Configures the project into build, with the compiler flags of the
     build under test; returns the exit status and what cmake wrote.  Nothing
     of the environment names an interpreter unless env does."""
+    return configure_as_given(build, build_flags() + list(options), **env)
+
+
+def configure_as_given(build, options, **env):
+    """configure() with the options alone, none of the build under test."""
     environment = clean_environment(**env)
     if 'PYTHON2' not in env:
         environment.pop('PYTHON2', None)
     environment.pop('PYENV_VERSION', None)
     child = subprocess.Popen([CMAKE, '-S', SOURCE_DIR, '-B', build, '-DBUILD_TESTING=OFF']
-                             + build_flags() + list(options),
+                             + list(options),
                              env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     out, _ = child.communicate()
     return child.returncode, out
@@ -83,6 +92,13 @@ class NamedInterpreter(InstallTestCase):
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
         return path
 
+    def fake_interpreter(self, folder, name, include, pointer_size):
+        """A program that answers the build's probe as a Python 2.7 with the
+        given include folder and word size would."""
+        return self.write_program(
+            folder, name, 'printf "2.7\\n%s\\n%s\\n\\n\\n%s\\n%d\\n"'
+            % (os.path.join(folder, name), include, folder, pointer_size))
+
     def launcher(self, folder, name='python2.7'):
         """A pyenv-like shim: a script in front of the interpreter."""
         return self.write_program(folder, name, 'exec "%s" "$@"' % INTERPRETER)
@@ -104,10 +120,19 @@ class NamedInterpreter(InstallTestCase):
         headless_include = os.path.join(folder, 'include')
         os.mkdir(headless_include)
         # A 2.7 that runs but has no Python.h where it says its headers are.
-        headless = self.write_program(
-            folder, 'headless',
-            'printf "2.7\\n%s\\n%s\\n\\n\\n%s\\n"' % (os.path.join(folder, 'headless'),
-                                                    headless_include, folder))
+        headless = self.fake_interpreter(folder, 'headless', headless_include, POINTER_SIZE)
+        # One with its headers, of the other word size than the build's code.
+        other_size = 4 if POINTER_SIZE == 8 else 8
+        other_word = self.fake_interpreter(folder, 'other-word-size', HEADERS, other_size)
+        if other_size == 4:
+            remedy = ('it is a 32-bit interpreter, and this build makes 64-bit code; for this '
+                      'interpreter configure a fresh build folder with -DCMAKE_C_FLAGS=-m32 '
+                      '-DCMAKE_CXX_FLAGS=-m32 with GCC or clang (Debian: g++-multilib), '
+                      '-A Win32 with Visual Studio.')
+        else:
+            remedy = ('it is a 64-bit interpreter, and this build makes 32-bit code; for this '
+                      'interpreter configure a fresh build folder with no -m32 in CMAKE_C_FLAGS '
+                      'and CMAKE_CXX_FLAGS with GCC or clang, -A x64 with Visual Studio.')
         missing = os.path.join(folder, 'no', 'such', 'python2.7')
         option = '-DPython2_EXECUTABLE='
         cases = [
@@ -122,6 +147,8 @@ class NamedInterpreter(InstallTestCase):
             ([option + not_executable], {}, '-DPython2_EXECUTABLE', 'it does not run ('),
             ([option + headless], {}, '-DPython2_EXECUTABLE',
              'it has no headers (%s/Python.h is missing)' % headless_include),
+            ([option + other_word], {}, '-DPython2_EXECUTABLE', remedy),
+            ([], {'PYTHON2': other_word}, 'the PYTHON2 environment variable', remedy),
             # The option comes before the variable, even a good one.
             ([option + missing], {'PYTHON2': INTERPRETER}, '-DPython2_EXECUTABLE',
              'it does not exist'),
@@ -192,6 +219,29 @@ class NamedInterpreter(InstallTestCase):
         status, out = configure(build, '-UPython2_EXECUTABLE', PATH=path)
         self.assertEqual(status, 0, out)
         self.assertTrue(cached_interpreter(build))
+
+
+class CrossBuild(InstallTestCase):
+
+    @unittest.skipUnless(find_program('x86_64-w64-mingw32-g++'),
+                         'needs the MinGW-w64 cross compiler (Debian: g++-mingw-w64-x86-64)')
+    def test_linux_headers_are_refused_at_configure(self):
+        # A Linux include folder would compile up to a header that Windows
+        # lacks; configure says instead what a Windows include folder holds.
+        folder = self.make_folder()
+        import_library = os.path.join(folder, 'python27.lib')
+        open(import_library, 'w').close()
+        toolchain = os.path.join(SOURCE_DIR, 'cmake', 'toolchains', 'mingw-w64-x86_64.cmake')
+        status, out = configure_as_given(
+            self.make_folder('cv-configure-'),
+            ['-DCMAKE_TOOLCHAIN_FILE=' + toolchain, '-DPython2_INCLUDE_DIR=' + HEADERS,
+             '-DPython2_IMPORT_LIBRARY=' + import_library])
+        self.assertNotEqual(status, 0, out)
+        self.assertIn('Python2_INCLUDE_DIR (%s) is not a Windows Python\'s include folder: its '
+                      'pyconfig.h does not define MS_WINDOWS. A Windows build needs the include '
+                      'folder of a Windows Python 2.7, which holds Python.h and the other headers '
+                      'beside the Windows pyconfig.h' % HEADERS, unwrap(out))
+
 
 
 if __name__ == '__main__':

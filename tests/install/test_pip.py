@@ -1,29 +1,15 @@
-"""pip and setup.py, with nothing but what Python 2.7 ships, build the module
-from a clean copy of the sources; a fresh interpreter imports what they
-installed."""
+"""pip, with nothing but what Python 2.7 ships, builds the module from a clean
+copy of the sources and from an sdist; a fresh interpreter imports what it
+installed.  Where the interpreter has no pip, every test here is skipped
+(test_buildInPlace.py covers setup.py alone)."""
 
 import glob
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
-from installing import (GIT, MODULE_FILE, MODULE_NAME, PIP_INSTALL, STUB_FILE, STUB_NAME,
-                        InstallTestCase, clean_copy, find_program, listing, probe, read, run)
-
-
-def has_pip():
-    """Whether the interpreter has pip of its own (many 2.7 installations,
-    debug builds among them, ship without)."""
-    with open(os.devnull, 'w') as devnull:
-        return subprocess.call([sys.executable, '-m', 'pip', '--version'],
-                               stdout=devnull, stderr=devnull) == 0
-
-
-NO_PIP = 'this interpreter (%s) has no pip' % sys.executable
-HAS_PIP = has_pip()
+from installing import (HAS_PIP, MODULE_NAME, NO_PIP, PIP_INSTALL, STUB_FILE, STUB_NAME,
+                        InstallTestCase, clean_copy, listing, probe, read, run)
 
 
 @unittest.skipUnless(HAS_PIP, NO_PIP)
@@ -65,59 +51,5 @@ class PipInstall(InstallTestCase):
         self.assertInstalledInto(target)
 
 
-class BuildInPlace(InstallTestCase):
-    """setup.py build_ext --inplace in a clean copy, as a developer runs it."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.sources = tempfile.mkdtemp(prefix='cv-inplace-')
-        try:
-            clean_copy(cls.sources)
-            if GIT:
-                run([GIT, 'init', '-q'], cwd=cls.sources)
-                cls.untracked = cls.untracked_files()
-            cls.out, cls.err = run([sys.executable, 'setup.py', 'build_ext', '--inplace'],
-                                   cwd=cls.sources)
-        except BaseException:
-            # tearDownClass does not run when setUpClass fails.
-            shutil.rmtree(cls.sources)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.sources)
-
-    @classmethod
-    def untracked_files(cls):
-        out, _ = run([GIT, 'ls-files', '--others', '--exclude-standard'], cwd=cls.sources)
-        return sorted(out.splitlines())
-
-    def test_build_is_warning_free(self):
-        warnings = [line for line in (self.out + self.err).splitlines()
-                    if 'warning' in line.lower()]
-        self.assertEqual(warnings, [])
-
-    def test_module_beside_the_sources_imports(self):
-        self.assertIn(MODULE_NAME, os.listdir(self.sources))
-        report = probe('calculosVarios', self.sources)
-        self.assertSeesOnly(report, self.sources)
-        self.assertBehavesAsBuilt(report)
-
-    @unittest.skipUnless(find_program('nm') and sys.platform.startswith('linux'),
-                         'needs nm and ELF modules')
-    def test_exports_the_init_function_alone(self):
-        # Hidden visibility in both builds: the loader's symbol, nothing else.
-        for module in (os.path.join(self.sources, MODULE_NAME), MODULE_FILE):
-            out, _ = run(['nm', '-D', '--defined-only', module])
-            self.assertEqual([line.split()[-1] for line in out.splitlines()],
-                             ['initcalculosVarios'], module)
-
-    @unittest.skipUnless(GIT, 'needs git')
-    @unittest.skipUnless(HAS_PIP, NO_PIP)
-    def test_builds_leave_nothing_for_git(self):
-        dist = os.path.join(self.sources, 'dist')
-        run([sys.executable, 'setup.py', 'sdist'], cwd=self.sources)
-        self.assertTrue(os.listdir(dist))
-        target = self.make_folder()
-        run(PIP_INSTALL + ['--target', target, '.'], cwd=self.sources)
-        self.assertEqual(self.untracked_files(), self.untracked)
+if __name__ == '__main__':
+    unittest.main()

@@ -1,7 +1,10 @@
 /* Allocation failures for child interpreters: preloaded with LD_PRELOAD (on
  * its own or beside the fault shim), it stands in front of the interpreter's
  * allocators and of the C library's, and makes one allocation fail once it
- * is armed.  A child reaches it through ctypes.PyDLL:
+ * is armed.  On Windows, where nothing is preloaded, the child loads it and
+ * calls cvPreload(path of the module) before it imports the module: see the
+ * end of this file for what it stands in front of there.  A child reaches it
+ * through ctypes.PyDLL:
  *
  *     shim.cvAllocFailCall(n, function, args, kwargs, fresh)
  *     shim.cvAllocFailCallNamed(allocator, k, function, args, kwargs, fresh)
@@ -43,15 +46,31 @@
  * ours, and only the interpreter's own allocators are counted.
  */
 #define _GNU_SOURCE
+#if defined(_WIN64) && !defined(MS_WIN64)
+/* The Windows pyconfig.h sets it only under MSVC: without it GCC would get a
+ * 4-byte Py_ssize_t. */
+#define MS_WIN64
+#endif
 #include <Python.h>
 
-#include <dlfcn.h>
 #include <stddef.h>
 #include <string.h>
 
+#ifdef _WIN32
+#include "importTable.h"
+#define EXPORTED __declspec(dllexport)
+#define CALLER() RETURN_ADDRESS()
+/* This library's own C library: nothing stands in front of its calls. */
+#define plainRealloc realloc
+#else
+#include <dlfcn.h>
+#define EXPORTED
+#define CALLER() __builtin_return_address(0)
 extern void* __libc_malloc(size_t size);
 extern void* __libc_realloc(void* block, size_t size);
 extern void* __libc_calloc(size_t count, size_t size);
+#define plainRealloc __libc_realloc
+#endif
 
 /* The calls under test run on one thread with the interpreter's lock held,
  * and the tests start no other threads: plain globals do. */
@@ -101,7 +120,7 @@ static int holdNewFloat(void)
     PyObject* number;
     if (heldCount == heldCapacity) {
         size_t capacity = heldCapacity ? 2 * heldCapacity : 256;
-        PyObject** grown = __libc_realloc(heldFloats, capacity * sizeof *grown);
+        PyObject** grown = plainRealloc(heldFloats, capacity * sizeof *grown);
         if (grown == NULL) {
             return -1;
         }
@@ -218,30 +237,75 @@ static PyObject* callFailing(long n, const char* allocator, PyObject* function, 
     return result;
 }
 
-PyObject* cvAllocFailCall(long n, PyObject* function, PyObject* args, PyObject* kwargs,
-                          int fresh)
+EXPORTED PyObject* cvAllocFailCall(long n, PyObject* function, PyObject* args, PyObject* kwargs,
+                                   int fresh)
 {
     return callFailing(n, NULL, function, args, kwargs, fresh);
 }
 
-PyObject* cvAllocFailCallNamed(const char* allocator, long k, PyObject* function,
-                               PyObject* args, PyObject* kwargs, int fresh)
+EXPORTED PyObject* cvAllocFailCallNamed(const char* allocator, long k, PyObject* function,
+                                        PyObject* args, PyObject* kwargs, int fresh)
 {
     return callFailing(k, allocator, function, args, kwargs, fresh);
 }
 
-int cvAllocFailFired(void)
+EXPORTED int cvAllocFailFired(void)
 {
     return fired;
 }
 
 /* The failed allocator and the exported name nearest below its caller's
  * return address, for messages. */
-const char* cvAllocFailFunction(void)
+EXPORTED const char* cvAllocFailFunction(void)
 {
     return failedFunction;
 }
 
+#ifdef _WIN32
+/* The exported name nearest below `address` in the module that holds it,
+ * for messages ("?" when there is none). */
+static const char* nearestExport(void* address)
+{
+    HMODULE module;
+    BYTE* base;
+    IMAGE_DATA_DIRECTORY directory;
+    IMAGE_EXPORT_DIRECTORY* exports;
+    DWORD* functions;
+    DWORD* names;
+    WORD* ordinals;
+    DWORD offset, best = 0, i;
+    const char* found = "?";
+    if (address == NULL
+        || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS
+                                   | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               (LPCWSTR)address, &module)) {
+        return found;
+    }
+    base = (BYTE*)module;
+    directory = ntHeaders(module)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    if (directory.VirtualAddress == 0) {
+        return found;
+    }
+    exports = (IMAGE_EXPORT_DIRECTORY*)(base + directory.VirtualAddress);
+    functions = (DWORD*)(base + exports->AddressOfFunctions);
+    names = (DWORD*)(base + exports->AddressOfNames);
+    ordinals = (WORD*)(base + exports->AddressOfNameOrdinals);
+    offset = (DWORD)((BYTE*)address - base);
+    for (i = 0; i < exports->NumberOfNames; ++i) {
+        DWORD start = functions[ordinals[i]];
+        if (start <= offset && start >= best) {
+            best = start;
+            found = (const char*)(base + names[i]);
+        }
+    }
+    return found;
+}
+
+EXPORTED const char* cvAllocFailCaller(void)
+{
+    return nearestExport(failedCaller);
+}
+#else
 const char* cvAllocFailCaller(void)
 {
     Dl_info info;
@@ -250,49 +314,53 @@ const char* cvAllocFailCaller(void)
     }
     return info.dli_sname;
 }
+#endif
 
 typedef void* (*Allocate)(size_t);
 typedef void* (*Reallocate)(void*, size_t);
+typedef void* (*AllocateZeroed)(size_t, size_t);
 
 /* The name an allocator has once the headers' macros have renamed it. */
 #define SYMBOL_TEXT(name) #name
 #define SYMBOL_NAME(name) SYMBOL_TEXT(name)
 
-#define INTERPRETER_ALLOCATOR(name)                                                          \
-    void* name(size_t size)                                                                  \
-    {                                                                                        \
-        static Allocate next;                                                                \
-        void* block;                                                                         \
-        if (failsNow(SYMBOL_NAME(name), __builtin_return_address(0))) {                      \
-            return NULL;                                                                     \
-        }                                                                                    \
-        if (next == NULL) {                                                                  \
-            next = (Allocate)dlsym(RTLD_NEXT, SYMBOL_NAME(name));                            \
-        }                                                                                    \
-        ++depth;                                                                             \
-        block = next(size);                                                                  \
-        --depth;                                                                             \
-        return block;                                                                        \
+#ifndef _WIN32
+
+#define INTERPRETER_ALLOCATOR(name)                                                                \
+    void* name(size_t size)                                                                        \
+    {                                                                                              \
+        static Allocate next;                                                                      \
+        void* block;                                                                               \
+        if (failsNow(SYMBOL_NAME(name), CALLER())) {                                               \
+            return NULL;                                                                           \
+        }                                                                                          \
+        if (next == NULL) {                                                                        \
+            next = (Allocate)dlsym(RTLD_NEXT, SYMBOL_NAME(name));                                  \
+        }                                                                                          \
+        ++depth;                                                                                   \
+        block = next(size);                                                                        \
+        --depth;                                                                                   \
+        return block;                                                                              \
     }
 
 /* spareNested: what the reallocator calls underneath never fails. */
-#define INTERPRETER_REALLOCATOR_SPARING(name, spareNested)                                   \
-    void* name(void* old, size_t size)                                                       \
-    {                                                                                        \
-        static Reallocate next;                                                              \
-        void* block;                                                                         \
-        if (failsNow(SYMBOL_NAME(name), __builtin_return_address(0))) {                      \
-            return NULL;                                                                     \
-        }                                                                                    \
-        if (next == NULL) {                                                                  \
-            next = (Reallocate)dlsym(RTLD_NEXT, SYMBOL_NAME(name));                          \
-        }                                                                                    \
-        ++depth;                                                                             \
-        spared += spareNested;                                                               \
-        block = next(old, size);                                                             \
-        spared -= spareNested;                                                               \
-        --depth;                                                                             \
-        return block;                                                                        \
+#define INTERPRETER_REALLOCATOR_SPARING(name, spareNested)                                         \
+    void* name(void* old, size_t size)                                                             \
+    {                                                                                              \
+        static Reallocate next;                                                                    \
+        void* block;                                                                               \
+        if (failsNow(SYMBOL_NAME(name), CALLER())) {                                               \
+            return NULL;                                                                           \
+        }                                                                                          \
+        if (next == NULL) {                                                                        \
+            next = (Reallocate)dlsym(RTLD_NEXT, SYMBOL_NAME(name));                                \
+        }                                                                                          \
+        ++depth;                                                                                   \
+        spared += spareNested;                                                                     \
+        block = next(old, size);                                                                   \
+        spared -= spareNested;                                                                     \
+        --depth;                                                                                   \
+        return block;                                                                              \
     }
 #define INTERPRETER_REALLOCATOR(name) INTERPRETER_REALLOCATOR_SPARING(name, 0)
 
@@ -320,8 +388,8 @@ INTERPRETER_REALLOCATOR(PyMem_Realloc)
 /* Every allocator stood in front of, by the names failures are armed with. */
 const char* cvAllocFailAllocators(void)
 {
-    return SYMBOL_NAME(PyObject_Malloc) "," SYMBOL_NAME(PyObject_Realloc)
-        ",PyMem_Malloc,PyMem_Realloc" DEBUG_ALLOCATORS ",malloc,realloc,calloc";
+    return SYMBOL_NAME(PyObject_Malloc) "," SYMBOL_NAME(
+        PyObject_Realloc) ",PyMem_Malloc,PyMem_Realloc" DEBUG_ALLOCATORS ",malloc,realloc,calloc";
 }
 
 #ifdef PYMALLOC_DEBUG
@@ -356,7 +424,7 @@ PyObject* PyDict_GetItemString(PyObject* dict, const char* key)
  * allocate, so it cannot be asked for them. */
 void* malloc(size_t size)
 {
-    if (failsNow("malloc", __builtin_return_address(0))) {
+    if (failsNow("malloc", CALLER())) {
         return NULL;
     }
     return __libc_malloc(size);
@@ -364,7 +432,7 @@ void* malloc(size_t size)
 
 void* realloc(void* old, size_t size)
 {
-    if (failsNow("realloc", __builtin_return_address(0))) {
+    if (failsNow("realloc", CALLER())) {
         return NULL;
     }
     return __libc_realloc(old, size);
@@ -372,8 +440,176 @@ void* realloc(void* old, size_t size)
 
 void* calloc(size_t count, size_t size)
 {
-    if (failsNow("calloc", __builtin_return_address(0))) {
+    if (failsNow("calloc", CALLER())) {
         return NULL;
     }
     return __libc_calloc(count, size);
 }
+#else
+
+/* On Windows the module's own calls reach the allocators through its import
+ * table, and the interpreter's calls of the C library's through the
+ * interpreter's: both are rewritten.  The interpreter's calls of its object
+ * allocator are not imported; PyObject_Malloc itself jumps here instead, and
+ * this takes the blocks from the C library (pymalloc's PyObject_Free and
+ * PyObject_Realloc give blocks outside its arenas back to the C library, as
+ * they do with its large ones).  PyObject_Realloc is not stood in front of:
+ * it is reached only as the functions it calls, PyObject_Malloc and
+ * realloc.  Each function here counts under its own name and forwards to
+ * the function whose slot it took. */
+static void* moduleObjectMalloc;
+static void* moduleObjectRealloc;
+static void* moduleMemMalloc;
+static void* moduleMemRealloc;
+static void* moduleMalloc;
+static void* moduleRealloc;
+static void* moduleCalloc;
+static void* pythonMalloc;
+static void* pythonRealloc;
+static void* pythonCalloc;
+
+#define COUNTED_ALLOCATOR(hook, name, next)                                                        \
+    static void* hook(size_t size)                                                                 \
+    {                                                                                              \
+        void* block;                                                                               \
+        if (failsNow(name, CALLER())) {                                                            \
+            return NULL;                                                                           \
+        }                                                                                          \
+        ++depth;                                                                                   \
+        block = ((Allocate)next)(size);                                                            \
+        --depth;                                                                                   \
+        return block;                                                                              \
+    }
+
+#define COUNTED_REALLOCATOR(hook, name, next)                                                      \
+    static void* hook(void* old, size_t size)                                                      \
+    {                                                                                              \
+        void* block;                                                                               \
+        if (failsNow(name, CALLER())) {                                                            \
+            return NULL;                                                                           \
+        }                                                                                          \
+        ++depth;                                                                                   \
+        block = ((Reallocate)next)(old, size);                                                     \
+        --depth;                                                                                   \
+        return block;                                                                              \
+    }
+
+#define COUNTED_ZEROING_ALLOCATOR(hook, name, next)                                                \
+    static void* hook(size_t count, size_t size)                                                   \
+    {                                                                                              \
+        void* block;                                                                               \
+        if (failsNow(name, CALLER())) {                                                            \
+            return NULL;                                                                           \
+        }                                                                                          \
+        ++depth;                                                                                   \
+        block = ((AllocateZeroed)next)(count, size);                                               \
+        --depth;                                                                                   \
+        return block;                                                                              \
+    }
+
+COUNTED_ALLOCATOR(moduleObjectMallocHook, "PyObject_Malloc", moduleObjectMalloc)
+COUNTED_REALLOCATOR(moduleObjectReallocHook, "PyObject_Realloc", moduleObjectRealloc)
+COUNTED_ALLOCATOR(moduleMemMallocHook, "PyMem_Malloc", moduleMemMalloc)
+COUNTED_REALLOCATOR(moduleMemReallocHook, "PyMem_Realloc", moduleMemRealloc)
+COUNTED_ALLOCATOR(moduleMallocHook, "malloc", moduleMalloc)
+COUNTED_REALLOCATOR(moduleReallocHook, "realloc", moduleRealloc)
+COUNTED_ZEROING_ALLOCATOR(moduleCallocHook, "calloc", moduleCalloc)
+COUNTED_ALLOCATOR(pythonMallocHook, "malloc", pythonMalloc)
+COUNTED_REALLOCATOR(pythonReallocHook, "realloc", pythonRealloc)
+COUNTED_ZEROING_ALLOCATOR(pythonCallocHook, "calloc", pythonCalloc)
+
+/* Where PyObject_Malloc jumps: a block of the interpreter's C library. */
+static void* objectMallocHook(size_t size)
+{
+    void* block;
+    if (failsNow("PyObject_Malloc", CALLER())) {
+        return NULL;
+    }
+    ++depth;
+    block = ((Allocate)pythonMalloc)(size != 0 ? size : 1);
+    --depth;
+    return block;
+}
+
+/* Makes the function at `target` jump to `replacement`; what it did before is lost. */
+static int jumpFrom(BYTE* target, void* replacement)
+{
+#ifdef _WIN64
+    BYTE code[14] = {0xFF, 0x25, 0, 0, 0, 0}; /* jmp [rip + 0], then the address */
+    memcpy(code + 6, &replacement, sizeof replacement);
+#else
+    BYTE code[5] = {0xE9}; /* jmp rel32 */
+    LONG distance = (LONG)((BYTE*)replacement - (target + sizeof code));
+    memcpy(code + 1, &distance, sizeof distance);
+#endif
+    return writeProtected(target, code, sizeof code);
+}
+
+/* The C libraries that an interpreter or a module may import its allocators from. */
+static const char* const runtimes[] = {"msvcr90.dll", "msvcrt.dll", "ucrtbase.dll"};
+
+static int patchRuntime(HMODULE module, const ImportHook* hooks, size_t count)
+{
+    size_t i;
+    int rewritten = 0;
+    for (i = 0; i < sizeof runtimes / sizeof runtimes[0] && rewritten == 0; ++i) {
+        rewritten = patchImports(module, runtimes[i], hooks, count);
+        if (rewritten < 0) {
+            return -1;
+        }
+    }
+    return rewritten;
+}
+
+static int preloaded;
+
+/* Loads the module at `path` without initialising it and stands in front of
+ * its allocators and the interpreter's: 0, or -1 when something cannot be
+ * rewritten. */
+EXPORTED int cvPreload(const wchar_t* path)
+{
+    const ImportHook moduleHooks[] = {
+        {"PyObject_Malloc", (void*)moduleObjectMallocHook, &moduleObjectMalloc},
+        {"PyObject_Realloc", (void*)moduleObjectReallocHook, &moduleObjectRealloc},
+        {"PyMem_Malloc", (void*)moduleMemMallocHook, &moduleMemMalloc},
+        {"PyMem_Realloc", (void*)moduleMemReallocHook, &moduleMemRealloc},
+    };
+    const ImportHook moduleRuntimeHooks[] = {
+        {"malloc", (void*)moduleMallocHook, &moduleMalloc},
+        {"realloc", (void*)moduleReallocHook, &moduleRealloc},
+        {"calloc", (void*)moduleCallocHook, &moduleCalloc},
+    };
+    const ImportHook pythonHooks[] = {
+        {"malloc", (void*)pythonMallocHook, &pythonMalloc},
+        {"realloc", (void*)pythonReallocHook, &pythonRealloc},
+        {"calloc", (void*)pythonCallocHook, &pythonCalloc},
+    };
+    HMODULE module, python;
+    FARPROC objectMalloc;
+    if (preloaded) {
+        return 0;
+    }
+    module = loadModule(path);
+    python = GetModuleHandleW(L"python27.dll");
+    if (module == NULL || python == NULL) {
+        return -1;
+    }
+    if (patchImports(module, "python27.dll", moduleHooks, 4) < 0
+        || patchRuntime(module, moduleRuntimeHooks, 3) < 0
+        || patchRuntime(python, pythonHooks, 3) != 3) {
+        return -1;
+    }
+    objectMalloc = GetProcAddress(python, "PyObject_Malloc");
+    if (objectMalloc == NULL || jumpFrom((BYTE*)objectMalloc, (void*)objectMallocHook) < 0) {
+        return -1;
+    }
+    preloaded = 1;
+    return 0;
+}
+
+/* Every allocator stood in front of, by the names failures are armed with. */
+EXPORTED const char* cvAllocFailAllocators(void)
+{
+    return "PyObject_Malloc,PyMem_Malloc,PyMem_Realloc,malloc,realloc,calloc";
+}
+#endif

@@ -25,20 +25,23 @@ an allocation too.  On a debug interpreter, the total reference count
 It prints one JSON line: the allocation points swept by count and by name,
 and the problems met.
 Cases marked fresh make each faulted call in a fork of a child in which the
-case's failure lines have never been met, so that every point of the
-first-time path of a traceback entry (its code object, and in the first entry
-of the process the code cache's array) is swept too.
+case's failure lines have never been met (where there is no fork, on Windows,
+in a child interpreter of its own), so that every point of the first-time
+path of a traceback entry (its code object, and in the first entry of the
+process the code cache's array) is swept too.
 """
 
 import ctypes
 import gc
 import json
 import os
+import subprocess
 import sys
 import traceback
 
 import calculosVarios
-from support import CHECK_ENTRY, LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, SOURCE_PATH
+from support import (CHECK_ENTRY, LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PRELOAD_CODE,
+                     SOURCE_PATH, child_text, preloaded)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -162,7 +165,7 @@ def load_shims():
     alloc.cvAllocFailAllocators.restype = ctypes.c_char_p
     alloc.cvAllocFailCaller.restype = ctypes.c_char_p
     faults = None
-    if os.environ.get('CALCULOSVARIOS_FAULT_SHIM') in os.environ.get('LD_PRELOAD', '').split(':'):
+    if os.environ.get('CALCULOSVARIOS_FAULT_SHIM') in preloaded():
         faults = ctypes.CDLL(os.environ['CALCULOSVARIOS_FAULT_SHIM'])
         faults.cvArmFault.restype = None
     return alloc, faults
@@ -343,26 +346,71 @@ def in_fork(body):
     return json.loads(''.join(chunks)), status
 
 
+def in_child(name, failing):
+    """point(name, failing) in a child interpreter with the same shims: its
+    answer, or None and the child's exit status and errors."""
+    child = subprocess.Popen(
+        [sys.executable, '-c', PRELOAD_CODE + 'import allocSweep; allocSweep.point(%r, %r)'
+         % (name, failing)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out, err = child.communicate()
+    lines = child_text(out).splitlines()
+    if child.returncode != 0 or not lines:
+        return None, '%d: %s' % (child.returncode, child_text(err)[-2000:])
+    return json.loads(lines[-1]), child.returncode
+
+
 # By name, each allocator fails at each of its first calls in the call.
 CALLS_BY_NAME = 6
 
 
-def sweep(case, limit=10000):
-    """Every allocation of the call failing in turn, then the first calls of
-    each allocator by name: the points swept (by count, by name) and the
-    problems met."""
+def prepare(case):
+    """The shims, the case's arguments and the objects they hold, once the
+    case's warm-up call is made."""
     shims = load_shims()
     args, kwargs = case.build()
     objects = passed_objects(args, kwargs)
-    problems = Problems()
     if case.warmup is not None:
         attempt(shims, 0, *case.warmup)
+    return shims, args, kwargs, objects
+
+
+def point(name, failing):
+    """One faulted call of a fresh case, checked, in a child interpreter of
+    its own: prints whether it reached the allocation and the problems."""
+    case = CASES_BY_NAME[name]
+    shims, args, kwargs, objects = prepare(case)
+    problems = Problems()
+    try:
+        raise LookupError('handled by the caller')
+    except LookupError:
+        handled = sys.exc_info()[1]
+        counts = reference_counts(objects)
+        fired = check_call(shims, case, failing, args, kwargs, objects, counts, handled,
+                           problems)
+    print(json.dumps([fired, problems.messages]))
+    sys.stdout.flush()
+
+
+def sweep(case, case_name, limit=10000):
+    """Every allocation of the call failing in turn, then the first calls of
+    each allocator by name: the points swept (by count, by name) and the
+    problems met.  case_name names the case in CASES_BY_NAME."""
+    shims, args, kwargs, objects = prepare(case)
+    problems = Problems()
 
     def reached(failing):
         """The call with `failing`, checked; whether that allocation was made."""
         if not case.fresh:
             return check_call(shims, case, failing, args, kwargs, objects, counts, handled,
                               problems)
+        if not hasattr(os, 'fork'):
+            answer, status = in_child(case_name, failing)
+            if answer is None:
+                problems.add('failing %r' % (failing,), 'the child died (status %s)' % status)
+                return False
+            fired, messages = answer
+            problems.messages.extend(messages)
+            return fired
 
         def body():
             fired = check_call(shims, case, failing, args, kwargs, objects, counts, handled,
@@ -397,7 +445,7 @@ def sweep(case, limit=10000):
 
 def main(name):
     case = CASES_BY_NAME[name]
-    print(json.dumps(sweep(case)))
+    print(json.dumps(sweep(case, name)))
     sys.stdout.flush()
 
 
@@ -596,9 +644,8 @@ LOOKUP_CASES = [
          Raises(ValueError, 'not comparable', lookup_entry('firstRule'))),
     Case('caught exception cannot be taken', lookup,
          lambda: (([measure(u'Mejora', 1.0, u'x', 3)], MEDIDA, CONJUNTO), None),
-         Raises(RuntimeError, 'faultShim: normalising failed',
-                lookup_entry('inversionExcept') + lookup_entry('inversionConversion')),
-         fault='normalize',
+         Raises(RuntimeError, 'faultShim: normalising failed', lookup_entry('inversionExcept')),
+         fault='normalizeLeavesError',
          # A MemoryError in the conversion's place is an instance already: no
          # instance is made, and the conversion is swallowed as any other.
          memory_result=Result((1.0, None, 3.0))),

@@ -10,6 +10,7 @@ import sys
 import unittest
 
 import allocSweep
+from support import PRELOAD_CODE, child_text, preload_environment
 
 ALLOC_FAIL_SHIM = os.environ.get('CALCULOSVARIOS_ALLOC_FAIL_SHIM', '')
 FAULT_SHIM = os.environ.get('CALCULOSVARIOS_FAULT_SHIM', '')
@@ -17,16 +18,14 @@ FAULT_SHIM = os.environ.get('CALCULOSVARIOS_FAULT_SHIM', '')
 
 def run_sweep(name):
     """The child's report for the case `name`, or a failure with its output."""
-    preload = [os.environ.get('CALCULOSVARIOS_PRELOAD_FIRST'), FAULT_SHIM, ALLOC_FAIL_SHIM]
-    env = dict(os.environ)
-    env['LD_PRELOAD'] = ':'.join(p for p in preload if p)
+    env = preload_environment([FAULT_SHIM, ALLOC_FAIL_SHIM])
     here = os.path.dirname(os.path.abspath(__file__))
     env['PYTHONPATH'] = os.pathsep.join([here, env.get('PYTHONPATH', '')])
     child = subprocess.Popen(
-        [sys.executable, '-c', 'import allocSweep; allocSweep.main(%r)' % name],
+        [sys.executable, '-c', PRELOAD_CODE + 'import allocSweep; allocSweep.main(%r)' % name],
         env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()
-    return child.returncode, out, err
+    return child.returncode, child_text(out), child_text(err)
 
 
 class AllocationFailures(unittest.TestCase):

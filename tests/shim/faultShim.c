@@ -1,7 +1,11 @@
-/* Fault injection for child interpreters: preloaded with LD_PRELOAD, it stands
- * in front of a few interpreter functions and makes one of them fail once it
- * is armed.  A test arms a fault through ctypes right before the call that
- * should meet it:
+/* Fault injection for child interpreters: it stands in front of a few
+ * interpreter functions and makes one of them fail once it is armed.  On
+ * Linux it is preloaded with LD_PRELOAD and stands in front of every caller;
+ * on Windows the child loads it first and calls cvPreload(path of the
+ * module) before it imports the module: the shim then stands in front of the
+ * module's own calls, through the module's import table (importTable.h).
+ * A test arms a fault through ctypes right before the call that should meet
+ * it:
  *
  *     ctypes.CDLL(shim).cvArmFault("store:getDatosEconomicosMedidas")
  *
@@ -11,24 +15,55 @@
  *   noMatchTriple       PyTuple_Pack(3, None, None, None) raises MemoryError
  *   resultTriple        PyTuple_Pack of three objects, not all None, or PyTuple_New(3)
  *                       called from the module itself, raises MemoryError
- *   normalize           PyEval_CallObjectWithKeywords, by which the module makes the
- *                       instance of a caught exception, raises RuntimeError
+ *   normalizeLeavesError
+ *                       PyErr_NormalizeException called from the module itself, as it
+ *                       takes a caught exception, normalises it and then leaves a
+ *                       RuntimeError pending, as a class check that raises would
  *   collectAtResult     PyTuple_New(3) called from the module itself first runs a full
  *                       collection, as the allocation of a tracked object may
  *
  * After cvFakeVersion("2.6.9"), Py_GetVersion answers that text instead of the
- * interpreter's own (set it once start-up is over: the library reads it too).
+ * interpreter's own (set it once start-up is over: on Linux the library reads
+ * it too).
  */
 #define _GNU_SOURCE
+#if defined(_WIN64) && !defined(MS_WIN64)
+/* The Windows pyconfig.h sets it only under MSVC: without it GCC would get a
+ * 4-byte Py_ssize_t and the 32-bit Py_InitModule4. */
+#define MS_WIN64
+#endif
 #include <Python.h>
 
-#include <dlfcn.h>
 #include <stdarg.h>
 #include <string.h>
 
+/* The headers rename some entry points (Py_InitModule4_64 on 64-bit,
+ * Py_InitModule4TraceRefs in debug builds): the stand-ins carry the name
+ * they give, and forward to the interpreter's function of that same name. */
+#define SYMBOL_TEXT(name) #name
+#define SYMBOL_NAME(name) SYMBOL_TEXT(name)
+
+#ifdef _WIN32
+/* The stand-ins are hookName, and forward to the interpreter's Name, which
+ * this library imports as the module does. */
+#include "importTable.h"
+#define EXPORTED __declspec(dllexport)
+#define HOOK(name) hook##name
+#define NEXT(type, name) ((type)name)
+#define CALLER() RETURN_ADDRESS()
+#else
+/* The stand-ins carry the interpreter's names, and forward to the next
+ * definition of the name, the interpreter's. */
+#include <dlfcn.h>
+#define EXPORTED
+#define HOOK(name) name
+#define NEXT(type, name) ((type)dlsym(RTLD_NEXT, SYMBOL_NAME(name)))
+#define CALLER() __builtin_return_address(0)
+#endif
+
 static char armedFault[256];
 
-void cvArmFault(const char* name)
+EXPORTED void cvArmFault(const char* name)
 {
     strncpy(armedFault, name, sizeof armedFault - 1);
     armedFault[sizeof armedFault - 1] = '\0';
@@ -44,47 +79,36 @@ static int fires(const char* name)
     return 1;
 }
 
-static void* nextSymbol(const char* name)
-{
-    return dlsym(RTLD_NEXT, name);
-}
-
 static char fakeVersion[256];
 
-void cvFakeVersion(const char* version)
+EXPORTED void cvFakeVersion(const char* version)
 {
     strncpy(fakeVersion, version, sizeof fakeVersion - 1);
     fakeVersion[sizeof fakeVersion - 1] = '\0';
 }
 
-const char* Py_GetVersion(void)
+const char* HOOK(Py_GetVersion)(void)
 {
     if (fakeVersion[0] != '\0') {
         return fakeVersion;
     }
-    return ((const char* (*)(void))nextSymbol("Py_GetVersion"))();
+    return NEXT(const char* (*)(void), Py_GetVersion)();
 }
 
 typedef PyObject* (*InitModule)(const char*, PyMethodDef*, const char*, PyObject*, int);
 
-/* The headers rename the entry point (Py_InitModule4_64 on 64-bit,
- * Py_InitModule4TraceRefs in debug builds): the function defined below
- * carries the name they give, and forwards to the interpreter's function of
- * that same name. */
-#define SYMBOL_TEXT(name) #name
-#define SYMBOL_NAME(name) SYMBOL_TEXT(name)
-#define INIT_MODULE_SYMBOL SYMBOL_NAME(Py_InitModule4)
-
-PyObject* Py_InitModule4(const char* name, PyMethodDef* methods, const char* doc, PyObject* self,
-                         int apiver)
+/* Py_InitModule4 is a macro here, for the name the headers give. */
+#define HOOK_INIT_MODULE(name) HOOK(name)
+PyObject* HOOK_INIT_MODULE(Py_InitModule4)(const char* name, PyMethodDef* methods, const char* doc,
+                                           PyObject* self, int apiver)
 {
     if (strcmp(name, "calculosVarios") == 0 && fires("initModule")) {
         return NULL;
     }
-    return ((InitModule)nextSymbol(INIT_MODULE_SYMBOL))(name, methods, doc, self, apiver);
+    return NEXT(InitModule, Py_InitModule4)(name, methods, doc, self, apiver);
 }
 
-int PyDict_SetItem(PyObject* dict, PyObject* key, PyObject* value)
+int HOOK(PyDict_SetItem)(PyObject* dict, PyObject* key, PyObject* value)
 {
     /* Interning a name stores it under itself; that store is not the one wanted. */
     if (armedFault[0] != '\0' && PyString_Check(key) && value != key
@@ -96,12 +120,11 @@ int PyDict_SetItem(PyObject* dict, PyObject* key, PyObject* value)
             return -1;
         }
     }
-    return ((int (*)(PyObject*, PyObject*, PyObject*))nextSymbol("PyDict_SetItem"))(dict, key,
-                                                                                   value);
+    return NEXT(int (*)(PyObject*, PyObject*, PyObject*), PyDict_SetItem)(dict, key, value);
 }
 
 /* The interpreter's own PyTuple_Pack, with the two triple faults in front. */
-PyObject* PyTuple_Pack(Py_ssize_t n, ...)
+PyObject* HOOK(PyTuple_Pack)(Py_ssize_t n, ...)
 {
     PyObject* items[16];
     Py_ssize_t i;
@@ -133,7 +156,11 @@ PyObject* PyTuple_Pack(Py_ssize_t n, ...)
     return result;
 }
 
-/* True when the code at `address` belongs to the module's own library. */
+/* True when the code at `address` belongs to the module's own library.  On
+ * Windows only the module's calls come here. */
+#ifdef _WIN32
+#define inModule(address) ((void)(address), 1)
+#else
 static int inModule(void* address)
 {
     Dl_info info;
@@ -146,10 +173,11 @@ static int inModule(void* address)
     name = name != NULL ? name + 1 : info.dli_fname;
     return strncmp(name, "calculosVarios.", strlen("calculosVarios.")) == 0;
 }
+#endif
 
-PyObject* PyTuple_New(Py_ssize_t size)
+PyObject* HOOK(PyTuple_New)(Py_ssize_t size)
 {
-    if (size == 3 && inModule(__builtin_return_address(0))) {
+    if (size == 3 && inModule(CALLER())) {
         if (fires("resultTriple")) {
             PyErr_NoMemory();
             return NULL;
@@ -158,15 +186,48 @@ PyObject* PyTuple_New(Py_ssize_t size)
             PyGC_Collect();
         }
     }
-    return ((PyObject * (*)(Py_ssize_t))nextSymbol("PyTuple_New"))(size);
+    return NEXT(PyObject * (*)(Py_ssize_t), PyTuple_New)(size);
 }
 
-PyObject* PyEval_CallObjectWithKeywords(PyObject* callable, PyObject* args, PyObject* kwargs)
+void HOOK(PyErr_NormalizeException)(PyObject** type, PyObject** value, PyObject** traceback)
 {
-    if (fires("normalize")) {
+    int leaveError = inModule(CALLER()) && fires("normalizeLeavesError");
+    NEXT(void (*)(PyObject**, PyObject**, PyObject**), PyErr_NormalizeException)
+    (type, value, traceback);
+    if (leaveError) {
         PyErr_SetString(PyExc_RuntimeError, "faultShim: normalising failed");
-        return NULL;
     }
-    return ((PyObject * (*)(PyObject*, PyObject*, PyObject*))
-                nextSymbol("PyEval_CallObjectWithKeywords"))(callable, args, kwargs);
 }
+
+#ifdef _WIN32
+static void* unused;
+static int preloaded;
+
+/* Loads the module at `path` without initialising it and stands in front of
+ * its calls of the functions above: 0, or -1 when the module cannot be
+ * loaded or does not import them all. */
+EXPORTED int cvPreload(const wchar_t* path)
+{
+    /* The original slots are not kept: the stand-ins call the functions
+     * that this library imports. */
+    const ImportHook hooks[] = {
+        {"Py_GetVersion", (void*)HOOK(Py_GetVersion), &unused},
+        {SYMBOL_NAME(Py_InitModule4), (void*)HOOK_INIT_MODULE(Py_InitModule4), &unused},
+        {"PyDict_SetItem", (void*)HOOK(PyDict_SetItem), &unused},
+        {"PyTuple_Pack", (void*)HOOK(PyTuple_Pack), &unused},
+        {"PyTuple_New", (void*)HOOK(PyTuple_New), &unused},
+        {"PyErr_NormalizeException", (void*)HOOK(PyErr_NormalizeException), &unused},
+    };
+    const int count = (int)(sizeof hooks / sizeof hooks[0]);
+    HMODULE module;
+    if (preloaded) {
+        return 0;
+    }
+    module = loadModule(path);
+    if (module == NULL || patchImports(module, "python27.dll", hooks, (size_t)count) != count) {
+        return -1;
+    }
+    preloaded = 1;
+    return 0;
+}
+#endif

@@ -1,8 +1,13 @@
-// The module's initialisation: the one exported symbol, which checks the
-// interpreter, makes the module state and registers the two functions.
+// The module's entry, on top of the two functions (functions/) and the frame
+// they stand on (module/): the one exported symbol, which checks the
+// interpreter, makes the module state and registers both functions' method
+// records.  Only this unit knows both functions.
 
 #include "functions/check.h"
+#include "functions/check/sourceLines.h"
 #include "functions/lookup.h"
+#include "functions/lookup/lookupState.h"
+#include "functions/lookup/sourceLines.h"
 #include "module/moduleState.h"
 #include "module/sourceLines.h"
 #include "module/traceback.h"
@@ -13,9 +18,9 @@ namespace {
 const char moduleName[] = "calculosVarios";
 const char qualifiedModuleName[] = "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios";
 const char initEntryName[] = "init pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios";
-const char moduleDoc[] =
-    "\nCreated on 12 de jun. de 2017\n\n"
-    "Calculos varios sobre los datos economicos de las medidas de mejora\n";
+TracebackEntries initEntries{initEntryName};
+const char moduleDoc[] = "\nCreated on 12 de jun. de 2017\n\n"
+                         "Calculos varios sobre los datos economicos de las medidas de mejora\n";
 
 const char builtForVersionFormat[] = "%d.%d";
 const char runningVersionFormat[] = "%s";
@@ -26,30 +31,48 @@ const char versionWarningFormat[] =
 // one afterwards, with the qualified module name as their module.
 PyMethodDef noMethods[] = {{nullptr, nullptr, 0, nullptr}};
 
-enum class NameKind { unicode, internedStr };
+// The names that only initialisation uses, held like the module state.
+struct ModuleNames {
+    PyObject* comprobacionArgumentosBoolean;
+    PyObject* getDatosEconomicosMedidas;
+    PyObject* qualifiedModule;
+    PyObject* test;
+} moduleNames;
 
-struct NameRow {
+// The module's constant texts, made in this order: unicode texts that the
+// lookup compares with and binds as defaults, and names as interned str (the
+// lookup's parameters, which find keyword entries by identity, and the names
+// that initialisation registers and stores).
+enum class TextKind { unicode, internedStr };
+
+struct ConstantText {
     PyObject** target;
     const char* text;
-    Py_ssize_t size;  // bytes, the closing NUL counted
-    NameKind kind;
+    Py_ssize_t size; // bytes, the closing NUL counted
+    TextKind kind;
 };
 
-#define NAME_ROW(target, text, kind) {&moduleState.target, text, sizeof(text), NameKind::kind}
-const NameRow nameTable[] = {
-    NAME_ROW(textInstalaciones, "Instalaciones", unicode),
-    NAME_ROW(textNuevaDefinicion, "Nueva definici\xc3\xb3n de las instalaciones", unicode),
-    NAME_ROW(textEmpty, "", unicode),
-    NAME_ROW(nameComprobacionArgumentosBoolean, "comprobacionArgumentosBoolean", internedStr),
-    NAME_ROW(nameDatosEconomicosMMCex, "datosEconomicosMMCex", internedStr),
-    NAME_ROW(nameGetDatosEconomicosMedidas, "getDatosEconomicosMedidas", internedStr),
-    NAME_ROW(nameNombreConjunto, "nombreConjunto", internedStr),
-    NAME_ROW(nameNombreMedida, "nombreMedida", internedStr),
-    NAME_ROW(nameQualifiedModule, "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios",
-             internedStr),
-    NAME_ROW(nameTest, "__test__", internedStr),
+#define CONSTANT_TEXT(target, text, kind)                                                          \
+    {                                                                                              \
+        &target, text, sizeof(text), TextKind::kind                                                \
+    }
+const ConstantText constantTexts[] = {
+    CONSTANT_TEXT(lookup::lookupState.textInstalaciones, "Instalaciones", unicode),
+    CONSTANT_TEXT(lookup::lookupState.textNuevaDefinicion,
+                  "Nueva definici\xc3\xb3n de las instalaciones", unicode),
+    CONSTANT_TEXT(lookup::lookupState.textEmpty, "", unicode),
+    CONSTANT_TEXT(moduleNames.comprobacionArgumentosBoolean, "comprobacionArgumentosBoolean",
+                  internedStr),
+    CONSTANT_TEXT(lookup::lookupState.nameDatosEconomicosMMCex, "datosEconomicosMMCex",
+                  internedStr),
+    CONSTANT_TEXT(moduleNames.getDatosEconomicosMedidas, "getDatosEconomicosMedidas", internedStr),
+    CONSTANT_TEXT(lookup::lookupState.nameNombreConjunto, "nombreConjunto", internedStr),
+    CONSTANT_TEXT(lookup::lookupState.nameNombreMedida, "nombreMedida", internedStr),
+    CONSTANT_TEXT(moduleNames.qualifiedModule,
+                  "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios", internedStr),
+    CONSTANT_TEXT(moduleNames.test, "__test__", internedStr),
 };
-#undef NAME_ROW
+#undef CONSTANT_TEXT
 
 struct ExposedFunction {
     PyMethodDef* record;
@@ -58,9 +81,9 @@ struct ExposedFunction {
 };
 
 const ExposedFunction exposedFunctions[] = {
-    {&getDatosEconomicosMedidasRecord, &moduleState.nameGetDatosEconomicosMedidas,
-     lookupDefinitionLine.number},
-    {&comprobacionArgumentosBooleanRecord, &moduleState.nameComprobacionArgumentosBoolean,
+    {&getDatosEconomicosMedidasRecord, &moduleNames.getDatosEconomicosMedidas,
+     lookup::lookupDefinitionLine.number},
+    {&comprobacionArgumentosBooleanRecord, &moduleNames.comprobacionArgumentosBoolean,
      checkDefinitionLine.number},
 };
 
@@ -92,10 +115,10 @@ bool checkInterpreterVersion()
     return PyErr_WarnEx(nullptr, message, 1) >= 0;
 }
 
-bool makeInternedNames()
+bool makeConstantTexts()
 {
-    for (const NameRow& row : nameTable) {
-        PyObject* object = row.kind == NameKind::unicode
+    for (const ConstantText& row : constantTexts) {
+        PyObject* object = row.kind == TextKind::unicode
             ? PyUnicode_DecodeUTF8(row.text, row.size - 1, "strict")
             : PyString_InternFromString(row.text);
         if (object == nullptr) {
@@ -142,8 +165,8 @@ bool initialise(InitProgress& progress)
     keep(moduleState.emptyStr, emptyStr);
 
     // Module creation lends its reference; the state takes one of its own.
-    PyObject* module = Py_InitModule4(moduleName, noMethods, moduleDoc, nullptr,
-                                      PYTHON_API_VERSION);
+    PyObject* module =
+        Py_InitModule4(moduleName, noMethods, moduleDoc, nullptr, PYTHON_API_VERSION);
     if (module == nullptr) {
         return false;
     }
@@ -166,35 +189,35 @@ bool initialise(InitProgress& progress)
     if (PyObject_SetAttrString(module, "__builtins__", builtins) < 0) {
         return false;
     }
-    if (!makeInternedNames()) {
+    if (!makeConstantTexts()) {
         return false;
     }
 
-    failedLine = noMatchLine.number;
+    failedLine = lookup::noMatchLine.number;
     PyObject* noMatch = PyTuple_Pack(3, Py_None, Py_None, Py_None);
     if (noMatch == nullptr) {
         return false;
     }
-    keep(moduleState.noMatchTriple, noMatch);
+    keep(lookup::lookupState.noMatchTriple, noMatch);
 
-    failedLine = lookupDefinitionLine.number;
+    failedLine = lookup::lookupDefinitionLine.number;
     PyObject* defaultList = PyList_New(0);
     if (defaultList == nullptr) {
         return false;
     }
-    keep(moduleState.defaultMeasureList, defaultList);
+    keep(lookup::lookupState.defaultMeasureList, defaultList);
 
     for (const ExposedFunction& function : exposedFunctions) {
         failedLine = function.definitionLine;
-        Ref object = Ref::steal(
-            PyCFunction_NewEx(function.record, nullptr, moduleState.nameQualifiedModule));
+        Ref object =
+            Ref::steal(PyCFunction_NewEx(function.record, nullptr, moduleNames.qualifiedModule));
         if (!storeInModule(*function.name, std::move(object))) {
             return false;
         }
     }
 
     failedLine = moduleLine.number;
-    return storeInModule(moduleState.nameTest, Ref::steal(PyDict_New()));
+    return storeInModule(moduleNames.test, Ref::steal(PyDict_New()));
 }
 
 } // namespace
@@ -223,7 +246,7 @@ PyMODINIT_FUNC CALCULOSVARIOS_EXPORT initcalculosVarios(void)
     }
     // Frames need the module dictionary as their globals.
     if (progress.dictObtained) {
-        addTracebackEntry(initEntryName, progress.failedLine);
+        initEntries.add(progress.failedLine);
     }
     PyObject* module = moduleState.module;
     moduleState.module = nullptr;

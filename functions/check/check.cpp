@@ -3,24 +3,28 @@
 
 #include "functions/check.h"
 
-#include "module/binding.h"
-#include "module/sourceLines.h"
+#include "functions/check/binding.h"
+#include "functions/check/sourceLines.h"
+#include "module/comparison.h"
+#include "module/compiler.h"
 #include "module/traceback.h"
 
 namespace calculosVarios {
 namespace {
 
-const char entryName[] =
-    "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.comprobacionArgumentosBoolean";
+TracebackEntries entries{
+    "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.comprobacionArgumentosBoolean"};
 
 const char sizeChangedMessage[] = "dictionary changed size during iteration";
 
 PyObject* fail(SourceLine line)
 {
-    return failAt(entryName, line);
+    return failAt(entries, line);
 }
 
-PyObject* newBool(bool value)
+// A new reference to True or False, as PyBool_FromLong gives it, without the
+// call.
+PyObject* newReferenceTo(bool value)
 {
     return Ref::borrow(value ? Py_True : Py_False).release();
 }
@@ -69,7 +73,7 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
         PyObject* nextKey;
         PyObject* value;
         if (!PyDict_Next(dict, &position, &nextKey, &value)) {
-            return newBool(true);
+            return newReferenceTo(true);
         }
         key = Ref::borrow(nextKey);
         // kwargs[key]: a fresh lookup, as the subscription in Python does.
@@ -88,7 +92,7 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
             return fail(compareLine);
         }
         if (isFalse) {
-            return newBool(false);
+            return newReferenceTo(false);
         }
     }
 }
@@ -107,12 +111,9 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
 // some value equals True, else None.  Such keys are strings, so they pass the
 // binding as they are.  Owns nothing, allocates nothing.  Where a comparison
 // could fail (at the recursion limit, or wherever the interpreter probes the
-// stack: USE_STACKCHECK) the general way answers instead, and so it does for
-// dictionaries of more than a few keywords.
+// stack: USE_STACKCHECK) the general way answers instead.
 
 enum class PlainAnswer { notPlain, none, isFalse, isTrue };
-
-constexpr Py_ssize_t mostPlainKeywords = 8;
 
 PlainAnswer answerPlainKeywords(PyObject* kwds)
 {
@@ -123,10 +124,10 @@ PlainAnswer answerPlainKeywords(PyObject* kwds)
     if (kwds == nullptr) {
         return PlainAnswer::none;
     }
-    PyDictObject* dict = reinterpret_cast<PyDictObject*>(kwds);
-    if (dict->ma_used > mostPlainKeywords || !ComparisonGate::passable()) {
+    if (!ComparisonGate::passable()) {
         return PlainAnswer::notPlain;
     }
+    const PyDictObject* dict = reinterpret_cast<const PyDictObject*>(kwds);
     bool someEqualsFalse = false;
     bool someEqualsTrue = false;
     PyTypeObject* keyType = nullptr;
@@ -145,7 +146,7 @@ PlainAnswer answerPlainKeywords(PyObject* kwds)
             keyType = type;
         }
         PyTypeObject* valueType = Py_TYPE(value);
-        if (valueType == &PyBool_Type || valueType == &PyInt_Type) {
+        if (valueType == &PyInt_Type || valueType == &PyBool_Type) {
             long number = PyInt_AS_LONG(value);
             someEqualsFalse |= number == 0;
             someEqualsTrue |= number == 1;
@@ -169,7 +170,7 @@ PlainAnswer answerPlainKeywords(PyObject* kwds)
 CALCULOSVARIOS_NOINLINE PyObject* bindAndCheck(PyObject* args, PyObject* kwds)
 {
     if (!acceptCheckArguments(args, kwds)) {
-        return nullptr;  // binding failures add no traceback entry
+        return nullptr; // binding failures add no traceback entry
     }
     Ref kwargs = copyCheckKeywords(kwds);
     if (!kwargs) {
@@ -186,9 +187,9 @@ PyObject* comprobacionArgumentosBooleanEntry(PyObject*, PyObject* args, PyObject
         case PlainAnswer::none:
             Py_RETURN_NONE;
         case PlainAnswer::isFalse:
-            return newBool(false);
+            return newReferenceTo(false);
         case PlainAnswer::isTrue:
-            return newBool(true);
+            return newReferenceTo(true);
         case PlainAnswer::notPlain:
             break;
         }

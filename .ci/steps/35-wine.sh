@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# The Python suite inside the shared Windows CPython 2.7.18 interpreters,
+# 32- and 64-bit (narrow), run by Wine: each interpreter unpacked once into a
+# cache folder outside the clone, the module and the Windows shims of the
+# fault-injection tests cross-built with MinGW-w64 against that interpreter's
+# own include\ and libs\, then every test module run under Wine by that
+# interpreter.  The Wine prefix is a cache too, made once.  Where
+# ../shared/python27 is absent (a user's clone) the step is skipped.  Any
+# compiler warning fails the step, as does any failed test.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+shared=../shared/python27
+if [[ ! -f "$shared/python2.7-win32.tar.xz" || ! -f "$shared/python2.7-win64.tar.xz" ]]; then
+    echo "wine: skipped: $shared (the shared Windows interpreters) is not there"
+    exit 0
+fi
+jobs=${CALCULOSVARIOS_CI_JOBS:-4}
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/calculosVarios"
+started=$SECONDS
+
+# Wine, 64-bit with its 32-bit half, and the MinGW-w64 cross compilers.
+installed() {
+    dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q '^install ok installed$'
+}
+missing=()
+for package in wine wine64 wine32:i386 \
+               g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64; do
+    installed "$package" || missing+=("$package")
+done
+if (( ${#missing[@]} > 0 )); then
+    echo "wine: installing ${missing[*]}"
+    sudo=()
+    (( EUID == 0 )) || sudo=(sudo)
+    apt_log=$(mktemp)
+    if ! { "${sudo[@]}" dpkg --add-architecture i386 &&
+           "${sudo[@]}" apt-get update -q &&
+           DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q \
+               --no-install-recommends "${missing[@]}"
+         } >"$apt_log" 2>&1; then
+        cat "$apt_log"
+        echo "wine: FAIL: could not install ${missing[*]}"
+        exit 1
+    fi
+    rm -f "$apt_log"
+fi
+
+# Unpacks an archive once into $cache/wine: again only when it changed.
+mkdir -p "$cache/wine"
+unpack() {
+    local archive=$1 name stamp
+    name=$(basename "$archive" .tar.xz)
+    stamp=$(sha256sum "$archive" | cut -d' ' -f1)
+    if [[ "$(cat "$cache/wine/$name.unpacked" 2>/dev/null)" != "$stamp" ]]; then
+        rm -rf "$cache/wine/${name/python2.7-/py27-}" "$cache/wine/$name.unpacked"
+        tar -xJf "$archive" -C "$cache/wine"
+        echo "$stamp" >"$cache/wine/$name.unpacked"
+    fi
+}
+
+# No Mono or Gecko installers (nothing here needs them), no debugging chatter.
+export WINEPREFIX="$cache/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+if [[ ! -f "$WINEPREFIX/.initialised" ]]; then
+    echo "wine: making the prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    boot_log=$(mktemp)
+    if ! { wineboot -i && wineserver -w; } >"$boot_log" 2>&1; then
+        cat "$boot_log"
+        echo "wine: FAIL: wineboot could not make the prefix"
+        exit 1
+    fi
+    rm -f "$boot_log"
+    touch "$WINEPREFIX/.initialised"
+fi
+windows_path() {
+    winepath -w "$1" 2>/dev/null
+}
+
+status=0
+builds=()
+# build BITS TOOLCHAIN: the module and the shims for the interpreter py27-winBITS.
+build() {
+    local bits=$1 toolchain=$2
+    local python="$cache/wine/py27-win$bits" build="build-wine$bits"
+    local flags=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain"
+                 -DPython2_INCLUDE_DIR="$python/include"
+                 -DPython2_IMPORT_LIBRARY="$python/libs/libpython27.dll.a")
+    mkdir -p "$build"
+    local log="$build/build.log"
+    if ! { cmake -S . -B "$build" "${flags[@]}" && cmake --build "$build" -j "$jobs" &&
+           cmake -S tests/shim -B "$build/shims" "${flags[@]}" &&
+           cmake --build "$build/shims" -j "$jobs"; } >"$log" 2>&1; then
+        cat "$log"
+        echo "wine: FAIL (win$bits): the build failed"
+        status=1
+        return
+    fi
+    if grep -i 'warning' "$log"; then
+        echo "wine: FAIL (win$bits): the build warned (above)"
+        status=1
+    fi
+    builds+=("$bits")
+}
+
+unpack "$shared/python2.7-win32.tar.xz"
+unpack "$shared/python2.7-win64.tar.xz"
+build 32 mingw-w64-i686.cmake
+build 64 mingw-w64-x86_64.cmake
+prepared=$SECONDS
+
+echo "wine: left out of the Windows run, with the reason:"
+echo "  tests/install/test_pip.py, test_buildInPlace.py: they install with pip or build with" \
+     "setup.py build_ext;" \
+     "these interpreters have no pip, and distutils finds no Windows compiler under Wine"
+echo "  tests/install/test_cmake.py, test_configure.py: they run CMake for the interpreter;" \
+     "no Windows CMake runs here (the cross build above is what CMake does for Windows here)"
+
+# Every test module, for each interpreter: "BITS FOLDER MODULE", the slowest
+# first so that they do not finish last.
+slowest=(test_allocFail test_differential test_threads)
+runs=()
+for bits in "${builds[@]}"; do
+    runs+=("$bits tests/reliability test_allocFail" "$bits tests test_differential"
+           "$bits tests test_threads")
+done
+for bits in "${builds[@]}"; do
+    for test in tests/test_*.py; do
+        module=$(basename "$test" .py)
+        [[ " ${slowest[*]} " == *" $module "* ]] || runs+=("$bits tests $module")
+    done
+    runs+=("$bits tests/install test_package")
+done
+
+source_dir=$(windows_path "$PWD")
+export source_dir cache
+run_one() {
+    local bits=$1 folder=$2 module=$3
+    local build="build-wine$bits"
+    local log="$build/logs/$module.log" begun=$SECONDS rc=0
+    mkdir -p "$build/logs"
+    (
+        cd "$folder"
+        PYTHONPATH="$source_dir\\$build;$source_dir\\tests" \
+        CALCULOSVARIOS_SOURCE_DIR="$source_dir" \
+        CALCULOSVARIOS_BUILD_DIR="$source_dir\\$build" \
+        CALCULOSVARIOS_FAULT_SHIM="$source_dir\\$build\\shims\\cvFaultShim.dll" \
+        CALCULOSVARIOS_ALLOC_FAIL_SHIM="$source_dir\\$build\\shims\\cvAllocFail.dll" \
+        CALCULOSVARIOS_MODULE="$source_dir\\$build\\calculosVarios.pyd" \
+        PYTHONDONTWRITEBYTECODE=1 \
+            timeout 900 wine "$cache/wine/py27-win$bits/python.exe" -m unittest -v "$module"
+    ) >"$log" 2>&1 || rc=$?
+    # One write for the whole report, so that parallel runs do not interleave.
+    local summary report
+    summary=$(tr -d '\r' <"$log" | grep -E '^(OK|FAILED)' | tail -1)
+    if (( rc != 0 )); then
+        report="FAIL win$bits $module (status $rc, $((SECONDS - begun)) s): ${summary:-no summary}"
+        report+=$'\n'$(tr -d '\r' <"$log")
+    else
+        report="ok   win$bits $module ($((SECONDS - begun)) s): $summary"
+        local skipped
+        skipped=$(tr -d '\r' <"$log" |
+            sed -n 's/^\(test_[a-z_0-9]* ([a-zA-Z_.]*)\) \.\.\. skipped \(.*\)/  skipped: \1: \2/p')
+        [[ -z "$skipped" ]] || report+=$'\n'$skipped
+    fi
+    printf '%s\n' "$report"
+    return "$rc"
+}
+export -f run_one
+
+if (( ${#runs[@]} > 0 )); then
+    printf '%s\n' "${runs[@]}" |
+        xargs -P "$jobs" -L 1 bash -c 'run_one "$@"' run_one || status=1
+fi
+
+for bits in 32 64; do
+    version=$(wine "$cache/wine/py27-win$bits/python.exe" -c 'import sys, struct
+print "%s, %d-bit, maxunicode %d" % (sys.version.split()[0], 8 * struct.calcsize("P"), sys.maxunicode)' 2>/dev/null | tr -d '\r')
+    echo "wine: win$bits: $version"
+done
+echo "wine: prepared in $((prepared - started)) s, tests in $((SECONDS - prepared)) s"
+if (( status == 0 )); then
+    echo "wine: the suite passed inside both Windows interpreters"
+fi
+exit "$status"

@@ -1,0 +1,28 @@
+// The lookup's own module-level references, which initialisation makes and
+// every call only reads.
+#pragma once
+
+#include "module/ref.h"
+
+namespace calculosVarios {
+namespace lookup {
+
+// Each holds a reference of its own, kept until the process ends.
+struct LookupState {
+    PyObject* textInstalaciones;   // u"Instalaciones"
+    PyObject* textNuevaDefinicion; // u"Nueva definición de las instalaciones"
+    PyObject* textEmpty;           // u"", the default of both names
+    // The parameter names, interned str, as the interpreter's own keywords
+    // spell them.
+    PyObject* nameDatosEconomicosMMCex;
+    PyObject* nameNombreConjunto;
+    PyObject* nameNombreMedida;
+
+    PyObject* noMatchTriple;      // (None, None, None), returned by every lookup without a match
+    PyObject* defaultMeasureList; // [], the default of datosEconomicosMMCex
+};
+
+extern LookupState lookupState;
+
+} // namespace lookup
+} // namespace calculosVarios

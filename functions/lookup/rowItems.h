@@ -1,0 +1,89 @@
+// How the lookup reads a measure row: mm[k] as Python gives it, and the items
+// of an exact list or tuple read in place, which the row pass judges.
+#pragma once
+
+#include "functions/lookup/textCompare.h"
+#include "module/ref.h"
+
+namespace calculosVarios {
+namespace lookup {
+
+// mm[k] of a row that is not an exact list or tuple long enough: other
+// sequences through their item operation with the plain index; anything
+// else, and a list or tuple too short, through general subscription, which
+// raises the interpreter's own IndexError.
+inline Ref readOtherItem(PyObject* row, Py_ssize_t k)
+{
+    if (!PyList_CheckExact(row) && !PyTuple_CheckExact(row)) {
+        PySequenceMethods* sequence = Py_TYPE(row)->tp_as_sequence;
+        if (sequence != nullptr && sequence->sq_item != nullptr) {
+            return Ref::steal(sequence->sq_item(row, k));
+        }
+    }
+    Ref index = Ref::steal(PyInt_FromSsize_t(k));
+    if (!index) {
+        return Ref();
+    }
+    return Ref::steal(PyObject_GetItem(row, index.get()));
+}
+
+// mm[k] as Python gives it; exact lists and tuples long enough in place.
+CALCULOSVARIOS_HOT_INLINE Ref readItem(PyObject* row, Py_ssize_t k)
+{
+    if (PyList_CheckExact(row) && k < PyList_GET_SIZE(row)) {
+        return Ref::borrow(PyList_GET_ITEM(row, k));
+    }
+    if (PyTuple_CheckExact(row) && k < PyTuple_GET_SIZE(row)) {
+        return Ref::borrow(PyTuple_GET_ITEM(row, k));
+    }
+    return readOtherItem(row, k);
+}
+
+// The item array of an exact list or tuple of six items or more, read in
+// place; false for every other row.  Reading items 0 to 5 of such a row runs
+// nothing and cannot fail.
+CALCULOSVARIOS_HOT_INLINE bool sixItemsOf(PyObject* row, PyObject* const*& items)
+{
+    if (PyList_CheckExact(row)) {
+        if (PyList_GET_SIZE(row) < 6) {
+            return false;
+        }
+        items = reinterpret_cast<PyListObject*>(row)->ob_item;
+        return true;
+    }
+    if (PyTuple_CheckExact(row)) {
+        if (PyTuple_GET_SIZE(row) < 6) {
+            return false;
+        }
+        items = reinterpret_cast<PyTupleObject*>(row)->ob_item;
+        return true;
+    }
+    return false;
+}
+
+// The same, asking first whether the row is of the type `Likely` (a list or a
+// tuple): the rows of one table tend to be of one type.
+template <class Likely>
+CALCULOSVARIOS_HOT_INLINE bool sixItemsOf(PyObject* row, PyObject* const*& items);
+
+template <>
+CALCULOSVARIOS_HOT_INLINE bool sixItemsOf<PyListObject>(PyObject* row, PyObject* const*& items)
+{
+    return sixItemsOf(row, items);
+}
+
+template <>
+CALCULOSVARIOS_HOT_INLINE bool sixItemsOf<PyTupleObject>(PyObject* row, PyObject* const*& items)
+{
+    if (PyTuple_CheckExact(row)) {
+        if (PyTuple_GET_SIZE(row) < 6) {
+            return false;
+        }
+        items = reinterpret_cast<PyTupleObject*>(row)->ob_item;
+        return true;
+    }
+    return sixItemsOf(row, items);
+}
+
+} // namespace lookup
+} // namespace calculosVarios
