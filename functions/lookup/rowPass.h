@@ -57,31 +57,8 @@ CALCULOSVARIOS_NOINLINE inline TextAnswer otherTextsEqual(PyObject* name, PyObje
     return inlineTextEquals(name, item, encoding);
 }
 
-CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(PyObject* name, PyObject* item,
-                                                    DefaultEncoding& encoding)
-{
-    if (isExactUnicode(item) && isExactUnicode(name)) {
-        Py_ssize_t length = PyUnicode_GET_SIZE(name);
-        return answerOf(
-            PyUnicode_GET_SIZE(item) == length
-            && sameUnits(PyUnicode_AS_UNICODE(name), PyUnicode_AS_UNICODE(item), length));
-    }
-    if (isExactStr(item)) {
-        if (isExactStr(name)) {
-            return answerOf(sameBytes(name, item));
-        }
-        if (isExactUnicode(name)) {
-            if (!decodesAsAscii(item, encoding)) {
-                return TextAnswer::notInline;
-            }
-            return answerOf(unicodeEqualsAscii(name, item));
-        }
-    }
-    return otherTextsEqual(name, item, encoding);
-}
-
-// nombreMedida, which every row of a pass is compared with, and its facts,
-// read once for the pass: an exact unicode cannot change.
+// A name searched for and its facts, read once for a pass: an exact unicode
+// cannot change.
 struct SearchedName {
     explicit SearchedName(PyObject* name) : object(name), type(Py_TYPE(name))
     {
@@ -156,7 +133,7 @@ private:
     static TextAnswer kindIsInstalaciones(PyObject* kind, DefaultEncoding& encoding);
     static PassStop stopAt(Verdict verdict, Py_ssize_t row);
     template <class LikelyRow = PyListObject>
-    static Verdict judge(PyObject* row, const SearchedName& medida, PyObject* nombreConjunto,
+    static Verdict judge(PyObject* row, const SearchedName& medida, const SearchedName& conjunto,
                          Pass& pass, DefaultEncoding& encoding);
 
     PyObject* const nombreMedida_;
@@ -222,7 +199,7 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind
 // recursion level; the rich comparisons of the names with items 0 and 1 do.
 template <class LikelyRow>
 CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const SearchedName& medida,
-                                                          PyObject* nombreConjunto, Pass& pass,
+                                                          const SearchedName& conjunto, Pass& pass,
                                                           DefaultEncoding& encoding)
 {
     PyObject* const* items;
@@ -266,7 +243,7 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const S
             return Verdict::missed;
         }
     }
-    TextAnswer set = searchedEquals(nombreConjunto, items[1], encoding);
+    TextAnswer set = searchedEquals(conjunto, items[1], encoding);
     if (set == TextAnswer::notInline) {
         return Verdict::needsSteps;
     }
@@ -284,12 +261,13 @@ CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_
                                                    DefaultEncoding& encoding) const
 {
     const SearchedName medida(nombreMedida_);
+    const SearchedName conjunto(nombreConjunto_);
     PyObject* const* rows = PyList_CheckExact(sequence)
         ? reinterpret_cast<PyListObject*>(sequence)->ob_item
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
     PyObject* const* const end = rows + Py_SIZE(sequence);
     for (PyObject* const* row = rows + from; row != end; ++row) {
-        Verdict verdict = judge<LikelyRow>(*row, medida, nombreConjunto_, pass, encoding);
+        Verdict verdict = judge<LikelyRow>(*row, medida, conjunto, pass, encoding);
         if (verdict != Verdict::missed) {
             return stopAt(verdict, row - rows);
         }
@@ -311,7 +289,8 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
     DefaultEncoding encoding;
     PyObject* const first = PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, from)
                                                         : PyTuple_GET_ITEM(sequence, from);
-    Verdict verdict = judge(first, SearchedName(nombreMedida_), nombreConjunto_, pass, encoding);
+    Verdict verdict =
+        judge(first, SearchedName(nombreMedida_), SearchedName(nombreConjunto_), pass, encoding);
     if (verdict != Verdict::missed) {
         return stopAt(verdict, from);
     }
@@ -326,7 +305,8 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
     }
     Pass pass;
     DefaultEncoding encoding;
-    return stopAt(judge(row, SearchedName(nombreMedida_), nombreConjunto_, pass, encoding), 0);
+    return stopAt(
+        judge(row, SearchedName(nombreMedida_), SearchedName(nombreConjunto_), pass, encoding), 0);
 }
 
 } // namespace lookup
