@@ -360,13 +360,6 @@ PyObject* noMatch()
     return Ref::borrow(lookupState.noMatchTriple).release();
 }
 
-// Row `position` of an exact list or tuple that has it.
-PyObject* rowAt(PyObject* sequence, Py_ssize_t position)
-{
-    return PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, position)
-                                       : PyTuple_GET_ITEM(sequence, position);
-}
-
 // What the row in the locals comes to.
 struct RowEnd {
     enum class What { missed, matched, failed };

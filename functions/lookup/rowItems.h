@@ -1,5 +1,6 @@
-// How the lookup reads a measure row: mm[k] as Python gives it, and the items
-// of an exact list or tuple read in place, which the row pass judges.
+// How the lookup reads the rows of a table and their items: mm[k] as Python
+// gives it, and the items of an exact list or tuple read in place, which the
+// row pass judges.
 #pragma once
 
 #include "functions/lookup/textCompare.h"
@@ -7,6 +8,13 @@
 
 namespace calculosVarios {
 namespace lookup {
+
+// Row `position` of an exact list or tuple that has it, borrowed.
+CALCULOSVARIOS_HOT_INLINE PyObject* rowAt(PyObject* sequence, Py_ssize_t position)
+{
+    return PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, position)
+                                       : PyTuple_GET_ITEM(sequence, position);
+}
 
 // mm[k] of a row that is not an exact list or tuple long enough: other
 // sequences through their item operation with the plain index; anything

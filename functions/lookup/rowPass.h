@@ -287,8 +287,7 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
     }
     Pass pass;
     DefaultEncoding encoding;
-    PyObject* const first = PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, from)
-                                                        : PyTuple_GET_ITEM(sequence, from);
+    PyObject* const first = rowAt(sequence, from);
     Verdict verdict =
         judge(first, SearchedName(nombreMedida_), SearchedName(nombreConjunto_), pass, encoding);
     if (verdict != Verdict::missed) {
