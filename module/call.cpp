@@ -10,7 +10,11 @@ int CallArguments::keywordNamed(PyObject* name, PyObject*& value) const
 {
     value = nullptr;
     for (Py_ssize_t i = 0; i < keywords_; ++i) {
-        int same = sameName(name, PyTuple_GET_ITEM(names_, i));
+        PyObject* key = PyTuple_GET_ITEM(names_, i);
+        if (!isNameKey(key)) {
+            continue;
+        }
+        int same = sameName(name, key);
         if (same < 0) {
             return -1;
         }

@@ -48,6 +48,9 @@ public:
         return true;
     }
 
+    // Whether probe() may be asked: the names are a tuple, always.
+    bool keywordsProbed() const { return true; }
+
     // The keyword spelt as `name`, an interned parameter name: found by
     // identity, as the interpreter's compiled keywords spell it.  Another
     // text of the name's hash might be equal to it: the binding asks.
@@ -60,6 +63,11 @@ public:
                 value = values_[positional_ + i];
                 return KeywordProbe::settled;
             }
+            // A key that is no exact str (3.8 lets any key through; so do
+            // callers of the vectorcall protocol) is for the binding's scan.
+            if (!PyUnicode_CheckExact(key)) {
+                return KeywordProbe::askTheInterpreter;
+            }
             if (reinterpret_cast<PyASCIIObject*>(key)->hash != hash) {
                 continue; // another text, or a hash not computed yet
             }
@@ -70,7 +78,8 @@ public:
     }
 
     // The keyword whose key has the text of `name` (sameName), the last of
-    // several; null when none has.  -1 when comparing failed.
+    // several; null when none has.  Keys that are no str are left to the
+    // binding's scan.  -1 when comparing failed.
     int keywordNamed(PyObject* name, PyObject*& value) const;
 
     // Visits every keyword, in order, until `visit(key, value)` answers
@@ -100,7 +109,7 @@ private:
 
 constexpr int callConvention = METH_FASTCALL | METH_KEYWORDS;
 
-template <PyObject* (*body)(const CallArguments&)>
+template <PyObject* (*body)(CallArguments)>
 PyObject* callEntry(PyObject*, PyObject* const* values, Py_ssize_t positional, PyObject* names)
 {
     return body(CallArguments(values, positional, names));
@@ -131,17 +140,17 @@ public:
         return PyDict_Next(kwds_, &position, &key, &value) != 0;
     }
 
-    // PyDict_GetItem of an interned parameter name in an exact dictionary, as
-    // far as the module can take it itself: the dictionary's own probe
-    // sequence over its slots, read in place, the name found by identity.
-    // Where the dictionary would compare a key with the name (another key of
-    // the same hash: its equality may run caller code), or the dictionary is
-    // not exact, the binding asks.
+    // Whether probe() may be asked: the keywords are an exact dictionary.
+    bool keywordsProbed() const { return PyDict_CheckExact(kwds_); }
+
+    // PyDict_GetItem of an interned parameter name in the exact dictionary
+    // (keywordsProbed), as far as the module can take it itself: the
+    // dictionary's own probe sequence over its slots, read in place, the name
+    // found by identity.  Where the dictionary would compare a key with the
+    // name (another key of the same hash: its equality may run caller code),
+    // the binding asks.
     KeywordProbe probe(PyObject* name, PyObject*& value) const
     {
-        if (!PyDict_CheckExact(kwds_)) {
-            return KeywordProbe::askTheInterpreter;
-        }
         const PyDictObject* dict = reinterpret_cast<const PyDictObject*>(kwds_);
         const long hash = reinterpret_cast<const PyStringObject*>(name)->ob_shash;
         const size_t mask = static_cast<size_t>(dict->ma_mask);
@@ -204,7 +213,7 @@ private:
 
 constexpr int callConvention = METH_VARARGS | METH_KEYWORDS;
 
-template <PyObject* (*body)(const CallArguments&)>
+template <PyObject* (*body)(CallArguments)>
 PyObject* callEntry(PyObject*, PyObject* args, PyObject* kwds)
 {
     return body(CallArguments(args, kwds));
@@ -213,7 +222,7 @@ PyObject* callEntry(PyObject*, PyObject* args, PyObject* kwds)
 #endif
 
 // The method record of a function whose body takes CallArguments.
-template <PyObject* (*body)(const CallArguments&)>
+template <PyObject* (*body)(CallArguments)>
 PyMethodDef methodRecord(const char* name, const char* doc)
 {
     return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&callEntry<body>)),

@@ -181,6 +181,13 @@ inline bool isNameKey(PyObject* key)
 #endif
 }
 
+// A key of exactly a type that isNameKey takes, which compares with another
+// of its type and hashes without running caller code.
+inline bool isExactNameKey(PyObject* key)
+{
+    return isExactText(key) || (!isPython3 && isExactBytes(key));
+}
+
 // A key (isNameKey) with the text of a parameter name: 1, 0, or -1 when
 // comparing failed (on 2.x a unicode key compares with a str name through the
 // default codec).  The key's own equality is not asked.

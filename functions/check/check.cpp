@@ -100,13 +100,12 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
 //
 // Contract: when every key is an exact str, or every key an exact unicode
 // (2.x), and every value is of a type whose comparison with False and True
-// the interpreter settles by the type alone (None, bool, int, float, and the
-// texts and byte strings), no step of the body can run caller code: the
-// values compare without it, and looking a key up compares only texts of one
-// kind.  So the copy would be invisible, and the body's answer follows from
-// one reading of the call's keywords, which the caller keeps alive for the
-// call: False when some value equals False (the loop then meets it), else
-// True when some value equals True, else None.  Such keys are strings, so they
+// the interpreter settles by the type alone (None, bool, int, float, the
+// texts, and byte strings unless the comparison warns: -b on 3.x), no step of the body can run
+// caller code: the values compare without it, and looking a key up compares only texts of one kind.
+// So the copy would be invisible, and the body's answer follows from one reading of the call's
+// keywords, which the caller keeps alive for the call: False when some value equals False (the loop
+// then meets it), else True when some value equals True, else None.  Such keys are strings, so they
 // pass the binding as they are.  Owns nothing, allocates nothing.  Where a
 // comparison could fail (at the recursion limit, or wherever the interpreter
 // probes the stack: USE_STACKCHECK) the general way answers instead.
@@ -131,16 +130,14 @@ PlainAnswer answerPlainKeywords(const CallArguments& call)
     const bool plain = call.everyKeyword([&](PyObject* key, PyObject* value) {
         PyTypeObject* type = Py_TYPE(key);
         if (type != keyType) {
-            if (keyType != nullptr || !(isExactText(key) || isExactBytes(key))) {
+            if (keyType != nullptr || !isExactNameKey(key)) {
                 return false;
             }
             keyType = type;
         }
+        // By the value's type, the likelier ones first.
+        PyTypeObject* valueType = Py_TYPE(value);
         long number;
-        if (value == Py_False || value == Py_True) {
-            (value == Py_False ? someEqualsFalse : someEqualsTrue) = true;
-            return true;
-        }
         switch (readExactInt(value, number)) {
         case IntReading::small:
             someEqualsFalse |= number == 0;
@@ -151,13 +148,18 @@ PlainAnswer answerPlainKeywords(const CallArguments& call)
         case IntReading::notInt:
             break;
         }
-        if (PyFloat_CheckExact(value)) {
+        if (valueType == &PyBool_Type) {
+            (value == Py_False ? someEqualsFalse : someEqualsTrue) = true;
+            return true;
+        }
+        if (valueType == &PyFloat_Type) {
             double real = PyFloat_AS_DOUBLE(value);
             someEqualsFalse |= real == 0.0;
             someEqualsTrue |= real == 1.0;
             return true;
         }
-        return value == Py_None || isExactText(value) || isExactBytes(value);
+        // A byte string compared with False or True warns under -b (3.x).
+        return isExactText(value) || value == Py_None || (isExactBytes(value) && !bytesWarnings());
     });
     if (!plain) {
         return PlainAnswer::notPlain;
@@ -183,7 +185,7 @@ CALCULOSVARIOS_NOINLINE PyObject* bindAndCheck(const CallArguments& call)
 }
 
 // comprobacionArgumentosBoolean(**kwargs) -> None, False or True
-PyObject* comprobacionArgumentosBooleanEntry(const CallArguments& call)
+PyObject* comprobacionArgumentosBooleanEntry(CallArguments call)
 {
     if (call.positionalCount() == 0) {
         switch (answerPlainKeywords(call)) {

@@ -10,7 +10,7 @@ constexpr Py_ssize_t parameterCount = 3;
 
 } // namespace
 
-bool bindLookupArguments(const CallArguments& call, LookupArguments& bound)
+bool bindLookupArguments(CallArguments call, LookupArguments& bound)
 {
     Py_ssize_t positional = call.positionalCount();
     if (positional > parameterCount) {
@@ -34,9 +34,10 @@ bool bindLookupArguments(const CallArguments& call, LookupArguments& bound)
         lookupState.nameNombreConjunto,
     };
     Py_ssize_t remaining = call.keywordCount();
+    const bool probed = call.keywordsProbed();
     for (Py_ssize_t i = positional; i < parameterCount && remaining > 0; ++i) {
         PyObject* value = nullptr;
-        if (call.probe(names[i], value) == KeywordProbe::askTheInterpreter
+        if ((!probed || call.probe(names[i], value) == KeywordProbe::askTheInterpreter)
             && call.keywordNamed(names[i], value) < 0) {
             return false;
         }

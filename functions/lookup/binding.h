@@ -37,7 +37,7 @@ private:
 
 // Binds the call from positions and keywords.  On failure the exception is
 // set and the caller adds the traceback entry of the definition line.
-bool bindLookupArguments(const CallArguments& call, LookupArguments& bound);
+bool bindLookupArguments(CallArguments call, LookupArguments& bound);
 
 // The name is among the keywords, and the probe settled it without the
 // interpreter.
@@ -52,7 +52,7 @@ inline bool foundByProbe(const CallArguments& call, PyObject* name, PyObject*& v
 // False for every other call, which bindLookupArguments takes.
 inline bool findLookupKeywords(const CallArguments& call, PyObject* (&values)[3])
 {
-    if (call.positionalCount() != 0 || call.keywordCount() != 3) {
+    if (call.positionalCount() != 0 || !call.keywordsProbed() || call.keywordCount() != 3) {
         return false;
     }
     return foundByProbe(call, lookupState.nameDatosEconomicosMMCex, values[0])

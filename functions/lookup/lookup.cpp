@@ -456,7 +456,7 @@ CALCULOSVARIOS_HOT_INLINE PyObject* getDatosEconomicosMedidas(PyObject* datosEco
 
 // getDatosEconomicosMedidas(datosEconomicosMMCex=[], nombreMedida=u'', nombreConjunto=u'')
 //     -> (vidaUtil, inversion, costeMantenimiento), each a float or None
-PyObject* getDatosEconomicosMedidasEntry(const CallArguments& call)
+PyObject* getDatosEconomicosMedidasEntry(CallArguments call)
 {
     // The calls without keywords that bind by themselves: every argument
     // given, which the caller keeps alive for the call, or none, with the

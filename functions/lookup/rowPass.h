@@ -57,33 +57,27 @@ CALCULOSVARIOS_NOINLINE inline TextAnswer otherTextsEqual(PyObject* name, PyObje
     return inlineTextEquals(name, item, encoding);
 }
 
-// A name searched for and its facts, read once for a pass: an exact text
-// cannot change.
+// A name searched for and its facts, read once for a pass.
 struct SearchedName {
-    explicit SearchedName(PyObject* name) : object(name), type(Py_TYPE(name))
+    explicit SearchedName(PyObject* name) : object(name)
     {
-        if (isExactText(name) && textUnitsOf(name, units)) {
-            textType = type;
+        if (text.read(name)) {
+            textType = Py_TYPE(name);
         }
     }
 
     PyObject* object;
-    const PyTypeObject* type;
-    // The text type where the name is an exact text read in place, else null:
-    // an item of that type is compared by its code units on the spot.
+    // The text type where the name is a text read in place (SearchedText),
+    // else null: an item of that type is compared on the spot.
     const PyTypeObject* textType = nullptr;
-    TextUnits units{nullptr, 0, 0, false};
+    SearchedText text;
 };
 
 CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, PyObject* item,
                                                     DefaultEncoding& encoding)
 {
     if (Py_TYPE(item) == name.textType) {
-        TextUnits units;
-        if (!textUnitsOf(item, units)) {
-            return TextAnswer::notInline;
-        }
-        return answerOf(sameUnits(name.units, units));
+        return name.text.equals(item);
     }
     if (isExactBytes(item)) {
         if (isExactBytes(name.object)) {

@@ -91,10 +91,40 @@ CALCULOSVARIOS_HOT_INLINE bool decodesAsAscii(PyObject* bytes, DefaultEncoding& 
 }
 
 // The same `length` bytes.  Names in one table tend to share their
-// beginnings: the last byte first.
+// beginnings: the last word first (it holds the last code unit of every
+// width).  A run of up to 16 bytes, as names mostly are, is read in two words
+// that may overlap.
 CALCULOSVARIOS_HOT_INLINE bool sameRun(const char* a, const char* b, std::size_t length)
 {
-    return length == 0 || (a[length - 1] == b[length - 1] && std::memcmp(a, b, length - 1) == 0);
+    if (length >= 8) {
+        std::uint64_t lastA, lastB;
+        std::memcpy(&lastA, a + length - 8, sizeof lastA);
+        std::memcpy(&lastB, b + length - 8, sizeof lastB);
+        if (lastA != lastB) {
+            return false;
+        }
+        if (length > 16) {
+            return std::memcmp(a, b, length - 8) == 0;
+        }
+        std::uint64_t firstA, firstB;
+        std::memcpy(&firstA, a, sizeof firstA);
+        std::memcpy(&firstB, b, sizeof firstB);
+        return firstA == firstB;
+    }
+    if (length >= 4) {
+        std::uint32_t lastA, lastB, firstA, firstB;
+        std::memcpy(&lastA, a + length - 4, sizeof lastA);
+        std::memcpy(&lastB, b + length - 4, sizeof lastB);
+        std::memcpy(&firstA, a, sizeof firstA);
+        std::memcpy(&firstB, b, sizeof firstB);
+        return lastA == lastB && firstA == firstB;
+    }
+    for (std::size_t i = length; i > 0; --i) {
+        if (a[i - 1] != b[i - 1]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Two texts' code units, the same: of one length and width, and the same
@@ -125,6 +155,81 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer sameText(PyObject* a, PyObject* b)
     }
     return answerOf(sameUnits(unitsA, unitsB));
 }
+
+// A text searched for in many rows, read once (an exact text cannot change)
+// and compared with items of the text type on the spot.
+//
+// Contract: equals(item), for an exact text item, answers as sameText does
+// and runs nothing; it answers notInline only where sameText might need the
+// interpreter (on 3.x an item whose units are not where a compact text keeps
+// them: a text not ready yet, or not compact), and the caller then asks the
+// interpreter.  read(name) is false for a name it cannot take this way.
+class SearchedText {
+public:
+#if PY_MAJOR_VERSION >= 3
+    bool read(PyObject* name)
+    {
+        const PyASCIIObject* text = reinterpret_cast<const PyASCIIObject*>(name);
+        // A compact text is ready, and keeps its units right after its head.
+        if (!isExactText(name) || !text->state.compact) {
+            return false;
+        }
+        state_ = text->state;
+        length_ = text->length;
+        offset_ = state_.ascii ? sizeof(PyASCIIObject) : sizeof(PyCompactUnicodeObject);
+        units_ = reinterpret_cast<const char*>(name) + offset_;
+        bytes_ = static_cast<std::size_t>(length_) * state_.kind;
+        return true;
+    }
+
+    CALCULOSVARIOS_HOT_INLINE TextAnswer equals(PyObject* item) const
+    {
+        const PyASCIIObject* text = reinterpret_cast<const PyASCIIObject*>(item);
+        // Equal texts are of one kind and both ASCII or neither: their
+        // narrowest form, which every ready text has.
+        if (text->state.compact && text->state.kind == state_.kind
+            && text->state.ascii == state_.ascii) {
+            if (text->length != length_) {
+                return TextAnswer::unequal;
+            }
+            return answerOf(sameRun(units_, reinterpret_cast<const char*>(item) + offset_, bytes_));
+        }
+        if (!text->state.compact) {
+            return TextAnswer::notInline;
+        }
+        return TextAnswer::unequal; // a compact text of another kind
+    }
+
+private:
+    decltype(PyASCIIObject::state) state_{};
+    std::size_t offset_ = 0;
+#else
+    bool read(PyObject* name)
+    {
+        if (!isExactText(name)) {
+            return false;
+        }
+        length_ = PyUnicode_GET_SIZE(name);
+        units_ = reinterpret_cast<const char*>(PyUnicode_AS_UNICODE(name));
+        bytes_ = static_cast<std::size_t>(length_) * sizeof(Py_UNICODE);
+        return true;
+    }
+
+    CALCULOSVARIOS_HOT_INLINE TextAnswer equals(PyObject* item) const
+    {
+        if (PyUnicode_GET_SIZE(item) != length_) {
+            return TextAnswer::unequal;
+        }
+        return answerOf(
+            sameRun(units_, reinterpret_cast<const char*>(PyUnicode_AS_UNICODE(item)), bytes_));
+    }
+
+private:
+#endif
+    Py_ssize_t length_ = 0;
+    const char* units_ = nullptr;
+    std::size_t bytes_ = 0;
+};
 
 #if PY_MAJOR_VERSION < 3
 // An exact unicode against an ASCII byte string, as decoding the bytes and
