@@ -1,7 +1,7 @@
 """What callers see of the module, printed as JSON.  Its text is the -c code
 of a fresh interpreter that sees only the folders it is given:
 
-    python2.7 -E -S -c "$(cat probe.py)" TARGET FOLDER...
+    python -E -S -c "$(cat probe.py)" TARGET FOLDER...
 
 TARGET is the dotted name to import, optionally followed by ':attribute'
 when the module is reached as an attribute of the module imported (a module
@@ -65,7 +65,9 @@ json.dump({
                             and getattr(sys.modules[parent_name], own_name, None) is module,
     'modules': sorted(name for name in sys.modules if name.endswith('calculosVarios')),
     'sys_path': sys.path,
-    'functions': [[f.__name__, f.__module__, f.__self__ is None] for f in (lookup, check)],
+    'functions': [[f.__name__, f.__module__,
+                   'none' if f.__self__ is None else 'module' if f.__self__ is module
+                   else repr(f.__self__)] for f in (lookup, check)],
     'no_match_shared': lookup() is lookup([]),
     'calls': calls,
 }, sys.stdout)
