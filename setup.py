@@ -18,9 +18,11 @@ calculosVarios.pyi is installed beside it.  Each interpreter builds in
 folders of its own below build-setuptools/ (see Build).
 """
 
+import base64
 import hashlib
 import os
 import sys
+import zipfile
 
 # setuptools first: on Python 3 its own distutils then serves the imports
 # below (the interpreter's is deprecated from 3.10 and gone from 3.12).
@@ -41,6 +43,7 @@ except ImportError:
     from distutils.command.sdist import sdist
     SETUPTOOLS_OPTIONS = {}
 from distutils.command.build import build
+from distutils.core import Command
 from distutils.util import get_platform
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -182,6 +185,76 @@ class Sdist(sdist):
             sdist.warn(self, msg)
 
 
+class BdistWheel(Command):
+    """bdist_wheel for a Python 3 without the wheel package, which pip 23.1
+    and later need: pip then builds every install through a wheel, and this
+    setuptools makes one only with that package's command.  The wheel holds
+    the module and its stub, as build_ext makes them, and the metadata of
+    egg_info; egg2dist is what setuptools' dist_info asks of the command."""
+
+    description = 'build a wheel of the module and its stub'
+    user_options = [('dist-dir=', 'd', 'the folder the wheel goes into')]
+
+    def initialize_options(self):
+        self.dist_dir = None
+
+    def finalize_options(self):
+        if self.dist_dir is None:
+            self.dist_dir = 'dist'
+
+    def egg2dist(self, egg_info, dist_info):
+        if not os.path.isdir(dist_info):
+            os.makedirs(dist_info)
+        with open(os.path.join(egg_info, 'PKG-INFO'), 'rb') as metadata:
+            content = metadata.read()
+        with open(os.path.join(dist_info, 'METADATA'), 'wb') as metadata:
+            metadata.write(content)
+        tag = self.tag()
+        with open(os.path.join(dist_info, 'WHEEL'), 'w') as wheel:
+            wheel.write('Wheel-Version: 1.0\nGenerator: calculosVarios setup.py\n'
+                        'Root-Is-Purelib: false\nTag: %s\n' % tag)
+
+    @staticmethod
+    def tag():
+        interpreter = 'cp%d%d' % sys.version_info[:2]
+        platform = get_platform().replace('-', '_').replace('.', '_')
+        return '%s-%s%s-%s' % (interpreter, interpreter, sys.abiflags, platform)
+
+    def run(self):
+        self.run_command('build_ext')
+        files = self.get_finalized_command('build_ext').get_outputs()
+        self.run_command('egg_info')
+        egg_info = self.get_finalized_command('egg_info').egg_info
+        name = '%s-%s' % (self.distribution.get_name(), self.distribution.get_version())
+        dist_info = os.path.join(self.get_finalized_command('build').build_temp,
+                                 name + '.dist-info')
+        self.egg2dist(egg_info, dist_info)
+        if not os.path.isdir(self.dist_dir):
+            os.makedirs(self.dist_dir)
+        wheel = os.path.join(self.dist_dir, '%s-%s.whl' % (name, self.tag()))
+        entries = [(os.path.basename(path), path) for path in files]
+        entries += [(name + '.dist-info/' + part, os.path.join(dist_info, part))
+                    for part in ('METADATA', 'WHEEL')]
+        record = []
+        with zipfile.ZipFile(wheel, 'w', zipfile.ZIP_DEFLATED) as archive:
+            for arcname, path in entries:
+                with open(path, 'rb') as entry:
+                    data = entry.read()
+                digest = base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b'=')
+                record.append('%s,sha256=%s,%d' % (arcname, digest.decode('ascii'), len(data)))
+                archive.write(path, arcname)
+            record.append(name + '.dist-info/RECORD,,')
+            archive.writestr(name + '.dist-info/RECORD', '\n'.join(record) + '\n')
+        self.announce('made %s' % wheel, level=2)
+
+
+COMMANDS = {'build': Build, 'build_ext': BuildExt, 'sdist': Sdist}
+if sys.version_info >= (3,):
+    try:
+        import wheel  # noqa: F401 (its bdist_wheel is setuptools' own then)
+    except ImportError:
+        COMMANDS['bdist_wheel'] = BdistWheel
+
 if os.path.abspath(os.getcwd()) != HERE:
     # The sources are named relative to the project root.
     sys.exit('setup.py: run me from the project root (cd %s)' % HERE)
@@ -204,6 +277,6 @@ setup(
         depends=headers(),
         include_dirs=[HERE],
         language='c++')],
-    cmdclass={'build': Build, 'build_ext': BuildExt, 'sdist': Sdist},
+    cmdclass=COMMANDS,
     **SETUPTOOLS_OPTIONS
 )

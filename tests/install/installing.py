@@ -150,9 +150,6 @@ def probe(target, *folders):
 
 
 _reference = []
-# What the functions' __self__ is (probe.py): nothing on 2.7; on Python 3
-# the module, which its creation hands every function it defines.
-FUNCTIONS_SELF = 'none' if sys.version_info < (3,) else 'module'
 
 
 def reference():
@@ -192,6 +189,6 @@ class InstallTestCase(unittest.TestCase):
         self.assertEqual(built['calls'][-1][3], [[LINE['membership'], CHECK_ENTRY]])
         self.assertEqual(report['calls'], built['calls'])
         self.assertEqual(report['functions'],
-                         [['getDatosEconomicosMedidas', QUALIFIED_MODULE, FUNCTIONS_SELF],
-                          ['comprobacionArgumentosBoolean', QUALIFIED_MODULE, FUNCTIONS_SELF]])
+                         [['getDatosEconomicosMedidas', QUALIFIED_MODULE, True],
+                          ['comprobacionArgumentosBoolean', QUALIFIED_MODULE, True]])
         self.assertTrue(report['no_match_shared'])

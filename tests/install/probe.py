@@ -65,9 +65,7 @@ json.dump({
                             and getattr(sys.modules[parent_name], own_name, None) is module,
     'modules': sorted(name for name in sys.modules if name.endswith('calculosVarios')),
     'sys_path': sys.path,
-    'functions': [[f.__name__, f.__module__,
-                   'none' if f.__self__ is None else 'module' if f.__self__ is module
-                   else repr(f.__self__)] for f in (lookup, check)],
+    'functions': [[f.__name__, f.__module__, f.__self__ is None] for f in (lookup, check)],
     'no_match_shared': lookup() is lookup([]),
     'calls': calls,
 }, sys.stdout)
