@@ -1,27 +1,31 @@
-"""Builds and installs calculosVarios with the tools that ship with Python 2.7.
+"""Builds and installs calculosVarios with the tools that ship with Python 2.7,
+or with the setuptools of a Python 3.8 to 3.13 that has it.
 
-From the project root, with no package index ("$PY27" being the Python 2.7
-to build for):
+From the project root, with no package index ("$PY" being the Python 2.7 or
+3.x to build for):
 
-    "$PY27" -m pip install --no-index --no-build-isolation .
-    "$PY27" -m pip install --no-index --no-build-isolation --target DIR .
-    "$PY27" setup.py build_ext --inplace
-    "$PY27" setup.py sdist          # what pip installs from: no CMake files, no tests
+    "$PY" -m pip install --no-index --no-build-isolation .
+    "$PY" -m pip install --no-index --no-build-isolation --target DIR .
+    "$PY" setup.py build_ext --inplace
+    "$PY" setup.py sdist          # what pip installs from: no CMake files, no tests
 
 The sources are the ones listed in sources.txt, the list that the CMake build
 reads too, built with the same flags that matter: C++17, no strict aliasing,
-hidden visibility (the module exports initcalculosVarios alone) and the
-project root on the include path.  The type stub calculosVarios.pyi is
-installed beside the module.  Each interpreter builds in folders of its own
-below build-setuptools/ (see Build).
+hidden visibility (the module exports its entry alone) and the project root
+on the include path.  The module is calculosVarios.so (.pyd) for every
+interpreter, as the CMake build names it, and the type stub
+calculosVarios.pyi is installed beside it.  Each interpreter builds in
+folders of its own below build-setuptools/ (see Build).
 """
 
+import base64
 import hashlib
 import os
 import sys
-from distutils.command.build import build
-from distutils.util import get_platform
+import zipfile
 
+# setuptools first: on Python 3 its own distutils then serves the imports
+# below (the interpreter's is deprecated from 3.10 and gone from 3.12).
 try:
     from setuptools import Extension, setup
     from setuptools.command.build_ext import build_ext
@@ -29,10 +33,18 @@ try:
     SETUPTOOLS_OPTIONS = {'zip_safe': False,
                           'long_description_content_type': 'text/markdown'}
 except ImportError:
+    if sys.version_info >= (3,):
+        sys.exit('setup.py: this Python %d.%d (%s) has no setuptools, which a build with it '
+                 'needs; install setuptools, or build with CMake '
+                 '(cmake -S . -B build-py3 -DPython3_EXECUTABLE=%s)'
+                 % (sys.version_info[0], sys.version_info[1], sys.executable, sys.executable))
     from distutils.core import Extension, setup
     from distutils.command.build_ext import build_ext
     from distutils.command.sdist import sdist
     SETUPTOOLS_OPTIONS = {}
+from distutils.command.build import build
+from distutils.core import Command
+from distutils.util import get_platform
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STUB = 'calculosVarios.pyi'
@@ -64,7 +76,12 @@ def read_list(name):
 
 
 def read_text(name):
-    """A text file of the project root, whole."""
+    """A text file of the project root, whole: on Python 3 decoded from its
+    UTF-8 whatever the locale; on 2.7 the bytes, which distutils writes into
+    the metadata as they are."""
+    if sys.version_info >= (3,):
+        with open(os.path.join(HERE, name), encoding='utf-8') as text:
+            return text.read()
     with open(os.path.join(HERE, name)) as text:
         return text.read()
 
@@ -109,6 +126,18 @@ class BuildExt(build_ext):
             extension.extra_link_args = link_flags + list(extension.extra_link_args or [])
         build_ext.build_extensions(self)
 
+    def get_ext_filename(self, ext_name):
+        # The plain name that every interpreter imports, the last of its
+        # suffixes ('.so', '.pyd', '_d.pyd' for a debug Windows build), in
+        # place of Python 3's tagged one: one file name for both generations.
+        name = build_ext.get_ext_filename(self, ext_name)
+        if sys.version_info >= (3,):
+            import importlib.machinery
+            for suffix in importlib.machinery.EXTENSION_SUFFIXES[:-1]:
+                if name.endswith(suffix):
+                    return name[:-len(suffix)] + importlib.machinery.EXTENSION_SUFFIXES[-1]
+        return name
+
     def stub_target(self):
         if self.inplace:
             return os.path.join(HERE, STUB)
@@ -128,14 +157,17 @@ class Build(build):
     """build whose folders name the interpreter: distutils keys them by
     platform and version alone (and -pydebug), so two interpreters of one
     platform, say a narrow and a wide 2.7 or two installations, would share
-    them, and the second would take the first one's module as up to date."""
+    them, and the second would take the first one's module as up to date.
+    A Python 3 has one kind of text: no unicode width in its names."""
 
     def finalize_options(self):
         interpreter = hashlib.sha1(os.path.realpath(sys.executable).encode('utf-8')).hexdigest()
-        specifier = '.%s-%s%s-%s-%s' % (
-            self.plat_name or get_platform(), sys.version[0:3],
-            '-pydebug' if hasattr(sys, 'gettotalrefcount') else '',
-            'ucs2' if sys.maxunicode == 0xFFFF else 'ucs4', interpreter[:8])
+        width = ''
+        if sys.version_info < (3,):
+            width = '-ucs2' if sys.maxunicode == 0xFFFF else '-ucs4'
+        specifier = '.%s-%d.%d%s%s-%s' % (
+            self.plat_name or get_platform(), sys.version_info[0], sys.version_info[1],
+            '-pydebug' if hasattr(sys, 'gettotalrefcount') else '', width, interpreter[:8])
         if self.build_platlib is None:
             self.build_platlib = os.path.join(self.build_base, 'lib' + specifier)
         if self.build_temp is None:
@@ -153,6 +185,76 @@ class Sdist(sdist):
             sdist.warn(self, msg)
 
 
+class BdistWheel(Command):
+    """bdist_wheel for a Python 3 without the wheel package, which pip 23.1
+    and later need: pip then builds every install through a wheel, and this
+    setuptools makes one only with that package's command.  The wheel holds
+    the module and its stub, as build_ext makes them, and the metadata of
+    egg_info; egg2dist is what setuptools' dist_info asks of the command."""
+
+    description = 'build a wheel of the module and its stub'
+    user_options = [('dist-dir=', 'd', 'the folder the wheel goes into')]
+
+    def initialize_options(self):
+        self.dist_dir = None
+
+    def finalize_options(self):
+        if self.dist_dir is None:
+            self.dist_dir = 'dist'
+
+    def egg2dist(self, egg_info, dist_info):
+        if not os.path.isdir(dist_info):
+            os.makedirs(dist_info)
+        with open(os.path.join(egg_info, 'PKG-INFO'), 'rb') as metadata:
+            content = metadata.read()
+        with open(os.path.join(dist_info, 'METADATA'), 'wb') as metadata:
+            metadata.write(content)
+        tag = self.tag()
+        with open(os.path.join(dist_info, 'WHEEL'), 'w') as wheel:
+            wheel.write('Wheel-Version: 1.0\nGenerator: calculosVarios setup.py\n'
+                        'Root-Is-Purelib: false\nTag: %s\n' % tag)
+
+    @staticmethod
+    def tag():
+        interpreter = 'cp%d%d' % sys.version_info[:2]
+        platform = get_platform().replace('-', '_').replace('.', '_')
+        return '%s-%s%s-%s' % (interpreter, interpreter, sys.abiflags, platform)
+
+    def run(self):
+        self.run_command('build_ext')
+        files = self.get_finalized_command('build_ext').get_outputs()
+        self.run_command('egg_info')
+        egg_info = self.get_finalized_command('egg_info').egg_info
+        name = '%s-%s' % (self.distribution.get_name(), self.distribution.get_version())
+        dist_info = os.path.join(self.get_finalized_command('build').build_temp,
+                                 name + '.dist-info')
+        self.egg2dist(egg_info, dist_info)
+        if not os.path.isdir(self.dist_dir):
+            os.makedirs(self.dist_dir)
+        wheel = os.path.join(self.dist_dir, '%s-%s.whl' % (name, self.tag()))
+        entries = [(os.path.basename(path), path) for path in files]
+        entries += [(name + '.dist-info/' + part, os.path.join(dist_info, part))
+                    for part in ('METADATA', 'WHEEL')]
+        record = []
+        with zipfile.ZipFile(wheel, 'w', zipfile.ZIP_DEFLATED) as archive:
+            for arcname, path in entries:
+                with open(path, 'rb') as entry:
+                    data = entry.read()
+                digest = base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b'=')
+                record.append('%s,sha256=%s,%d' % (arcname, digest.decode('ascii'), len(data)))
+                archive.write(path, arcname)
+            record.append(name + '.dist-info/RECORD,,')
+            archive.writestr(name + '.dist-info/RECORD', '\n'.join(record) + '\n')
+        self.announce('made %s' % wheel, level=2)
+
+
+COMMANDS = {'build': Build, 'build_ext': BuildExt, 'sdist': Sdist}
+if sys.version_info >= (3,):
+    try:
+        import wheel  # noqa: F401 (its bdist_wheel is setuptools' own then)
+    except ImportError:
+        COMMANDS['bdist_wheel'] = BdistWheel
+
 if os.path.abspath(os.getcwd()) != HERE:
     # The sources are named relative to the project root.
     sys.exit('setup.py: run me from the project root (cd %s)' % HERE)
@@ -166,7 +268,7 @@ setup(
     name='calculosVarios',
     version='1.0.0',
     description='Economic data lookup of measures and a boolean keyword check, '
-                'a native module for Python 2.7',
+                'a native module for Python 2.7 and 3.8 to 3.13',
     long_description=read_text('README.md') + '\n\n' + read_text('CHANGELOG.md'),
     license='MIT',
     ext_modules=[Extension(
@@ -175,6 +277,6 @@ setup(
         depends=headers(),
         include_dirs=[HERE],
         language='c++')],
-    cmdclass={'build': Build, 'build_ext': BuildExt, 'sdist': Sdist},
+    cmdclass=COMMANDS,
     **SETUPTOOLS_OPTIONS
 )

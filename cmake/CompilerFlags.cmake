@@ -1,6 +1,7 @@
 # The compiler flags of everything that CMake builds here, said once: the
 # module's build, its test programs and shims, and the fuzzer (a project of
-# its own) include this file after FindPython27.cmake.  setup.py states the
+# its own) include this file after the interpreter's (Interpreter.cmake,
+# FindPython27.cmake or FindPython3x.cmake).  setup.py states the
 # same set for setuptools builds.
 #
 #   calculosVariosWarnings  every C and C++ unit: all warnings, no strict
@@ -8,7 +9,7 @@
 #                           its rules)
 #   calculosVariosFlags     the module's C++ units and what links them: the
 #                           above, hidden visibility (the module exports
-#                           initcalculosVarios alone), the project root and
+#                           its entry alone), the project root and
 #                           the interpreter's headers on the include path;
 #                           those headers are system headers because they
 #                           still use 'register'.  MinGW builds also link the
@@ -32,7 +33,7 @@ endif()
 
 add_library(calculosVariosFlags INTERFACE)
 target_link_libraries(calculosVariosFlags INTERFACE calculosVariosWarnings)
-target_include_directories(calculosVariosFlags SYSTEM INTERFACE "${Python2_INCLUDE_DIR}")
+target_include_directories(calculosVariosFlags SYSTEM INTERFACE "${CALCULOSVARIOS_PYTHON_INCLUDE_DIR}")
 target_include_directories(calculosVariosFlags INTERFACE "${_cv_flags_root}")
 if(NOT MSVC)
     target_compile_options(calculosVariosFlags INTERFACE

@@ -5,7 +5,9 @@
 # 2.7 installations that pyenv holds.  Sets Python2_EXECUTABLE,
 # Python2_INCLUDE_DIR, Python2_LIBRARY_DIR and Python2_LIBRARY (the last two for
 # the programs that embed the interpreter), and Python2_IMPORT_LIBRARY_DIR
-# (where Windows keeps python27.lib).
+# (where Windows keeps python27.lib).  It also names this 2.7 as the
+# interpreter the build is for, in the CALCULOSVARIOS_PYTHON_* variables
+# (see cmake/PythonVariables.cmake), which the rest of the build reads.
 
 # A build that runs no interpreter: a cross build (a Windows python.exe does
 # not run here), or one given the Windows interpreter's include folder and
@@ -51,6 +53,8 @@ if(CMAKE_CROSSCOMPILING OR (Python2_INCLUDE_DIR AND Python2_IMPORT_LIBRARY))
     get_filename_component(Python2_IMPORT_LIBRARY_DIR "${Python2_IMPORT_LIBRARY}" DIRECTORY)
     message(STATUS "Python 2.7: no interpreter run (headers in ${Python2_INCLUDE_DIR}, "
                    "import library ${Python2_IMPORT_LIBRARY})")
+    include("${CMAKE_CURRENT_LIST_DIR}/PythonVariables.cmake")
+    _calculosvarios_python_is(Python2 2.7 python27)
     return()
 endif()
 
@@ -92,7 +96,13 @@ sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     string(REGEX MATCH "^[0-9]+\\.[0-9]+" version "${out}")
     if(version AND NOT version STREQUAL "2.7")
-        set(${prefix}_REFUSED "it is Python ${version}, not 2.7" PARENT_SCOPE)
+        if(version MATCHES "^3\\.")
+            set(${prefix}_REFUSED
+                "it is Python ${version}, not 2.7 (a Python 3 is named with -DPython3_EXECUTABLE)"
+                PARENT_SCOPE)
+        else()
+            set(${prefix}_REFUSED "it is Python ${version}, not 2.7" PARENT_SCOPE)
+        endif()
         return()
     endif()
     if(NOT rc EQUAL 0)
@@ -274,3 +284,5 @@ if(_python27_named AND NOT _python27_named STREQUAL Python2_EXECUTABLE)
 else()
     message(STATUS "Python 2.7: ${Python2_EXECUTABLE} (headers in ${Python2_INCLUDE_DIR})")
 endif()
+include("${CMAKE_CURRENT_LIST_DIR}/PythonVariables.cmake")
+_calculosvarios_python_is(Python2 2.7 python27)

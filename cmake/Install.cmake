@@ -1,8 +1,8 @@
 # Installs the module, with its type stub beside it, where the interpreter
-# that the build found imports modules from:
+# the module is built for imports modules from:
 #
 #   cmake --install build               the interpreter's own site-packages
-#   cmake --install build --prefix P    P/lib/python2.7/site-packages
+#   cmake --install build --prefix P    P/lib/pythonX.Y/site-packages
 #                                       (Windows: P/Lib/site-packages)
 #   DESTDIR=D cmake --install build     D followed by the interpreter's
 #                                       site-packages (staging for packages)
@@ -15,12 +15,12 @@
 # instance an application's pyx/Brenoxa/librerias/enlaceDatos_v4710 folder).
 
 execute_process(
-    COMMAND "${Python2_EXECUTABLE}" -c
+    COMMAND "${CALCULOSVARIOS_PYTHON_EXECUTABLE}" -c
         "import sys, sysconfig; sys.stdout.write('\\n'.join([sys.exec_prefix, sysconfig.get_path('platlib')]))"
     OUTPUT_VARIABLE _cv_info
     RESULT_VARIABLE _cv_rc)
 if(NOT _cv_rc EQUAL 0)
-    message(FATAL_ERROR "Could not ask ${Python2_EXECUTABLE} where it installs modules.")
+    message(FATAL_ERROR "Could not ask ${CALCULOSVARIOS_PYTHON_EXECUTABLE} where it installs modules.")
 endif()
 string(REPLACE "\n" ";" _cv_info "${_cv_info}")
 list(GET _cv_info 0 _cv_python_prefix)
@@ -46,7 +46,7 @@ elseif(EXISTS "${CMAKE_BINARY_DIR}/CMakeCache.txt"
 endif()
 if(CALCULOSVARIOS_PREFIX_FOLLOWS_PYTHON)
     set(CMAKE_INSTALL_PREFIX "${_cv_python_prefix}" CACHE PATH
-        "Install prefix (default: the prefix of the Python 2.7 interpreter)" FORCE)
+        "Install prefix (default: the prefix of the interpreter the module is built for)" FORCE)
 endif()
 set(_CALCULOSVARIOS_PYTHON_PREFIX "${_cv_python_prefix}" CACHE INTERNAL
     "The interpreter's prefix that the install prefix was set to")

@@ -2,10 +2,11 @@
 """Looks up the economic data of a measure in the sample price table.
 
 The table is a CSV of measure rows: measure, set, kind, useful life,
-investment and maintenance cost.  Names and kinds are read as unicode, the
-economic values stay byte strings, as a table read from a legacy file would
-have them; the module turns them into floats, or None where they do not
-convert (an empty cell, "n/d", a decimal comma).  Installations rows are
+investment and maintenance cost.  Names and kinds are read as text, the
+economic values stay as the csv module reads them (byte strings on Python 2,
+as a table read from a legacy file would have them); the module turns them
+into floats, or None where they do not convert (an empty cell, "n/d", a
+decimal comma).  Installations rows are
 found through the measure name "Nueva definición de las instalaciones".
 Without arguments the demo looks up "Sustitución de ventanas" in "Conjunto 1".
 """
@@ -19,6 +20,7 @@ import sys
 
 import calculosVarios
 
+PYTHON3 = sys.version_info >= (3,)
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'precios_medidas.csv')
 DEFAULT_MEDIDA = u'Sustitución de ventanas'
 DEFAULT_CONJUNTO = u'Conjunto 1'
@@ -37,30 +39,47 @@ def locale_encoding():
 
 
 ENCODING = locale_encoding()
+DOC = __doc__ if PYTHON3 else __doc__.decode('utf-8')
 
 
 def shown(text):
-    """text as the locale's encoding can show it: what it cannot hold is
-    written as backslash escapes."""
+    """text as the locale's encoding can show it, as bytes: what it cannot
+    hold is written as backslash escapes."""
     return text.encode(ENCODING, 'backslashreplace')
 
 
+def shown_native(text):
+    """shown(text) as the interpreter's own str, which argparse writes."""
+    return shown(text).decode(ENCODING) if PYTHON3 else shown(text)
+
+
+def argument_bytes(argument):
+    """The bytes that the command line gave: Python 3 decoded them, keeping
+    what did not decode as escapes that os.fsencode turns back."""
+    return os.fsencode(argument) if PYTHON3 else argument
+
+
 def argument_text(argument):
+    if PYTHON3 and os.name == 'nt':
+        return argument  # Windows hands Python 3 the command line as text
+    raw = argument_bytes(argument)
     try:
-        return argument.decode(ENCODING)
+        return raw.decode(ENCODING)
     except UnicodeDecodeError:
+        # The bytes as 2.7 shows them, without Python 3's b prefix.
+        shown_raw = repr(raw)[1:] if PYTHON3 else repr(raw)
         raise argparse.ArgumentTypeError(
-            '%r is not valid %s, the encoding of the locale: give the names in the locale\'s '
+            '%s is not valid %s, the encoding of the locale: give the names in the locale\'s '
             'encoding, or run under a locale that holds them (for instance LC_ALL=C.UTF-8)'
-            % (argument, ENCODING))
+            % (shown_raw, ENCODING))
 
 
 def parser():
     result = argparse.ArgumentParser(
         prog=os.path.basename(sys.argv[0]) or 'demo.py',
         usage='%(prog)s [-h] [MEDIDA CONJUNTO]',
-        description=shown(__doc__.decode('utf-8').split('\n\n')[0]),
-        epilog=shown(u'\n\n'.join(__doc__.decode('utf-8').split('\n\n')[1:])),
+        description=shown_native(DOC.split(u'\n\n')[0]),
+        epilog=shown_native(u'\n\n'.join(DOC.split(u'\n\n')[1:])),
         formatter_class=argparse.RawDescriptionHelpFormatter)
     result.add_argument('medida', metavar='MEDIDA', nargs='?', type=argument_text,
                         help='the name of the measure (column 1 of the table)')
@@ -70,6 +89,11 @@ def parser():
 
 
 def load_rows(path):
+    if PYTHON3:
+        with open(path, newline='', encoding='utf-8') as table:
+            reader = csv.reader(table)
+            next(reader)  # the header
+            return list(reader)
     with open(path, 'rb') as table:
         reader = csv.reader(table)
         next(reader)  # the header
@@ -138,7 +162,9 @@ def main(argv):
              u'  row: ' + describe_row(number, row, triple),
              u'  vidaUtil=%r inversion=%r costeMantenimiento=%r' % triple,
              u'  as a triple: %r' % (triple,)]
-    sys.stdout.write(shown(u'\n'.join(lines) + u'\n'))
+    out = sys.stdout.buffer if PYTHON3 else sys.stdout
+    out.write(shown(u'\n'.join(lines) + u'\n'))
+    out.flush()
     return 0
 
 

@@ -2,7 +2,12 @@
 """The demo as a user runs it: its command line, what it says about the
 measure, the set and the row it found, and its arguments and output in the
 encoding of the user's locale: on Windows the ANSI code page, whatever the
-locale variables say."""
+locale variables say.
+
+The demo's command line and output are bytes.  This file writes them as
+native strings: on 2.7 the bytes themselves; on Python 3 a str of one
+character per byte (Latin-1), turned into bytes and back at the child's
+boundary, so that one table of cases serves both generations."""
 
 import codecs
 import locale
@@ -13,6 +18,7 @@ import unittest
 
 from support import SOURCE_DIR, WINDOWS, child_text, without_refs_line
 
+PYTHON3 = sys.version_info >= (3,)
 DEMO = os.path.join(SOURCE_DIR, 'examples', 'demo.py')
 UTF8 = {'LC_ALL': 'C.UTF-8'}
 USAGE = 'usage: demo.py [-h] [MEDIDA CONJUNTO]\n'
@@ -21,10 +27,23 @@ USAGE = 'usage: demo.py [-h] [MEDIDA CONJUNTO]\n'
 ENCODING = codecs.lookup(locale.getpreferredencoding()).name if WINDOWS else 'utf-8'
 
 
+def to_bytes(native):
+    return native.encode('latin-1') if PYTHON3 else native
+
+
+def from_bytes(data):
+    return data.decode('latin-1') if PYTHON3 else data
+
+
 def local(text):
-    """The UTF-8 bytes of this file's `text` in ENCODING: what a terminal
-    gives and shows."""
-    return text.decode('utf-8').encode(ENCODING)
+    """This file's `text` in ENCODING: what a terminal gives and shows."""
+    return from_bytes(text.encode(ENCODING) if PYTHON3 else text.decode('utf-8').encode(ENCODING))
+
+
+def shown_bytes(native):
+    """repr() of the bytes of native, as the demo shows them: without
+    Python 3's b prefix."""
+    return repr(to_bytes(native))[1:] if PYTHON3 else repr(native)
 
 
 NUEVA = local('Nueva definición de las instalaciones')
@@ -32,16 +51,25 @@ LOCALE_ADVICE = ("give the names in the locale's encoding, or run under a locale
                  "them (for instance LC_ALL=C.UTF-8)")
 
 
+# What Python 3 reads besides the locale variables to choose its encodings.
+ENCODING_VARIABLES = ('PYTHONUTF8', 'PYTHONCOERCECLOCALE', 'PYTHONIOENCODING')
+# Python 3 without its UTF-8 mode and its coercion of the C locale: it then
+# takes the C locale for ASCII, as 2.7 does.
+C_LOCALE_AS_IT_IS = {'PYTHONUTF8': '0', 'PYTHONCOERCECLOCALE': '0'} if PYTHON3 else {}
+
+
 def run_demo(arguments, locale):
     """Runs the demo under the locale variables given (and no others);
     returns its exit status, output and errors."""
     env = dict((name, value) for name, value in os.environ.items()
-               if not (name.startswith('LC_') or name in ('LANG', 'LANGUAGE')))
+               if not (name.startswith('LC_') or name in ('LANG', 'LANGUAGE')
+                       or name in ENCODING_VARIABLES))
     env.update(locale)
-    child = subprocess.Popen([sys.executable, DEMO] + arguments, env=env,
+    child = subprocess.Popen([sys.executable, DEMO] + [to_bytes(a) for a in arguments], env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()
-    return child.returncode, child_text(out), without_refs_line(child_text(err))
+    return (child.returncode, child_text(from_bytes(out)),
+            without_refs_line(child_text(from_bytes(err))))
 
 
 class Lookups(unittest.TestCase):
@@ -143,6 +171,7 @@ class Locale(unittest.TestCase):
     @unittest.skipIf(WINDOWS, 'Windows reads no locale variables (test_ansi_code_page)')
     def test_ascii_locale(self):
         for locale in ({'LANG': 'C'}, {'LC_ALL': 'C'}, {'LC_CTYPE': 'C', 'LANG': 'C.UTF-8'}):
+            locale = dict(locale, **C_LOCALE_AS_IT_IS)
             # Names the locale cannot show come out as escapes, not as an error.
             status, out, err = run_demo([], locale)
             self.assertEqual((status, err), (0, ''), locale)
@@ -158,8 +187,22 @@ class Locale(unittest.TestCase):
                  "las instalaciones' is not valid ascii, the encoding of the locale: "
                  + LOCALE_ADVICE + "\n"), locale)
 
+    @unittest.skipIf(WINDOWS, 'Windows reads no locale variables (test_ansi_code_page)')
+    @unittest.skipUnless(PYTHON3, 'Python 2.7 takes the C locale for ASCII (test_ascii_locale)')
+    def test_c_locale_is_utf_8_on_python_3(self):
+        # Python 3 coerces the C locale to UTF-8: the demo then reads and
+        # writes UTF-8 where 2.7 reads and writes ASCII.
+        for locale in ({'LANG': 'C'}, {'LC_ALL': 'C'}, {'LC_CTYPE': 'C', 'LANG': 'C.UTF-8'}):
+            status, out, err = run_demo([NUEVA, 'Conjunto 2'], locale)
+            self.assertEqual((status, err), (0, ''), locale)
+            self.assertEqual(out.splitlines()[:2],
+                             [NUEVA + ' / Conjunto 2',
+                              '  measure: the name of every installations row (3 rows in the '
+                              'table)'], locale)
+
     @unittest.skipUnless(WINDOWS, 'only Windows reads arguments in the ANSI code page '
                          '(test_ascii_locale)')
+    @unittest.skipIf(PYTHON3, 'Windows hands Python 3 the command line as text, in no code page')
     def test_ansi_code_page(self):
         utf_8 = 'Nueva definición de las instalaciones'
         try:
@@ -185,14 +228,14 @@ class Locale(unittest.TestCase):
 
     def test_bytes_that_are_not_of_the_encoding(self):
         undecodable = [chr(byte) for byte in range(128, 256)
-                       if not self.decodes(chr(byte))]
+                       if not self.decodes(to_bytes(chr(byte)))]
         if not undecodable:
             self.skipTest('%s decodes every byte' % ENCODING)
         name = 'Conjunto ' + ('\xb9' if '\xb9' in undecodable else undecodable[0])
         self.assertEqual(
             run_demo(['Aislamiento de cubierta', name], UTF8),
-            (2, '', USAGE + "demo.py: error: argument CONJUNTO: %r is not valid %s, the "
-             "encoding of the locale: %s\n" % (name, ENCODING, LOCALE_ADVICE)))
+            (2, '', USAGE + "demo.py: error: argument CONJUNTO: %s is not valid %s, the "
+             "encoding of the locale: %s\n" % (shown_bytes(name), ENCODING, LOCALE_ADVICE)))
 
     @staticmethod
     def decodes(byte):

@@ -49,6 +49,22 @@ NO_PIP = 'this interpreter (%s) has no pip' % sys.executable
 HAS_PIP = has_pip()
 
 
+def has_setuptools():
+    with open(os.devnull, 'w') as devnull:
+        return subprocess.call([sys.executable, '-c', 'import setuptools'],
+                               stdout=devnull, stderr=devnull) == 0
+
+
+# setup.py builds with distutils alone on 2.7; a Python 3 needs setuptools
+# (its own distutils is deprecated from 3.10 and gone from 3.12, and pip
+# builds through setuptools).
+BUILDS_WITH_SETUP = sys.version_info < (3,) or has_setuptools()
+NO_SETUPTOOLS = ('this interpreter (%s) has no setuptools, which setup.py and pip need on '
+                 'Python 3' % sys.executable)
+# The module's one exported symbol, its entry.
+ENTRY = 'initcalculosVarios' if sys.version_info < (3,) else 'PyInit_calculosVarios'
+
+
 def clean_environment(**extra):
     """The environment of the tests without what would show the build's
     module to a child (PYTHONPATH) or inject faults into it."""
@@ -59,11 +75,18 @@ def clean_environment(**extra):
     return env
 
 
+def text(data):
+    """A child's output as text: on 2.7 the bytes as they are, on Python 3
+    decoded from UTF-8 whatever the locale."""
+    return data if isinstance(data, str) else data.decode('utf-8', 'replace')
+
+
 def run(command, cwd=None, env=None):
     """Runs command, which must succeed; returns its output and errors."""
     child = subprocess.Popen(command, cwd=cwd, env=env or clean_environment(),
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()
+    out, err = text(out), text(err)
     if child.returncode != 0:
         raise AssertionError('%s failed with %d\n--- out\n%s\n--- err\n%s'
                              % (' '.join(command), child.returncode, out, err))

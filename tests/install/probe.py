@@ -1,7 +1,7 @@
 """What callers see of the module, printed as JSON.  Its text is the -c code
 of a fresh interpreter that sees only the folders it is given:
 
-    python2.7 -E -S -c "$(cat probe.py)" TARGET FOLDER...
+    python -E -S -c "$(cat probe.py)" TARGET FOLDER...
 
 TARGET is the dotted name to import, optionally followed by ':attribute'
 when the module is reached as an attribute of the module imported (a module

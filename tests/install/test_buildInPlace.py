@@ -1,7 +1,8 @@
 """setup.py build_ext --inplace in a clean copy of the sources, as a developer
-runs it, with nothing but what Python 2.7 ships (distutils alone where the
-interpreter has no setuptools): warning-free, the module beside the sources
-behaves as the build's, and the builds leave nothing for git."""
+runs it, with nothing but what the interpreter ships (on 2.7 distutils alone
+where it has no setuptools; a Python 3 needs its setuptools): warning-free,
+the module beside the sources behaves as the build's, and the builds leave
+nothing for git."""
 
 import os
 import shutil
@@ -9,10 +10,12 @@ import sys
 import tempfile
 import unittest
 
-from installing import (GIT, HAS_PIP, MODULE_FILE, MODULE_NAME, NO_PIP, PIP_INSTALL,
-                        InstallTestCase, clean_copy, find_program, probe, run)
+from installing import (BUILDS_WITH_SETUP, ENTRY, GIT, HAS_PIP, MODULE_FILE, MODULE_NAME,
+                        NO_PIP, NO_SETUPTOOLS, PIP_INSTALL, InstallTestCase, clean_copy,
+                        find_program, probe, run)
 
 
+@unittest.skipUnless(BUILDS_WITH_SETUP, NO_SETUPTOOLS)
 class BuildInPlace(InstallTestCase):
     """setup.py build_ext --inplace in a clean copy, as a developer runs it."""
 
@@ -58,7 +61,7 @@ class BuildInPlace(InstallTestCase):
         for module in (os.path.join(self.sources, MODULE_NAME), MODULE_FILE):
             out, _ = run(['nm', '-D', '--defined-only', module])
             self.assertEqual([line.split()[-1] for line in out.splitlines()],
-                             ['initcalculosVarios'], module)
+                             [ENTRY], module)
 
     @unittest.skipUnless(GIT, 'needs git')
     @unittest.skipUnless(HAS_PIP, NO_PIP)

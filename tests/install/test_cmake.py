@@ -2,6 +2,7 @@
 interpreter's own, or the one below a prefix given at install time."""
 
 import os
+import sys
 import sysconfig
 import unittest
 
@@ -10,7 +11,8 @@ from installing import (BUILD_DIR, MODULE_FILE, MODULE_NAME, STUB_FILE, STUB_NAM
 
 CMAKE = os.environ.get('CALCULOSVARIOS_CMAKE', 'cmake')
 CONFIG = os.environ.get('CALCULOSVARIOS_CONFIG', '')
-SITE_PACKAGES = 'Lib/site-packages' if os.name == 'nt' else 'lib/python2.7/site-packages'
+SITE_PACKAGES = ('Lib/site-packages' if os.name == 'nt'
+                 else 'lib/python%d.%d/site-packages' % sys.version_info[:2])
 
 
 def cmake_install(*options, **env):

@@ -1,9 +1,11 @@
 """The module inside the application's package folder, imported by its dotted
-name and by the bare name from a module of the same package: the import name
-follows the path, the functions' module and the traceback entries do not."""
+name and from a module of the same package (by the bare name on 2.7, relative
+to the package on Python 3): the import name follows the path, the functions'
+module and the traceback entries do not."""
 
 import os
 import shutil
+import sys
 import tempfile
 
 from installing import MODULE_FILE, MODULE_NAME, InstallTestCase, probe, reference
@@ -11,6 +13,8 @@ from support import QUALIFIED_MODULE
 
 PACKAGE = QUALIFIED_MODULE.rpartition('.')[0]
 SIBLING = PACKAGE + '.medidas'
+SIBLING_IMPORT = ('import calculosVarios\n' if sys.version_info < (3,)
+                  else 'from . import calculosVarios\n')
 
 
 class InsidePackage(InstallTestCase):
@@ -35,9 +39,11 @@ class InsidePackage(InstallTestCase):
         cls.folder = folder
         shutil.copy2(MODULE_FILE, os.path.join(folder, MODULE_NAME))
         # A module of the package that imports the module by its bare name,
-        # which Python 2 resolves inside the package first.
+        # which Python 2 resolves inside the package first; Python 3 has
+        # absolute imports only, and a module of the package names it
+        # relative to the package.
         with open(os.path.join(folder, 'medidas.py'), 'w') as sibling:
-            sibling.write('import calculosVarios\n')
+            sibling.write(SIBLING_IMPORT)
         cls.dotted = probe(QUALIFIED_MODULE, cls.root)
         cls.relative = probe(SIBLING + ':calculosVarios', cls.root)
 

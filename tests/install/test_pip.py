@@ -1,31 +1,51 @@
-"""pip, with nothing but what Python 2.7 ships, builds the module from a clean
-copy of the sources and from an sdist; a fresh interpreter imports what it
-installed.  Where the interpreter has no pip, every test here is skipped
-(test_buildInPlace.py covers setup.py alone)."""
+"""pip, with nothing but what the interpreter ships (Python 2.7's, or a Python
+3's setuptools), builds the module from a clean copy of the sources and from
+an sdist; a fresh interpreter imports what it installed.  Where the
+interpreter has no pip, or is a Python 3 without setuptools, every test here
+is skipped (test_buildInPlace.py covers setup.py alone)."""
 
 import glob
 import os
 import sys
 import unittest
 
-from installing import (HAS_PIP, MODULE_NAME, NO_PIP, PIP_INSTALL, STUB_FILE, STUB_NAME,
-                        InstallTestCase, clean_copy, listing, probe, read, run)
+from installing import (BUILDS_WITH_SETUP, HAS_PIP, MODULE_NAME, NO_PIP, NO_SETUPTOOLS,
+                        PIP_INSTALL, STUB_FILE, STUB_NAME, InstallTestCase, clean_copy, listing,
+                        probe, read, run, text)
+
+
+def recorded_files(target, installed):
+    """The files that pip's record of the install names, relative to target:
+    an egg-info's installed-files.txt (setup.py install) or a dist-info's
+    RECORD (an install from a wheel)."""
+    found = []
+    for name in installed:
+        if name.endswith('.egg-info/installed-files.txt'):
+            base = os.path.dirname(name)
+            lines = text(read(os.path.join(target, name))).split()
+            found.append(sorted(os.path.normpath(os.path.join(base, line)).replace(os.sep, '/')
+                                for line in lines))
+        elif name.endswith('.dist-info/RECORD'):
+            lines = text(read(os.path.join(target, name))).splitlines()
+            found.append(sorted(line.split(',')[0] for line in lines if line))
+    return found
 
 
 @unittest.skipUnless(HAS_PIP, NO_PIP)
+@unittest.skipUnless(BUILDS_WITH_SETUP, NO_SETUPTOOLS)
 class PipInstall(InstallTestCase):
 
     def assertInstalledInto(self, target):
         installed = listing(target)
-        self.assertEqual(set(name for name in installed if '.egg-info/' not in name),
+        self.assertEqual(set(name for name in installed
+                             if '.egg-info/' not in name and '.dist-info/' not in name),
                          {MODULE_NAME, STUB_NAME})
         self.assertEqual(read(os.path.join(target, STUB_NAME)), read(STUB_FILE))
         # pip records both files, so that pip uninstall takes both away.
-        records = [name for name in installed if name.endswith('/installed-files.txt')]
+        records = recorded_files(target, installed)
         self.assertEqual(len(records), 1, installed)
-        recorded = read(os.path.join(target, records[0])).split()
-        self.assertIn('../' + MODULE_NAME, recorded)
-        self.assertIn('../' + STUB_NAME, recorded)
+        self.assertIn(MODULE_NAME, records[0])
+        self.assertIn(STUB_NAME, records[0])
         report = probe('calculosVarios', target)
         self.assertSeesOnly(report, target)
         self.assertBehavesAsBuilt(report)
