@@ -6,13 +6,15 @@ import gc
 import unittest
 
 import calculosVarios
-from support import CHECK_ENTRY, LINE, ModuleTestCase, ignoring
+from support import (CHECK_ENTRY, LINE, PY3, ModuleTestCase, bytes_type, ignoring, long_type,
+                     text_type)
 
 check = calculosVarios.comprobacionArgumentosBoolean
 
 COUNT = 'comprobacionArgumentosBoolean() takes exactly 0 positional arguments (%d given)'
 NOT_STRINGS = 'comprobacionArgumentosBoolean() keywords must be strings'
 SIZE_CHANGED = 'dictionary changed size during iteration'
+KEYS_CHANGED = 'dictionary keys changed during iteration'
 MEMBERSHIP, LOOP_HEAD, COMPARISON = [[(LINE[name], CHECK_ENTRY)]
                                      for name in ('membership', 'loop', 'compare')]
 RAISED = (TypeError, ValueError, ZeroDivisionError, KeyError, RuntimeError)
@@ -28,11 +30,23 @@ class Key(str):
         return key
 
     def __hash__(self):
+        if isinstance(self.position, BaseException):
+            raise self.position
         return self.position
 
 
-class Text(unicode):
+class Text(text_type):
     pass
+
+
+def fast_call_refusal():
+    """What 3.x's fast calling convention says of a keyword that is not a
+    str, before any function of it runs (a builtin of the convention tells)."""
+    try:
+        sorted([], **{0: 0})
+    except TypeError as error:
+        return str(error)
+    raise AssertionError('the interpreter took a keyword that is not a str')
 
 
 def kwargs(*values):
@@ -64,8 +78,10 @@ class Answers(object):
 
 class Truthless(object):
 
-    def __nonzero__(self):
+    def __bool__(self):
         raise ZeroDivisionError('no truth value')
+
+    __nonzero__ = __bool__
 
 
 class Later(object):
@@ -103,8 +119,8 @@ class Results(ModuleTestCase):
         for values, expected in [
                 (('x', '', u'', None, 2, -1, 0.5, [], {}, ()), None),
                 (([],), None),
-                ((False,), False), ((0,), False), ((0.0,), False), ((0L,), False),
-                ((True,), True), ((1,), True), ((1.0,), True), ((1L,), True),
+                ((False,), False), ((0,), False), ((0.0,), False), ((long_type(0),), False),
+                ((True,), True), ((1,), True), ((1.0,), True), ((long_type(1),), True),
                 ((True, False), False), ((False, True), False), (('x', True, 0), False),
                 ((None, True), True), ((True, None), True),
                 (([], True), True), ((True, []), True),
@@ -146,14 +162,39 @@ class BodyFailures(ModuleTestCase):
             for values in [(Later(action), True), (True, Later(action))]:
                 self.assertFailsWith(exc_type, message, COMPARISON, check, **kwargs(*values))
 
-    def test_key_no_longer_found(self):
-        # The dictionary keeps the hash the key had when it went in.
+    def test_key_whose_hash_changed_before_the_call(self):
+        # The caller's dictionary keeps the hash the key had when it went in.
+        # 2.7 copies that table, where the loop's lookup under the new hash
+        # misses; 3.x builds the call's dictionary key by key, as it builds
+        # any **kwargs, and finds the key under its new hash.
         moved = Key('moved', 1)
         caller = {moved: True}
         moved.position = 2
+        if PY3:
+            self.assertIs(check(**caller), True)
+            return
         raised = self.assertFailsWith(KeyError, None, COMPARISON, lambda: check(**caller))
         self.assertEqual(raised.args, (moved,))
         self.assertIs(raised.args[0], moved)
+
+    def test_key_whose_hash_raises_after_it_went_in(self):
+        # 2.7's copy takes the stored hash and the loop's lookup raises;
+        # 3.x's copy hashes each key and fails before the body, no entry.
+        error = ValueError('no hash')
+        for values, expected in [((True,), (COMPARISON, None)), ((None,), (None, None)),
+                                 ((False,), (COMPARISON, None))]:
+            failing = Key('failing', 1)
+            caller = {failing: values[0]}
+            failing.position = error
+            if PY3:
+                raised = self.assertFailsWith(ValueError, None, [], lambda: check(**caller))
+            elif expected[0] is None:
+                self.assertIs(check(**caller), None)
+                continue
+            else:
+                raised = self.assertFailsWith(ValueError, None, expected[0],
+                                              lambda: check(**caller))
+            self.assertIs(raised, error)
 
     def test_dictionary_changes_size_under_the_loop(self):
         # Caller code cannot name the call's own dictionary, but it can find
@@ -176,7 +217,38 @@ class BodyFailures(ModuleTestCase):
                 self.assertEqual(found, [1])
                 self.assertEqual(identities(caller), before)
                 self.assertNoLeaks(ignoring(RuntimeError)(lambda: check(**caller)),
-                                   caller, *(caller.keys() + caller.values()))
+                                   caller, *(list(caller.keys()) + list(caller.values())))
+
+    def test_keys_replaced_under_the_loop_at_the_same_size(self):
+        # 3.x's dictionary iterator notices a key that took the place of one
+        # it has passed, and fails at the loop head; one that took the place
+        # of a key still ahead it visits instead.  2.7's counts entries only
+        # and goes on to the keys as they are, none of whose values equals
+        # False here.
+        def replacing(key):
+            def change(d):
+                del d[key]
+                d['replacing'] = 2
+            return change
+        for position, fails_on_3 in [(0, True), (1, False)]:
+            found = []
+
+            def action(value):
+                copies = [d for d in gc.get_referrers(value)
+                          if type(d) is dict and d is not caller and set(d) == set(caller)]
+                found.append(len(copies))
+                for d in copies:
+                    replacing([k for k in d if k.position == position + 1][0])(d)
+                return False
+            caller = kwargs(Later(action), True)
+            before = identities(caller)
+            if PY3 and fails_on_3:
+                self.assertFailsWith(RuntimeError, KEYS_CHANGED, LOOP_HEAD,
+                                     lambda: check(**caller))
+            else:
+                self.assertIs(check(**caller), True)
+            self.assertEqual(found, [1])
+            self.assertEqual(identities(caller), before)
 
 
 class KeywordCollection(ModuleTestCase):
@@ -184,15 +256,26 @@ class KeywordCollection(ModuleTestCase):
     a dictionary of its own."""
 
     def test_call_errors(self):
+        # 3.x refuses a keyword that is not a str before the call, with its
+        # own message, ahead of the count of positions; 2.7 takes byte
+        # strings as keywords and counts the positions first.
         probe = Answers(True)
-        for args, kw, message in [
-                ((1,), {}, COUNT % 1),
-                ((None,), {'a': probe}, COUNT % 1),
-                ((1, 2), {u'b': probe}, COUNT % 2),
-                ((probe,), {1: probe}, COUNT % 1),
-                ((), {1: probe}, NOT_STRINGS),
-                ((), {'a': probe, (1, 2): probe, u'b': False}, NOT_STRINGS),
-                ((), {None: None}, NOT_STRINGS)]:
+        refused = fast_call_refusal() if PY3 else NOT_STRINGS
+        for args, kw, message, message3 in [
+                ((1,), {}, COUNT % 1, None),
+                ((None,), {'a': probe}, COUNT % 1, None),
+                ((1, 2), {u'b': probe}, COUNT % 2, None),
+                ((probe,), {1: probe}, COUNT % 1, refused),
+                ((probe,), {b'a': probe}, COUNT % 1, refused),
+                ((), {1: probe}, NOT_STRINGS, refused),
+                ((), {'a': probe, (1, 2): probe, u'b': False}, NOT_STRINGS, refused),
+                ((), {None: None}, NOT_STRINGS, refused),
+                ((), {b'a': True, u'b': False}, None, refused)]:
+            if PY3 and message3 is not None:
+                message = message3
+            if message is None:
+                self.assertIs(check(*args, **kw), False)
+                continue
             self.assertFailsWith(TypeError, message, [], lambda: check(*args, **kw))
         self.assertEqual(probe.calls, 0)
 
@@ -229,11 +312,11 @@ class ReferenceCounts(ModuleTestCase):
                  ((), kwargs(Answers(ERROR))), ((), kwargs(Answers(Truthless()))),
                  ((), kwargs(False, Answers(ERROR))), ((), kwargs(Later(raise_error), True)),
                  ((), kwargs(True, Later(truthless))), ((), {moved: True}),
-                 ((ERROR,), kwargs(True)), ((), {ERROR: ERROR})]
+                 ((ERROR,), kwargs(True)), ((), {ERROR: ERROR}), ((), {b'k': False})]
         moved.position = 2
         for args, caller in cases:
-            objects = [caller, None, False, True, ERROR] + list(args) + caller.keys() + \
-                caller.values()
+            objects = [caller, None, False, True, ERROR] + list(args) + list(caller.keys()) + \
+                list(caller.values())
             self.assertNoLeaks(ignoring(*RAISED)(lambda: check(*args, **caller)), *objects)
 
 
