@@ -6,7 +6,7 @@ import sys
 import unittest
 
 import calculosVarios
-from support import LINE, LOOKUP_ENTRY, ModuleTestCase, ignoring
+from support import LINE, LOOKUP_ENTRY, PY3, ModuleTestCase, ignoring, text_type
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 
@@ -19,11 +19,37 @@ UNEXPECTED = "getDatosEconomicosMedidas() got an unexpected keyword argument '%s
 MATCHED = (1.0, 2.0, 3.0)
 
 
+def fast_call_refusal():
+    """What 3.x's fast calling convention says of a keyword that is not a
+    str, before any function of it runs (a builtin of the convention tells)."""
+    try:
+        sorted([], **{0: 0})
+    except TypeError as error:
+        return str(error)
+    raise AssertionError('the interpreter took a keyword that is not a str')
+
+
+def key_text(key, cut=None):
+    """A key as the messages show it: on 2.7 its bytes, or a unicode key's
+    encoding in the default encoding, backslash-escaped where that cannot
+    hold it; on 3.x its UTF-8, backslash-escaped where UTF-8 cannot hold it.
+    Ended at the first NUL, cut at `cut` bytes; on 3.x the message reads
+    the cut bytes as UTF-8, a character cut in two being replaced."""
+    if isinstance(key, text_type):
+        encoding = 'utf-8' if PY3 else sys.getdefaultencoding()
+        try:
+            key = key.encode(encoding)
+        except UnicodeError:
+            key = key.encode('ascii' if not PY3 else 'utf-8', 'backslashreplace')
+    key = key.split(b'\0', 1)[0][:cut]
+    return key.decode('utf-8', 'replace') if PY3 else key
+
+
 class Str(str):
     pass
 
 
-class Unicode(unicode):
+class Unicode(text_type):
     pass
 
 
@@ -35,7 +61,7 @@ class OddHashStr(str):
         return 7
 
 
-class OddHashUnicode(unicode):
+class OddHashUnicode(text_type):
 
     def __hash__(self):
         return 7
@@ -99,7 +125,7 @@ class BoundValues(ModuleTestCase):
             self.assertEqual(len(seen), 2, case)
             for got, wanted in zip(seen, expected):
                 if wanted is d:
-                    self.assertIs(type(got), unicode, case)
+                    self.assertIs(type(got), text_type, case)
                     self.assertEqual(got, u'', case)
                 else:
                     self.assertIs(got, wanted, case)
@@ -158,31 +184,56 @@ class CallErrors(ModuleTestCase):
                 ((), {'ab\0cd': 1}, UNEXPECTED % 'ab'),
                 ((), {1: 2}, NOT_STRINGS),
                 ((ROWS,), {'nombreMedida': MEDIDA, (1, 2): 3}, NOT_STRINGS),
-                ((ROWS, 1, 2), {None: 3}, NOT_STRINGS)]:
+                ((ROWS, 1, 2), {None: 3}, NOT_STRINGS),
+                ((), {b'bogus': 1}, UNEXPECTED % 'bogus'),
+                ((ROWS,), {b'datosEconomicosMMCex': 1}, MULTIPLE % 'datosEconomicosMMCex')]:
+            entries = BINDING_ENTRY
+            if PY3 and not all(isinstance(key, str) for key in kwargs):
+                # 3.x refuses the keyword before the call, ahead of the
+                # count, with its own message; the module never runs.
+                message, entries = fast_call_refusal(), []
             # through a lambda: a Python function would refuse the keys itself
-            self.assertFailsWith(TypeError, message, BINDING_ENTRY,
-                                 lambda: lookup(*args, **kwargs))
+            self.assertFailsWith(TypeError, message, entries, lambda: lookup(*args, **kwargs))
+
+    def test_bytes_keys_bind_on_2_7_alone(self):
+        # 2.7 binds a byte-string key like any other spelling of a name; 3.x
+        # refuses it before the call.
+        kwargs = {b'datosEconomicosMMCex': ROWS, b'nombreMedida': u'A'}
+        if PY3:
+            self.assertFailsWith(TypeError, fast_call_refusal(), [], lambda: lookup(**kwargs))
+        else:
+            del SEEN[:]
+            self.assertEqual(lookup(**kwargs), MATCHED)
+            self.assertEqual(SEEN[0], u'A')
+            del SEEN[:]
 
     def test_first_wrong_key_in_dictionary_order_decides(self):
-        kwargs = {'bogus': 1, 2: 3, 'nombreMedida': MEDIDA, 'other': 4, (5,): 6}
-        first = [k for k in kwargs if k != 'nombreMedida'][0]
-        message = UNEXPECTED % first if isinstance(first, str) else NOT_STRINGS
-        self.assertFailsWith(TypeError, message, BINDING_ENTRY, lambda: lookup(**kwargs))
+        for kwargs in [{'bogus': 1, 2: 3, 'nombreMedida': MEDIDA, 'other': 4, (5,): 6},
+                       {'bogus': 1, 'nombreMedida': MEDIDA, 'other': 4}]:
+            first = [k for k in kwargs if k != 'nombreMedida'][0]
+            message = UNEXPECTED % first if isinstance(first, str) else NOT_STRINGS
+            entries = BINDING_ENTRY
+            if PY3 and not all(isinstance(key, str) for key in kwargs):
+                message, entries = fast_call_refusal(), []
+            self.assertFailsWith(TypeError, message, entries, lambda: lookup(**kwargs))
 
-    def test_unicode_key_the_default_encoding_cannot_hold(self):
-        # Shown with backslash escapes, cut at 200 bytes like any other key.
-        encoding = sys.getdefaultencoding()
+    def test_key_texts_beyond_ascii(self):
+        # 2.7 shows a unicode key in the default encoding, 3.x in UTF-8; what
+        # that cannot hold is backslash-escaped; either is cut at 200 bytes
+        # (the unexpected keyword) and ended at a NUL.
         for key in [u'\xe9t\xe9', u'medida\u20ac', u'\U0001f600', u'\xe9' * 100,
+                    u'\xe9' * 150, u'a' + u'\xe9' * 150, u'\U0001f600' * 60,
+                    u'ab' + u'\U0001f600' * 60, u'\u20ac\0\xe9', u'\ud800x', u'x\udfff' * 70,
                     Unicode(u'\xf1and\xfa')]:
-            message = UNEXPECTED % key.encode(encoding, 'backslashreplace')[:200]
-            self.assertFailsWith(TypeError, message, BINDING_ENTRY, lambda: lookup(**{key: 1}))
+            self.assertFailsWith(TypeError, UNEXPECTED % key_text(key, 200), BINDING_ENTRY,
+                                 lambda: lookup(**{key: 1}))
 
     def test_no_leaks(self):
         a, b, c, d = object(), object(), object(), object()
         for args, kwargs in [((a, b, c, d), {}), ((a,), {'datosEconomicosMMCex': b}),
                              ((), {u'\xe9 key': a}), ((a,), {'bogus key': b}), ((), {c: d})]:
             self.assertNoLeaks(ignoring(TypeError)(lambda: lookup(*args, **kwargs)),
-                               *(list(args) + kwargs.keys() + kwargs.values()))
+                               *(list(args) + list(kwargs.keys()) + list(kwargs.values())))
 
 
 class BoundValuesStayAlive(ModuleTestCase):
