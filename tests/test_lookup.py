@@ -8,14 +8,14 @@ import unittest
 from decimal import Decimal
 
 import calculosVarios
-from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, ModuleTestCase, ignoring,
-                     module_entries, raised_by, run_child)
+from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase, exc_clear,
+                     ignoring, long_type, module_entries, raised_by, run_child, text_type)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 NO_MATCH = lookup()
 FOUND = (1.0, 2.0, 3.0)
 
-Text = type('Text', (unicode,), {})
+Text = type('Text', (text_type,), {})
 Real = type('Real', (float,), {})
 ListRow = type('ListRow', (list,), {})
 
@@ -79,8 +79,10 @@ class Truthless(object):
     def __init__(self, exc):
         self.exc = exc
 
-    def __nonzero__(self):
+    def __bool__(self):
         raise self.exc
+
+    __nonzero__ = __bool__
 
 
 def parts(datos, *names):
@@ -144,7 +146,7 @@ class Matching(ModuleTestCase):
                 # conversions: None in the place of each one that fails
                 ([row(u'12', None, u'x')], u'A', u'B', (12.0, None, None)),
                 ([row(u'', u'1,5', obj)], u'A', u'B', (None, None, None)),
-                ([row(' 2.5 ', u'-1e3', 2L)], u'A', u'B', (2.5, -1000.0, 2.0)),
+                ([row(' 2.5 ', u'-1e3', long_type(2))], u'A', u'B', (2.5, -1000.0, 2.0)),
                 ([row(True, Decimal('4.25'), Real(0.5))], u'A', u'B', (1.0, 4.25, 0.5)),
                 ([row(raising(Boom()), [], {})], u'A', u'B', (None, None, None))]:
             result = lookup(datos, medida, conjunto)
@@ -154,7 +156,7 @@ class Matching(ModuleTestCase):
                 self.assertIs(result, NO_MATCH, case)
             else:
                 self.assertIsNot(result, NO_MATCH, case)
-                self.assertEqual(map(type, result), map(type, expected), case)
+                self.assertEqual(list(map(type, result)), list(map(type, expected)), case)
             self.assertNoLeaks(lambda: lookup(datos, medida, conjunto),
                                *parts(datos, medida, conjunto))
 
@@ -211,14 +213,8 @@ class FailureLines(ModuleTestCase):
                 ([[u'A', u'B', raising(boom), 1, 2, 3]], u'A', u'B', boom, 'firstRule'),
                 ([[u'A', u'B', Answering(False, Truthless(boom)), 1, 2, 3]], u'A', u'B', boom,
                  'firstRule'),
-                ([[u'A', u'B', '\xff', 1, 2, 3]], u'A', u'B', UnicodeDecodeError,
-                 'firstRule'),
-                ([[u'A', u'B', '\xff'], [u'A', u'B', '\xff', 1, 2, 3]], u'A', u'B', IndexError,
-                 'vidaUtil'),
-                ([[u'A', u'B', 'Instalaci\xf3n', 1, 2, 3]], NUEVA_DEFINICION, u'B',
-                 UnicodeDecodeError, 'firstRule'),
-                ([[u'A', u'B', 'Instalaci\xf3nes', 1, 2, 3]], u'A', u'B', UnicodeDecodeError,
-                 'firstRule'),
+                ([[u'A', u'B', b'\xff'], [u'A', u'B', b'\xff', 1, 2, 3]], u'A', u'B',
+                 IndexError, 'vidaUtil'),
                 ([Row(row(1, 2, 3), {0: boom})], u'A', u'B', boom, 'firstRule'),
                 (rows, raising(boom), u'B', boom, 'firstRule'),
                 (rows, Answering(Truthless(boom)), u'B', boom, 'firstRule'),
@@ -229,8 +225,6 @@ class FailureLines(ModuleTestCase):
                 ([[u'A', u'B', Answering(boom, False), 1, 2, 3]], u'Z', u'B', boom,
                  'secondRule'),
                 ([[u'A', u'B', Answering(Truthless(boom), False), 1, 2, 3]], u'Z', u'B', boom,
-                 'secondRule'),
-                (installs, NUEVA_DEFINICION.encode('utf-8'), u'B', UnicodeDecodeError,
                  'secondRule'),
                 (installs, raising(boom), u'B', boom, 'secondRule'),
                 ([Row(INSTALLATIONS, {1: boom})], NUEVA_DEFINICION, u'B', boom, 'secondRule'),
@@ -322,7 +316,7 @@ class OperandOrder(ModuleTestCase):
             self.assertEqual(lookup([r], Noting('medida', medida), Noting('conjunto', conjunto)),
                              result)
             self.assertEqual(calls, expected)
-        self.assertIs(type(calls[0][1]), unicode)
+        self.assertIs(type(calls[0][1]), text_type)
 
     def test_row_kind_is_asked_for_difference_then_equality(self):
         calls = []
@@ -335,7 +329,7 @@ class OperandOrder(ModuleTestCase):
             def __ne__(self, other):
                 calls.append(('!=', type(other), other))
                 return self.ne
-        ne, eq = ('!=', unicode, u'Instalaciones'), ('==', unicode, u'Instalaciones')
+        ne, eq = ('!=', text_type, u'Instalaciones'), ('==', text_type, u'Instalaciones')
         for kind, medida, expected, result in [
                 (Kind(False, True), u'A', [ne], FOUND),
                 (Kind(True, False), NUEVA_DEFINICION, [ne, eq], FOUND),
@@ -347,7 +341,8 @@ class OperandOrder(ModuleTestCase):
 
 class Via(object):
     """A property that calls the module: hasattr swallows what it raises
-    without making it the handled exception, as an except clause would."""
+    without making it the handled exception, as an except clause would
+    (every exception on 2.7, AttributeError alone on 3.x)."""
 
     def __init__(self, *args):
         self.args = args
@@ -355,6 +350,24 @@ class Via(object):
     @property
     def answer(self):
         return lookup(*self.args)
+
+
+def swallowed(via):
+    """Whether via.answer raised, taken by hasattr where it takes every
+    exception (2.7); on 3.x by an except clause, which puts the handled
+    exception back as it ends."""
+    if not PY3:
+        return not hasattr(via, 'answer')
+    try:
+        via.answer
+    except BaseException:
+        return True
+    return False
+
+
+class Unwalkable(object):
+    def __iter__(self):
+        raise AttributeError('no rows')
 
 
 class HandledException(ModuleTestCase):
@@ -369,14 +382,15 @@ class HandledException(ModuleTestCase):
             self.assertEqual(lookup([row(u'x', obj, 1)], u'A', u'B'), (None, None, 1.0))
             self.assertEqual(lookup([row(1, 2, 3)], u'A', u'B'), FOUND)
             self.assertIs(lookup([row(u'x', obj, 1)], u'Z', u'B'), NO_MATCH)
-            for failing in [Via(None), Via([row(1, 2)]), Via([row(u'x', 1, 1)], raising(Boom()))]:
+            for failing in [Via(Unwalkable()), Via([Row(row(1, 2, 3), {4: AttributeError('item')})]),
+                            Via([row(u'x', 1, 1)], raising(AttributeError('name')))]:
                 self.assertFalse(hasattr(failing, 'answer'))
             after = sys.exc_info()
         for was, now in zip(before, after):
             self.assertIs(now, was)
 
     def test_with_no_exception_being_handled(self):
-        sys.exc_clear()
+        exc_clear()
         self.assertEqual(lookup([row(u'x', u'y', u'z')], u'A', u'B'), (None, None, None))
         self.assertEqual(sys.exc_info(), (None, None, None))
 
@@ -430,7 +444,7 @@ class Reentering(object):
         del self
         raise Boom()
 
-    __ne__ = __nonzero__ = next = __eq__
+    __ne__ = __nonzero__ = __bool__ = next = __next__ = __eq__
 
     def __getitem__(self, k):
         del self
@@ -473,7 +487,7 @@ class SourceLineSurvivesRelease(ModuleTestCase):
 FAULT_CHILD = '''
 import sys
 from support import module_entries
-from test_lookup import Via, row
+from test_lookup import Via, row, swallowed
 
 for fault, values in %r:
     via = Via([row(*values)], u'A', u'B')
@@ -482,13 +496,13 @@ for fault, values in %r:
     except KeyError:
         outer = sys.exc_info()
         arm(fault)
-        print not hasattr(via, 'answer'), all(a is b for a, b in zip(outer, sys.exc_info()))
+        print('%%s %%s' %% (swallowed(via), all(a is b for a, b in zip(outer, sys.exc_info()))))
         arm(fault)
         try:
             via.answer
         except BaseException:
             kind, value, tb = sys.exc_info()
-            print '%%s|%%s|%%s' %% (kind.__name__, value, module_entries(tb))
+            print('%%s|%%s|%%s' %% (kind.__name__, value, module_entries(tb)))
         arm('')
 '''
 
