@@ -3,13 +3,16 @@ line of every failure, caller code running inside the walk, the caller's
 handled exception, reference counts, and the faults only a child can meet."""
 
 import gc
+import subprocess
 import sys
 import unittest
+import warnings
 from decimal import Decimal
 
 import calculosVarios
-from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase, exc_clear,
-                     ignoring, long_type, module_entries, raised_by, run_child, text_type)
+from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase, child_text,
+                     exc_clear, ignoring, long_type, module_entries, of_kind, raised_by,
+                     run_child, text_type, wide_char)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 NO_MATCH = lookup()
@@ -179,6 +182,272 @@ class Matching(ModuleTestCase):
         for exc in [ValueError('x'), Boom(), KeyboardInterrupt(), SystemExit(3), MemoryError()]:
             self.assertEqual(lookup([row(Stubborn(exc), 1, Stubborn(exc))], u'A', u'B'),
                              (None, 1.0, None))
+
+
+class ByteStrings(ModuleTestCase):
+    """Byte strings among the names and items: 2.7 decodes them strictly in
+    the default encoding (ASCII) before comparing them with the module's
+    texts; 3.x compares them with ==, unequal to every text."""
+
+    def test_table(self):
+        utf8 = NUEVA_DEFINICION.encode('utf-8')
+        kind = lambda k: [[u'A', u'B', k, 7, 8, 9]]
+        seven = (7.0, 8.0, 9.0)
+        decode_error = lambda line: (UnicodeDecodeError, line)
+        for datos, medida, conjunto, on_2_7, on_3 in [
+                (kind(b'\xff'), u'A', u'B', decode_error('firstRule'), seven),
+                (kind(b'Instalaci\xf3n'), NUEVA_DEFINICION, u'B', decode_error('firstRule'),
+                 NO_MATCH),
+                (kind(b'Instalaci\xf3nes'), u'A', u'B', decode_error('firstRule'), seven),
+                (kind(b'Instalaciones'), u'A', u'B', NO_MATCH, seven),
+                (kind(b'Instalaciones'), NUEVA_DEFINICION, u'B', seven, NO_MATCH),
+                (kind(b'X'), u'A', u'B', seven, seven),
+                ([INSTALLATIONS], utf8, u'B', decode_error('secondRule'), NO_MATCH),
+                ([INSTALLATIONS], NUEVA_DEFINICION.encode('latin-1'), u'B',
+                 decode_error('secondRule'), NO_MATCH),
+                ([row(1, 2, 3)], b'A', b'B', FOUND, NO_MATCH),
+                ([[b'A', b'B', u'X', 1, 2, 3]], u'A', u'B', FOUND, NO_MATCH),
+                ([[b'A', b'B', b'X', 1, 2, 3]], b'A', b'B', FOUND, FOUND),
+                ([[utf8, u'B', b'X', 1, 2, 3]], utf8, u'B', FOUND, FOUND),
+                ([row(b'1.5', b' 2 ', b'x')], u'A', u'B', (1.5, 2.0, None), (1.5, 2.0, None))]:
+            case = '%r %r %r' % (datos, medida, conjunto)
+            expected = on_3 if PY3 else on_2_7
+            if type(expected) is tuple and len(expected) == 2:
+                self.assertFailsWith(expected[0], None, entry(expected[1]), lookup, datos,
+                                     medida, conjunto)
+            else:
+                result = lookup(datos, medida, conjunto)
+                self.assertEqual(result, expected, case)
+                if expected is NO_MATCH:
+                    self.assertIs(result, NO_MATCH, case)
+            self.assertNoLeaks(ignoring(Exception)(lookup, datos, medida, conjunto),
+                               *parts(datos, medida, conjunto))
+
+    def test_bytes_warnings(self):
+        # Under -b a comparison of bytes with a text warns, under -bb it
+        # raises: a child interpreter holds the module against the listing
+        # run there, warnings and all (2.7's -b has nothing to say here).
+        for flag in ['-b', '-bb']:
+            child = subprocess.Popen([sys.executable, flag, '-c', BYTES_CHILD],
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            out, err = child.communicate()
+            out, err = child_text(out), child_text(err)
+            self.assertEqual((child.returncode, err), (0, ''), '%s: %s' % (flag, out))
+            lines = out.splitlines()
+            self.assertEqual([line for line in lines if not line.startswith('same ')], [],
+                             flag)
+            self.assertEqual(len(lines), len(BYTES_CASES), flag)
+            if PY3:
+                warned = [line for line in lines if 'BytesWarning' in line]
+                self.assertTrue(warned, flag)
+
+
+BYTES_CASES = [
+    ([[u'A', u'B', b'Instalaciones', 7, 8, 9]], u'A', u'B'),
+    ([[u'A', u'B', b'Instalaciones', 7, 8, 9]], NUEVA_DEFINICION, u'B'),
+    ([[u'A', u'B', b'X', 7, 8, 9]], NUEVA_DEFINICION, u'B'),
+    ([[b'A', u'B', u'X', 7, 8, 9]], u'A', u'B'),
+    ([INSTALLATIONS], NUEVA_DEFINICION.encode('utf-8'), u'B'),
+    ([[u'A', u'B', u'X', 7, 8, 9]], b'A', u'B'),
+    ([[u'A', b'B', u'X', 7, 8, 9]], u'A', u'B'),
+]
+
+BYTES_CHILD = '''
+import sys, warnings
+import model
+from support import module_entries
+from test_lookup import BYTES_CASES, lookup
+
+def outcome(call):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter('always')
+        try:
+            result = ('returned', call())
+        except model.Raised as raised:
+            result = ('raised', type(raised.error).__name__, str(raised.error), raised.entries)
+        except Exception:
+            kind, value, tb = sys.exc_info()
+            result = ('raised', kind.__name__, str(value), module_entries(tb))
+    return result, [(w.category.__name__, str(w.message)) for w in caught]
+
+for args in BYTES_CASES:
+    got, wanted = outcome(lambda: lookup(*args)), outcome(lambda: model.lookup(args, None))
+    print('%s %r' % ('same' if got == wanted else 'differs: module %r, listing' % (got,),
+                     wanted))
+'''
+
+
+class Numbers(ModuleTestCase):
+    """Each value of a matching row converts to what float() gives on this
+    interpreter, the type and every bit of it, or to None where float()
+    raises, with the same warnings; the module's shortcuts for common
+    values must not tell them apart."""
+
+    def test_table(self):
+        for value in number_values():
+            expected = float_outcome(lambda: float(value))
+            got = float_outcome(lambda: lookup([row(value, value, value)], u'A', u'B'))
+            self.assertEqual(got, expected, repr(value))
+            self.assertNoLeaks(lambda: lookup([row(value, 1, 2)], u'A', u'B'), value)
+
+
+def float_outcome(convert):
+    """(type and repr of each float, or None; the warnings) of `convert`,
+    which gives one float or a row's triple."""
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter('always')
+        try:
+            values = convert()
+        except Exception:
+            values = None
+    if not isinstance(values, tuple):
+        values = (values,) * 3
+    return ([None if v is None else (type(v).__name__, repr(v)) for v in values],
+            [(w.category.__name__, str(w.message)) for w in caught][:1])
+
+
+class IndexOnly(object):
+    """float() takes it through __index__ on 3.8 and later, not on 2.7."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+
+class FloatLike(object):
+
+    def __init__(self, value):
+        self.value = value
+
+    def __float__(self):
+        return self.value
+
+
+class TextWithFloat(text_type):
+    def __float__(self):
+        return 9.0
+
+
+class IntWithFloat(int):
+    def __float__(self):
+        return 9.0
+
+
+NUMBER_TEXTS = [
+    u'0', u'7', u'-0', u'+0', u'00', u'0001', u'-12', u'+12', u'123456789012345',
+    u'1234567890123456', u'9007199254740993', u'1' * 63, u'1' * 64, u'0' * 100 + u'1',
+    u'1' + u'0' * 400, u'1.5', u'-1.5', u'.5', u'5.', u'.', u'1e5', u'1E5', u'1e+5', u'1e-5',
+    u'1e400', u'-1e400', u'1e-400', u'2.5e-324', u'1.7976931348623157e308', u'1e' + u'9' * 20,
+    u' 1.5', u'1.5 ', u'\t1.5\n', u'\x0b1.5\x0c', u'\x1c1.5\x1f', u'\x851.5', u'\xa01.5\xa0',
+    u'1.5\x00', u'\x001.5', u'nan', u'NaN', u'-nan', u'+nan', u'inf', u'+inf', u'-inf', u'iNF',
+    u'infinity', u'-iNfInItY', u'infinit', u'in', u'0x10', u'0x1p3', u'1_0', u'1__0', u'_10',
+    u'10_', u'1_0e1_0', u'1.0_1', u'1_.0', u'1._0', u'1e_1', u'inf_', u'n_an', u'1_000.000_1',
+    u'', u' ', u'+', u'-', u'e5', u'1,5', u'1.5.', u'--1', u'1e', u'1e+', u'\u0661\u0662',
+    u'\u0661.\u0665', u'\u0661_\u0662', u'\uff11\uff12', u'\uff0e5', u'\u0967\u0966',
+    u'\u2003 1.5\u2003', u'1.5\u3000', u'\u20281.5\u2029', u'\u0661,\u0665', u'\u00b2',
+    u'\u00bd', u'\u2160']
+
+
+def number_values():
+    """Integers of every size, texts of every width (non-ASCII digits and
+    blanks, and characters whose low byte is an ASCII one), byte strings,
+    and objects with their own ways to a float."""
+    ints = [0, 1, -1, 7, 2 ** 31 - 1, 2 ** 31, -2 ** 31 - 1, 2 ** 53, 2 ** 53 + 1, -2 ** 53 - 1,
+            2 ** 62, 2 ** 63 - 1, 2 ** 63, -2 ** 63, -2 ** 63 - 1, 2 ** 64 + 1, 10 ** 20 + 1,
+            2 ** 1023, 2 ** 1024 - 2 ** 970, 2 ** 1024 - 2 ** 971, 2 ** 1024, 10 ** 308, 10 ** 309,
+            -10 ** 400, True, False, long_type(5), IntWithFloat(4)]
+    texts = list(NUMBER_TEXTS)
+    for text in [u'1.5', u'12', u'1e5', u'inf', u'nan', u'1_0']:
+        # The same text with one character moved up by 0x100 or 0x10000:
+        # its low bits are those of the ASCII one.
+        for width in [2, 4]:
+            for at in range(len(text)):
+                texts.append(text[:at] + of_kind(text[at:], width))
+        texts += [text + wide_char(0x1d7ce), wide_char(0x1d7cf) + text, text + u'\u2003',
+                  u'\u0100' + text]
+    texts += [wide_char(0x1d7cf) + wide_char(0x1d7d0), wide_char(0x1d7cf) + u'.' +
+              wide_char(0x1d7d3), u'\u0661' + wide_char(0x1d7d0), Text(u'2.5'), Text(u' 7 '),
+              TextWithFloat(u'1.5'), u'\u0130', u'\U00010031']
+    others = [texts_as_bytes for texts_as_bytes in
+              [b'1.5', b' 2 ', b'1_0', b'\xff', b'', b'inf', b'1e400', b'\xa01']] + [
+        bytearray(b'2.5'), memoryview(b'3.5'), IndexOnly(7), IndexOnly(10 ** 400),
+        IndexOnly(2 ** 53 + 1), FloatLike(2.5), FloatLike(Real(0.25)), FloatLike(1),
+        Decimal('1e500'), Decimal('nan'), Decimal('-0'), Real(-0.0), -0.0, float('nan'),
+        None, [], object(), 1j]
+    return ints + texts + others
+
+
+class TextWidths(ModuleTestCase):
+    """Texts of every width (1, 2 or 4 bytes a character on 3.x) through the
+    comparisons with the module's constant texts and between the names and
+    a row's items: each answers as == does, even where a text's bytes, read
+    at another width, would pass for the other's."""
+
+    def test_row_kind_and_the_fixed_name(self):
+        medidas = [u'A'] + text_variants(NUEVA_DEFINICION)
+        for kind in text_variants(u'Instalaciones') + [u'X']:
+            for medida in medidas:
+                rows = [[u'A', u'B', kind, 7, 8, 9]]
+                self.assertEqual(lookup(rows, medida, u'B'), by_the_listing(rows, medida, u'B'),
+                                 '%r %r' % (kind, medida))
+
+    def test_names_and_items(self):
+        for medida, item in text_pairs():
+            for rows, conjunto in [([[item, u'B', u'X', 1, 2, 3]], u'B'),
+                                   ([[u'A', item, u'X', 1, 2, 3]], medida)]:
+                name = medida if conjunto is medida else u'A'
+                self.assertEqual(lookup(rows, name, conjunto), by_the_listing(rows, name, conjunto),
+                                 '%r %r' % (medida, item))
+
+
+def copy_of(text, hashed):
+    """An equal text that is another object, its hash known or not."""
+    copy = text[:1] + text[1:]
+    if hashed:
+        hash(copy)
+    return copy
+
+
+def text_variants(text):
+    """Texts equal to `text` and texts of its length (or near it) that
+    differ from it only where a comparison of bytes would miss it."""
+    last = ord(text[-1])
+    return [text, copy_of(text, False), copy_of(text, True), Text(text), of_kind(text, 2),
+            of_kind(text, 4), text[:-1] + wide_char(last + 0x100),
+            text[:-1] + wide_char(last + 0x10000), text[:1] + wide_char(0x100) + text[2:],
+            text[:-1], text + u'\u0100', text.upper(), u'\u0100' * len(text)]
+
+
+def text_pairs():
+    """(name, item) of every width: equal, and unequal where the low bytes
+    of their characters agree."""
+    pairs = []
+    for base in [u'A', u'AB', u'Medida', u'\xf3rden']:
+        for width in [1, 2, 4]:
+            text = of_kind(base, width)
+            pairs += [(text, copy_of(text, False)), (text, copy_of(text, True)),
+                      (copy_of(text, True), copy_of(text, True))]
+            for other in [1, 2, 4]:
+                if other != width:
+                    pairs.append((text, of_kind(base, other)))
+        wide = base[:-1] + wide_char(ord(base[-1]) + 0x100)
+        wider = base[:-1] + wide_char(ord(base[-1]) + 0x200)
+        widest = base[:-1] + wide_char(ord(base[-1]) + 0x10000)
+        pairs += [(wide, wider), (wider, wide), (widest, base[:-1] + wide_char(ord(base[-1]) +
+                                                                                0x20000)),
+                  (widest, wide), (base, wide)]
+    return pairs
+
+
+def by_the_listing(rows, medida, conjunto):
+    """What the listing answers for plain rows of plain texts and numbers."""
+    for mm in rows:
+        if (mm[2] != u'Instalaciones' and medida == mm[0] and conjunto == mm[1] or
+                mm[2] == u'Instalaciones' and medida == NUEVA_DEFINICION and conjunto == mm[1]):
+            return tuple(float(value) for value in mm[3:6])
+    return NO_MATCH
 
 
 class FailureLines(ModuleTestCase):
