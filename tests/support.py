@@ -1,6 +1,7 @@
 """Helpers shared by the test modules: the names callers see, traceback
 entries, reference-count checks and child interpreters with faults injected."""
 
+import gc
 import os
 import re
 import subprocess
@@ -42,6 +43,21 @@ else:
     exec('def reraise(value, tb):\n'
          '    """Raises `value` with `tb` as its traceback."""\n'
          '    raise type(value), value, tb\n')
+
+
+# The interpreter's fast calling convention refuses a keyword that is not a
+# str before the function runs, from 3.9 on, with this message; 3.8's hands
+# it to the function, and 2.7 calls the module with the dictionary itself.
+REFUSED_BEFORE_THE_CALL = sys.version_info >= (3, 9)
+FAST_CALL_REFUSAL = 'keywords must be strings'
+
+
+def fresh(error):
+    """The exception, to be raised again as if new: 3.x keeps the traceback
+    of its last raise on it and would add the new entries to that one."""
+    if PY3:
+        error.__traceback__ = None
+    return error
 
 
 def as_bytes(text):
@@ -139,9 +155,13 @@ class ModuleTestCase(unittest.TestCase):
         `objects` (the first runs warm up caches)."""
         for _ in range(3):
             action()
+        # Garbage of anything before, freed by a collection that the calls
+        # happen to start, would show as references lost.
+        gc.collect()
         before = [sys.getrefcount(o) for o in objects]
         for _ in range(50):
             action()
+        gc.collect()
         after = [sys.getrefcount(o) for o in objects]
         self.assertEqual(before, after)
 

@@ -6,7 +6,8 @@ import sys
 import unittest
 
 import calculosVarios
-from support import LINE, LOOKUP_ENTRY, PY3, ModuleTestCase, ignoring, text_type
+from support import (FAST_CALL_REFUSAL, LINE, LOOKUP_ENTRY, PY3, REFUSED_BEFORE_THE_CALL,
+                     ModuleTestCase, ignoring, text_type)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 
@@ -19,20 +20,11 @@ UNEXPECTED = "getDatosEconomicosMedidas() got an unexpected keyword argument '%s
 MATCHED = (1.0, 2.0, 3.0)
 
 
-def fast_call_refusal():
-    """What 3.x's fast calling convention says of a keyword that is not a
-    str, before any function of it runs (a builtin of the convention tells)."""
-    try:
-        sorted([], **{0: 0})
-    except TypeError as error:
-        return str(error)
-    raise AssertionError('the interpreter took a keyword that is not a str')
-
-
 def key_text(key, cut=None):
     """A key as the messages show it: on 2.7 its bytes, or a unicode key's
     encoding in the default encoding, backslash-escaped where that cannot
-    hold it; on 3.x its UTF-8, backslash-escaped where UTF-8 cannot hold it.
+    hold it; on 3.x its UTF-8, or (where UTF-8 cannot hold it) its ASCII
+    with backslash escapes.
     Ended at the first NUL, cut at `cut` bytes; on 3.x the message reads
     the cut bytes as UTF-8, a character cut in two being replaced."""
     if isinstance(key, text_type):
@@ -40,7 +32,7 @@ def key_text(key, cut=None):
         try:
             key = key.encode(encoding)
         except UnicodeError:
-            key = key.encode('ascii' if not PY3 else 'utf-8', 'backslashreplace')
+            key = key.encode('ascii', 'backslashreplace')
     key = key.split(b'\0', 1)[0][:cut]
     return key.decode('utf-8', 'replace') if PY3 else key
 
@@ -189,18 +181,25 @@ class CallErrors(ModuleTestCase):
                 ((ROWS,), {b'datosEconomicosMMCex': 1}, MULTIPLE % 'datosEconomicosMMCex')]:
             entries = BINDING_ENTRY
             if PY3 and not all(isinstance(key, str) for key in kwargs):
-                # 3.x refuses the keyword before the call, ahead of the
-                # count, with its own message; the module never runs.
-                message, entries = fast_call_refusal(), []
+                if REFUSED_BEFORE_THE_CALL:
+                    # The interpreter refuses the keyword before the call,
+                    # ahead of the count, with its own message.
+                    message, entries = FAST_CALL_REFUSAL, []
+                elif message not in (NOT_STRINGS, TOO_MANY % len(args)):
+                    # 3.8 hands it to the module, which refuses it as 2.7
+                    # refuses what is no string: a byte string is none.
+                    message = NOT_STRINGS
             # through a lambda: a Python function would refuse the keys itself
             self.assertFailsWith(TypeError, message, entries, lambda: lookup(*args, **kwargs))
 
     def test_bytes_keys_bind_on_2_7_alone(self):
         # 2.7 binds a byte-string key like any other spelling of a name; 3.x
-        # refuses it before the call.
+        # refuses it: before the call from 3.9, in the module's binding on 3.8.
         kwargs = {b'datosEconomicosMMCex': ROWS, b'nombreMedida': u'A'}
         if PY3:
-            self.assertFailsWith(TypeError, fast_call_refusal(), [], lambda: lookup(**kwargs))
+            self.assertFailsWith(TypeError, *((FAST_CALL_REFUSAL, []) if REFUSED_BEFORE_THE_CALL
+                                              else (NOT_STRINGS, BINDING_ENTRY)),
+                                 func=lambda: lookup(**kwargs))
         else:
             del SEEN[:]
             self.assertEqual(lookup(**kwargs), MATCHED)
@@ -213,8 +212,8 @@ class CallErrors(ModuleTestCase):
             first = [k for k in kwargs if k != 'nombreMedida'][0]
             message = UNEXPECTED % first if isinstance(first, str) else NOT_STRINGS
             entries = BINDING_ENTRY
-            if PY3 and not all(isinstance(key, str) for key in kwargs):
-                message, entries = fast_call_refusal(), []
+            if REFUSED_BEFORE_THE_CALL and not all(isinstance(key, str) for key in kwargs):
+                message, entries = FAST_CALL_REFUSAL, []
             self.assertFailsWith(TypeError, message, entries, lambda: lookup(**kwargs))
 
     def test_key_texts_beyond_ascii(self):
@@ -223,7 +222,7 @@ class CallErrors(ModuleTestCase):
         # (the unexpected keyword) and ended at a NUL.
         for key in [u'\xe9t\xe9', u'medida\u20ac', u'\U0001f600', u'\xe9' * 100,
                     u'\xe9' * 150, u'a' + u'\xe9' * 150, u'\U0001f600' * 60,
-                    u'ab' + u'\U0001f600' * 60, u'\u20ac\0\xe9', u'\ud800x', u'x\udfff' * 70,
+                    u'ab' + u'\U0001f600' * 60, u'\u20ac\0\xe9', u'\ud800x', u'x\udfff' * 70, u'\xe9\ud800',
                     Unicode(u'\xf1and\xfa')]:
             self.assertFailsWith(TypeError, UNEXPECTED % key_text(key, 200), BINDING_ENTRY,
                                  lambda: lookup(**{key: 1}))
@@ -295,6 +294,12 @@ class BoundValuesStayAlive(ModuleTestCase):
         kwargs['nombreConjunto'] = u'B'
         del events[:]
         self.assertEqual(lookup(**kwargs), MATCHED)
+        if PY3:
+            # 3.x hands the module the keywords' names and values, which it
+            # compares by their texts alone: the key's equality never runs.
+            self.assertEqual(events, ['compared'])
+            self.assertEqual(len(kwargs), 3)
+            return
         self.assertEqual(events, ['dropped', 'compared', 'list released'])
         self.assertEqual(kwargs, {'nombreMedida': u'A', 'nombreConjunto': u'B'})
 

@@ -3,11 +3,12 @@ whose equality misbehaves, the failures of its body with their entries, the
 keyword collection and its errors, and reference counts on every path."""
 
 import gc
+import sys
 import unittest
 
 import calculosVarios
-from support import (CHECK_ENTRY, LINE, PY3, ModuleTestCase, bytes_type, ignoring, long_type,
-                     text_type)
+from support import (CHECK_ENTRY, FAST_CALL_REFUSAL, LINE, PY3, REFUSED_BEFORE_THE_CALL,
+                     ModuleTestCase, fresh, ignoring, long_type, text_type)
 
 check = calculosVarios.comprobacionArgumentosBoolean
 
@@ -18,6 +19,10 @@ KEYS_CHANGED = 'dictionary keys changed during iteration'
 MEMBERSHIP, LOOP_HEAD, COMPARISON = [[(LINE[name], CHECK_ENTRY)]
                                      for name in ('membership', 'loop', 'compare')]
 RAISED = (TypeError, ValueError, ZeroDivisionError, KeyError, RuntimeError)
+# The dictionaries of the caller's keywords that a call of check(**caller)
+# makes: the body's own, and from 3.9 on the interpreter's merge of
+# **caller, which it keeps through the call.
+CALL_COPIES = 2 if sys.version_info >= (3, 9) else 1
 
 
 class Key(str):
@@ -31,7 +36,7 @@ class Key(str):
 
     def __hash__(self):
         if isinstance(self.position, BaseException):
-            raise self.position
+            raise fresh(self.position)
         return self.position
 
 
@@ -39,14 +44,6 @@ class Text(text_type):
     pass
 
 
-def fast_call_refusal():
-    """What 3.x's fast calling convention says of a keyword that is not a
-    str, before any function of it runs (a builtin of the convention tells)."""
-    try:
-        sorted([], **{0: 0})
-    except TypeError as error:
-        return str(error)
-    raise AssertionError('the interpreter took a keyword that is not a str')
 
 
 def kwargs(*values):
@@ -72,7 +69,7 @@ class Answers(object):
         if self.only is not None and other is not self.only:
             return False
         if isinstance(self.result, BaseException):
-            raise self.result
+            raise fresh(self.result)
         return self.result
 
 
@@ -103,7 +100,7 @@ ERROR = ValueError('raised by the caller')
 
 
 def raise_error(value):
-    raise ERROR
+    raise fresh(ERROR)
 
 
 def truthless(value):
@@ -214,7 +211,7 @@ class BodyFailures(ModuleTestCase):
                 del found[:]
                 self.assertFailsWith(RuntimeError, SIZE_CHANGED, LOOP_HEAD,
                                      lambda: check(**caller))
-                self.assertEqual(found, [1])
+                self.assertEqual(found, [CALL_COPIES])
                 self.assertEqual(identities(caller), before)
                 self.assertNoLeaks(ignoring(RuntimeError)(lambda: check(**caller)),
                                    caller, *(list(caller.keys()) + list(caller.values())))
@@ -247,7 +244,7 @@ class BodyFailures(ModuleTestCase):
                                      lambda: check(**caller))
             else:
                 self.assertIs(check(**caller), True)
-            self.assertEqual(found, [1])
+            self.assertEqual(found, [CALL_COPIES])
             self.assertEqual(identities(caller), before)
 
 
@@ -256,11 +253,12 @@ class KeywordCollection(ModuleTestCase):
     a dictionary of its own."""
 
     def test_call_errors(self):
-        # 3.x refuses a keyword that is not a str before the call, with its
-        # own message, ahead of the count of positions; 2.7 takes byte
-        # strings as keywords and counts the positions first.
+        # From 3.9 the interpreter refuses a keyword that is not a str before
+        # the call, with its own message, ahead of the count of positions;
+        # 3.8 hands it to the module, which counts the positions first, as
+        # 2.7 does, and refuses it then (2.7 takes byte strings as keywords).
         probe = Answers(True)
-        refused = fast_call_refusal() if PY3 else NOT_STRINGS
+        refused = FAST_CALL_REFUSAL if REFUSED_BEFORE_THE_CALL else NOT_STRINGS
         for args, kw, message, message3 in [
                 ((1,), {}, COUNT % 1, None),
                 ((None,), {'a': probe}, COUNT % 1, None),
@@ -272,7 +270,7 @@ class KeywordCollection(ModuleTestCase):
                 ((), {None: None}, NOT_STRINGS, refused),
                 ((), {b'a': True, u'b': False}, None, refused)]:
             if PY3 and message3 is not None:
-                message = message3
+                message = message3 if REFUSED_BEFORE_THE_CALL or message is None else message
             if message is None:
                 self.assertIs(check(*args, **kw), False)
                 continue
@@ -317,6 +315,11 @@ class ReferenceCounts(ModuleTestCase):
         for args, caller in cases:
             objects = [caller, None, False, True, ERROR] + list(args) + list(caller.keys()) + \
                 list(caller.values())
+            if PY3:
+                # None's count moves by itself on 3.10 and 3.11: the
+                # interpreter's own method calls (dict.values() called from
+                # C) take it down now and then.  From 3.12 it is immortal.
+                objects = [o for o in objects if o is not None]
             self.assertNoLeaks(ignoring(*RAISED)(lambda: check(*args, **caller)), *objects)
 
 

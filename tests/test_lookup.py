@@ -11,7 +11,7 @@ from decimal import Decimal
 
 import calculosVarios
 from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase, child_text,
-                     exc_clear, ignoring, long_type, module_entries, of_kind, raised_by,
+                     exc_clear, fresh, ignoring, long_type, module_entries, of_kind, raised_by,
                      run_child, text_type, wide_char)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
@@ -51,7 +51,7 @@ class Row(object):
     def __getitem__(self, k):
         special = self.special.get(k)
         if isinstance(special, BaseException):
-            raise special
+            raise fresh(special)
         return self.items[k] if special is None else special()
 
 
@@ -64,7 +64,7 @@ class Answering(object):
     @staticmethod
     def answer(value):
         if isinstance(value, BaseException):
-            raise value
+            raise fresh(value)
         return value
 
     def __eq__(self, other):
@@ -83,7 +83,7 @@ class Truthless(object):
         self.exc = exc
 
     def __bool__(self):
-        raise self.exc
+        raise fresh(self.exc)
 
     __nonzero__ = __bool__
 
@@ -107,9 +107,19 @@ class Matching(ModuleTestCase):
         obj = object()
         kinds = lambda kind: [[u'A', u'B', kind, 7, 8, 9]]
 
-        def ending_with(stop):
-            yield row(1, 2, 3)
-            raise stop
+        class ending_with(object):
+            # An iterator whose last step raises `stop`.
+            def __init__(self, stop):
+                self.rows, self.stop = [row(1, 2, 3)], stop
+
+            def __iter__(self):
+                return self
+
+            def __next__(self):
+                if self.rows:
+                    return self.rows.pop()
+                raise fresh(self.stop)
+            next = __next__
         for datos, medida, conjunto, expected in [
                 ([], u'A', u'B', NO_MATCH),
                 ((), u'A', u'B', NO_MATCH),
@@ -460,7 +470,7 @@ class FailureLines(ModuleTestCase):
 
         def failing_rows():
             yield row(1, 2, 3)
-            raise boom
+            raise fresh(boom)
 
         short, rows = [u'A', u'B', u'X'], [row(1, 2, 3)]
         installs = [INSTALLATIONS]
@@ -542,6 +552,20 @@ class Walk(ModuleTestCase):
                 (lambda: rows.__delitem__(slice(1, None)), [late], NO_MATCH)]:
             rows[:] = [[Changing(change), u'B', u'X', 0, 0, 0]] + tail
             self.assertEqual(lookup(rows, u'A', u'B'), expected)
+
+    def test_generator_that_raises_stop_iteration(self):
+        # On 2.7 it ends the walk; on 3.x the generator turns it into a
+        # RuntimeError, which fails the walk.
+        for stop in [StopIteration(), type('Done', (StopIteration,), {})()]:
+            def rows():
+                yield row(1, 2, 3)
+                raise stop
+            if PY3:
+                value = self.assertFailsWith(RuntimeError, 'generator raised StopIteration',
+                                             entry('walk'), lookup, rows(), u'Z', u'B')
+                self.assertIs(value.__cause__, stop)
+            else:
+                self.assertIs(lookup(rows(), u'Z', u'B'), NO_MATCH)
 
     def test_subclasses_are_walked_through_their_own_iterator(self):
         class Reversed(list):
