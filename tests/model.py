@@ -268,9 +268,14 @@ class _BeforeTheCall(Exception):
         self.error = error
 
 
+# Whether the way of the call under way refuses a keyword that is not a str
+# before the function runs: 3.9 and later do on a plain call; 3.13's
+# operator.methodcaller hands the function its keys as they are.
+_refusing = []
+
+
 def _refused_before_the_call(kw):
-    """3.9 and later refuse a keyword that is not a str before the call."""
-    if REFUSED_BEFORE_THE_CALL and kw is not None and any(
+    if _refusing[-1] and kw is not None and any(
             not issubclass(type(key), str) for key in dict.keys(kw)):
         raise _BeforeTheCall(TypeError(FAST_CALL_REFUSAL))
 
@@ -486,24 +491,42 @@ def _call(body, bind, args, kw, binding_entries):
             error, tb = sys.exc_info()[1:]
             entries, below = frames(tb, binding_entries)
             del tb
-            raise Raised(error, entries, below)
+            _raise_for(error, entries, below)
         try:
             return body(*bound) if isinstance(bound, list) else body(bound)
         except:  # noqa: E722
             error, tb = sys.exc_info()[1:]
             entries, below = frames(tb)
             del tb
-            raise Raised(error, entries, below)
+            _raise_for(error, entries, below)
     finally:
         _handled.pop()
 
 
-def lookup(args, kw):
-    """getDatosEconomicosMedidas(*args, **kw)"""
-    return _call(_lookup_body, bind_lookup, args, kw,
-                 [(LINE['lookupDefinition'], LOOKUP_ENTRY)])
+def _raise_for(error, entries, below):
+    """Raises Raised for `error`, keeping no reference to it in a frame that
+    its traceback holds (on 3.x the exception holds its traceback)."""
+    try:
+        raise Raised(error, entries, below)
+    finally:
+        del error
 
 
-def check(args, kw):
+def lookup(args, kw, refused=REFUSED_BEFORE_THE_CALL):
+    """getDatosEconomicosMedidas(*args, **kw), by a way of calling that
+    refuses keys that are not str before the call, or not."""
+    _refusing.append(refused)
+    try:
+        return _call(_lookup_body, bind_lookup, args, kw,
+                     [(LINE['lookupDefinition'], LOOKUP_ENTRY)])
+    finally:
+        _refusing.pop()
+
+
+def check(args, kw, refused=REFUSED_BEFORE_THE_CALL):
     """comprobacionArgumentosBoolean(*args, **kw)"""
-    return _call(_check_body, collect_check, args, kw, [])
+    _refusing.append(refused)
+    try:
+        return _call(_check_body, collect_check, args, kw, [])
+    finally:
+        _refusing.pop()
