@@ -44,6 +44,8 @@ NO_MATCH = lookup()
 
 CASES = 20000
 EMPTY_TUPLE = ()  # the interpreter's one empty tuple
+# 3.8 hands a call's unpacking the caller's own dictionary of f(**kw).
+CALLER_DICT_UNPACKED = sys.version_info[:2] == (3, 8)
 # 3.13's operator.methodcaller calls with the keys it keeps, refused or not.
 METHODCALLER_HANDS_ANY_KEY = sys.version_info >= (3, 13)
 BASE_SEED = int(os.environ.get('CALCULOSVARIOS_SEED', '20170612'))
@@ -970,7 +972,11 @@ class Storm(object):
         values set to None."""
         case = self.case
         for kept in (case.kw, held_keywords(case.holder)):
-            if kept is not None:
+            # 3.8 unpacks the caller's own dictionary into the call's names
+            # and values, and a collection that its allocation starts may
+            # run this: the names it hands the function are then cut short,
+            # with no names in their place (the interpreter's fault).
+            if kept is not None and not (kept is case.kw and CALLER_DICT_UNPACKED):
                 kept.clear()
         for row in case.datos:
             if type(row) is list and len(row) >= 6:
