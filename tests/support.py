@@ -50,6 +50,8 @@ else:
 # it to the function, and 2.7 calls the module with the dictionary itself.
 REFUSED_BEFORE_THE_CALL = sys.version_info >= (3, 9)
 FAST_CALL_REFUSAL = 'keywords must be strings'
+# 3.13's operator.methodcaller calls with the keys it keeps, refused or not.
+METHODCALLER_HANDS_ANY_KEY = sys.version_info >= (3, 13)
 
 
 def fresh(error):

@@ -2,12 +2,14 @@
 parameter, the call errors with their entry at the definition, and the bound values
 staying alive while caller code runs inside the call."""
 
+import functools
+import operator
 import sys
 import unittest
 
 import calculosVarios
-from support import (FAST_CALL_REFUSAL, LINE, LOOKUP_ENTRY, PY3, REFUSED_BEFORE_THE_CALL,
-                     ModuleTestCase, ignoring, text_type)
+from support import (FAST_CALL_REFUSAL, LINE, LOOKUP_ENTRY, METHODCALLER_HANDS_ANY_KEY, PY3,
+                     REFUSED_BEFORE_THE_CALL, ModuleTestCase, ignoring, text_type)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 
@@ -205,6 +207,30 @@ class CallErrors(ModuleTestCase):
             self.assertEqual(lookup(**kwargs), MATCHED)
             self.assertEqual(SEEN[0], u'A')
             del SEEN[:]
+
+    def test_keys_that_are_no_str_by_each_way_of_calling(self):
+        # Whether such a key reaches the module depends on the way of the
+        # call: 3.9 to 3.12 refuse it before any call; 3.8 hands it on, and
+        # so does 3.13's methodcaller.  The module refuses what reaches it
+        # as 2.7 refuses what is no string (2.7 takes a byte string).
+        class Key(object):
+            pass
+        ways = [('f(**kw)', False, lambda kw: lookup(**kw)),
+                ('partial', False, lambda kw: functools.partial(lookup, **kw)()),
+                ('methodcaller', METHODCALLER_HANDS_ANY_KEY,
+                 lambda kw: operator.methodcaller('getDatosEconomicosMedidas', **kw)(
+                     calculosVarios))]
+        for name, hands_any_key, call in ways:
+            for kw in [{1: ROWS}, {Key(): ROWS}, {b'datosEconomicosMMCex': ROWS},
+                       {b'nombreMedida': 1}, {'nombreMedida': MEDIDA, b'nombreConjunto': 1},
+                       {b'datosEconomicosMMCex': ROWS, b'nombreMedida': u'A',
+                        b'nombreConjunto': u'B'}]:
+                if REFUSED_BEFORE_THE_CALL and not hands_any_key:
+                    self.assertFailsWith(TypeError, FAST_CALL_REFUSAL, [], call, kw)
+                elif PY3 or not all(isinstance(key, bytes) for key in kw if key != 'nombreMedida'):
+                    self.assertFailsWith(TypeError, NOT_STRINGS, BINDING_ENTRY, call, kw)
+                else:
+                    self.assertIsInstance(call(kw), tuple, '%s %r' % (name, kw))
 
     def test_first_wrong_key_in_dictionary_order_decides(self):
         for kwargs in [{'bogus': 1, 2: 3, 'nombreMedida': MEDIDA, 'other': 4, (5,): 6},

@@ -2,13 +2,16 @@
 whose equality misbehaves, the failures of its body with their entries, the
 keyword collection and its errors, and reference counts on every path."""
 
+import functools
 import gc
+import operator
 import sys
 import unittest
 
 import calculosVarios
-from support import (CHECK_ENTRY, FAST_CALL_REFUSAL, LINE, PY3, REFUSED_BEFORE_THE_CALL,
-                     ModuleTestCase, fresh, ignoring, long_type, text_type)
+from support import (CHECK_ENTRY, FAST_CALL_REFUSAL, LINE, METHODCALLER_HANDS_ANY_KEY, PY3,
+                     REFUSED_BEFORE_THE_CALL, ModuleTestCase, fresh, ignoring, long_type,
+                     text_type)
 
 check = calculosVarios.comprobacionArgumentosBoolean
 
@@ -276,6 +279,27 @@ class KeywordCollection(ModuleTestCase):
                 continue
             self.assertFailsWith(TypeError, message, [], lambda: check(*args, **kw))
         self.assertEqual(probe.calls, 0)
+
+    def test_keys_that_are_no_str_by_each_way_of_calling(self):
+        # 3.9 to 3.12 refuse them before any call; 3.8, and 3.13's
+        # methodcaller, hand them to the module, which refuses them itself,
+        # as 2.7 does all but byte strings.
+        class Key(object):
+            pass
+        ways = [('f(**kw)', False, lambda kw: check(**kw)),
+                ('partial', False, lambda kw: functools.partial(check, **kw)()),
+                ('methodcaller', METHODCALLER_HANDS_ANY_KEY,
+                 lambda kw: operator.methodcaller('comprobacionArgumentosBoolean', **kw)(
+                     calculosVarios))]
+        for name, hands_any_key, call in ways:
+            for kw in [{1: True}, {Key(): False}, {'a': True, b'b': False}, {b'b': None},
+                       {b'a': True, b'b': 0}, {b'b': []}]:
+                if REFUSED_BEFORE_THE_CALL and not hands_any_key:
+                    self.assertFailsWith(TypeError, FAST_CALL_REFUSAL, [], call, kw)
+                elif PY3 or not all(isinstance(key, bytes) for key in kw if key != 'a'):
+                    self.assertFailsWith(TypeError, NOT_STRINGS, [], call, kw)
+                else:
+                    self.assertIs(call(kw), False if False in kw.values() else None, name)
 
     def test_any_text_names_a_keyword(self):
         for key in ['a', '', 'ab\0cd', 'k' * 300, u'\xe9t\xe9', u'\U0001f600', Key('k', 5),

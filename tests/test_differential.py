@@ -35,8 +35,9 @@ import weakref
 
 import calculosVarios
 import model
-from support import (NUEVA_DEFINICION, PY3, as_bytes, bytes_type, integer_types, long_type,
-                     module_entries, of_kind, run_child, string_types, text_type, wide_char)
+from support import (METHODCALLER_HANDS_ANY_KEY, NUEVA_DEFINICION, PY3, as_bytes, bytes_type,
+                     integer_types, long_type, module_entries, of_kind, run_child, string_types,
+                     text_type, wide_char)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -46,8 +47,6 @@ CASES = 20000
 EMPTY_TUPLE = ()  # the interpreter's one empty tuple
 # 3.8 hands a call's unpacking the caller's own dictionary of f(**kw).
 CALLER_DICT_UNPACKED = sys.version_info[:2] == (3, 8)
-# 3.13's operator.methodcaller calls with the keys it keeps, refused or not.
-METHODCALLER_HANDS_ANY_KEY = sys.version_info >= (3, 13)
 BASE_SEED = int(os.environ.get('CALCULOSVARIOS_SEED', '20170612'))
 
 
