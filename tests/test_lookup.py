@@ -12,7 +12,7 @@ from decimal import Decimal
 import calculosVarios
 from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase, child_text,
                      exc_clear, fresh, ignoring, long_type, module_entries, of_kind, raised_by,
-                     run_child, text_type, wide_char)
+                     run_child, text_type, wide_char, without_refs_line)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 NO_MATCH = lookup()
@@ -241,7 +241,7 @@ class ByteStrings(ModuleTestCase):
             child = subprocess.Popen([sys.executable, flag, '-c', BYTES_CHILD],
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             out, err = child.communicate()
-            out, err = child_text(out), child_text(err)
+            out, err = child_text(out), without_refs_line(child_text(err))
             self.assertEqual((child.returncode, err), (0, ''), '%s: %s' % (flag, out))
             lines = out.splitlines()
             self.assertEqual([line for line in lines if not line.startswith('same ')], [],
