@@ -248,7 +248,8 @@ class CallErrors(ModuleTestCase):
         # (the unexpected keyword) and ended at a NUL.
         for key in [u'\xe9t\xe9', u'medida\u20ac', u'\U0001f600', u'\xe9' * 100,
                     u'\xe9' * 150, u'a' + u'\xe9' * 150, u'\U0001f600' * 60,
-                    u'ab' + u'\U0001f600' * 60, u'\u20ac\0\xe9', u'\ud800x', u'x\udfff' * 70, u'\xe9\ud800',
+                    u'ab' + u'\U0001f600' * 60, u'\u20ac\0\xe9', u'\ud800x', u'x\udfff' * 70,
+                    u'\xe9\ud800',
                     Unicode(u'\xf1and\xfa')]:
             self.assertFailsWith(TypeError, UNEXPECTED % key_text(key, 200), BINDING_ENTRY,
                                  lambda: lookup(**{key: 1}))

@@ -675,7 +675,8 @@ class HandledException(ModuleTestCase):
             self.assertEqual(lookup([row(u'x', obj, 1)], u'A', u'B'), (None, None, 1.0))
             self.assertEqual(lookup([row(1, 2, 3)], u'A', u'B'), FOUND)
             self.assertIs(lookup([row(u'x', obj, 1)], u'Z', u'B'), NO_MATCH)
-            for failing in [Via(Unwalkable()), Via([Row(row(1, 2, 3), {4: AttributeError('item')})]),
+            for failing in [Via(Unwalkable()),
+                            Via([Row(row(1, 2, 3), {4: AttributeError('item')})]),
                             Via([row(u'x', 1, 1)], raising(AttributeError('name')))]:
                 self.assertFalse(hasattr(failing, 'answer'))
             after = sys.exc_info()
