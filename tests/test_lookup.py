@@ -260,6 +260,11 @@ BYTES_CASES = [
     ([INSTALLATIONS], NUEVA_DEFINICION.encode('utf-8'), u'B'),
     ([[u'A', u'B', u'X', 7, 8, 9]], b'A', u'B'),
     ([[u'A', b'B', u'X', 7, 8, 9]], u'A', u'B'),
+    # a table that the walk passes over in bulk, byte strings in it
+    ([[u'Z', u'B', b'X', 0, 0, 0], [u'A', b'C', u'X', 0, 0, 0], [b'A', u'B', u'X', 0, 0, 0],
+      (u'A', u'B', b'Instalaciones', 0, 0, 0), [u'A', u'B', u'X', 7, 8, 9]], u'A', u'B'),
+    ([[u'Z', u'B', u'X', 0, 0, 0]] * 4 + [[u'A', u'B', b'Instalaciones', 7, 8, 9]],
+     NUEVA_DEFINICION, u'B'),
 ]
 
 BYTES_CHILD = '''
@@ -399,17 +404,26 @@ class TextWidths(ModuleTestCase):
         medidas = [u'A'] + text_variants(NUEVA_DEFINICION)
         for kind in text_variants(u'Instalaciones') + [u'X']:
             for medida in medidas:
-                rows = [[u'A', u'B', kind, 7, 8, 9]]
-                self.assertEqual(lookup(rows, medida, u'B'), by_the_listing(rows, medida, u'B'),
-                                 '%r %r' % (kind, medida))
+                for rows in tables([u'A', u'B', kind, 7, 8, 9]):
+                    self.assertEqual(lookup(rows, medida, u'B'),
+                                     by_the_listing(rows, medida, u'B'), '%r %r' % (kind, medida))
 
     def test_names_and_items(self):
         for medida, item in text_pairs():
-            for rows, conjunto in [([[item, u'B', u'X', 1, 2, 3]], u'B'),
-                                   ([[u'A', item, u'X', 1, 2, 3]], medida)]:
+            for trap, conjunto in [([item, u'B', u'X', 1, 2, 3], u'B'),
+                                   ([u'A', item, u'X', 1, 2, 3], medida)]:
                 name = medida if conjunto is medida else u'A'
-                self.assertEqual(lookup(rows, name, conjunto), by_the_listing(rows, name, conjunto),
-                                 '%r %r' % (medida, item))
+                for rows in tables(trap):
+                    self.assertEqual(lookup(rows, name, conjunto),
+                                     by_the_listing(rows, name, conjunto), '%r %r' % (medida, item))
+
+
+def tables(trap):
+    """The trap row alone, as a list and as a tuple, and after rows that
+    surely miss, which the walk passes over in bulk."""
+    misses = [[u'Z', u'C', u'X', 0, 0, 0], (u'Z', u'C', u'Instalaciones', 0, 0, 0)] * 3
+    return [[trap], [tuple(trap)], misses + [trap], tuple(misses + [tuple(trap)]),
+            misses + [trap, [u'A', u'B', u'X', 4, 5, 6]]]
 
 
 def copy_of(text, hashed):
