@@ -122,6 +122,8 @@ class Results(ModuleTestCase):
                 ((False,), False), ((0,), False), ((0.0,), False), ((long_type(0),), False),
                 ((True,), True), ((1,), True), ((1.0,), True), ((long_type(1),), True),
                 ((True, False), False), ((False, True), False), (('x', True, 0), False),
+                ((2 ** 64,), None), ((-2 ** 63, 2 ** 62), None), ((10 ** 30, 1), True),
+                ((2 ** 64, 0, True), False), ((b'', b'0', True), True), ((1e300, -0.0), False),
                 ((None, True), True), ((True, None), True),
                 (([], True), True), ((True, []), True),
                 # an equality that yields another object counts by that object's truth
