@@ -460,21 +460,27 @@ class Case(object):
                     datos.pop()
                 elif change == 'clear':
                     del datos[:]
-            elif change == 'grow':
-                self.grow_check_copy(row)
+            elif change in ('grow', 'replace'):
+                self.grow_check_copy(row, change == 'replace')
         if answer == 'raise':
             raise self.boom('answer')
         if answer in ('refuse', 'refuse itself', 'unjudgeable'):
             return 1.0
         return answer
 
-    def grow_check_copy(self, probe):
+    def grow_check_copy(self, probe, replacing=False):
+        """A key added to the check's copy of the keywords, or (replacing)
+        its first key replaced by another, at the same size."""
+        def change(d):
+            if replacing and d:
+                del d[next(iter(d))]
+            d['grown%d' % len(d)] = 1
         # Called through a methodcaller or partial, the dictionary that it
         # keeps: a copy must not see that.
         if self.holder is not None:
             held = held_keywords(self.holder)
             if held is not None:
-                held['grown%d' % len(held)] = 1
+                change(held)
             return
         # The copy of the keywords that the call owns: any dict holding the
         # probe but the caller's own.
@@ -482,7 +488,7 @@ class Case(object):
         for holder in holders:
             if type(holder) is dict and holder is not self.kw and any(
                     v is probe for v in holder.values()):
-                holder['grown%d' % len(holder)] = 1
+                change(holder)
         del holders, holder
 
     def answer(self, depth=0):
@@ -747,7 +753,10 @@ class Case(object):
                 value = Truth(self, self.pick([True, False, 'raise']))
             else:
                 value = Probe(self, None, None)
-                value.eq = ('grow', value, False)
+                # 3.x's dictionary iterator also sees keys replaced at the
+                # same size.
+                change = self.hostile.choice(['grow', 'replace']) if PY3 else 'grow'
+                value.eq = (change, value, False)
             kw[key] = value
         if self.chance(0.04):
             kw[self.pick([1, Impostor(self)])] = True
