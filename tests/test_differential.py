@@ -13,6 +13,11 @@ several places of a row, whose release (a __del__ or a weakref callback)
 edits the rows after theirs once a comparison or another release has left
 them to the walk alone.
 
+On 2.7 the cases are drawn as they always were.  On 3.x they also hold texts
+of every width (1, 2 or 4 bytes a character) and numbers that 3.x's float()
+takes its own way; the runs under other default encodings, which 2.7 alone
+has, are skipped there.
+
 Each case is built from its own seed, once for the module and once for the
 model, so that objects counting their calls start alike.  A mismatch names
 its case seed; CALCULOSVARIOS_CASE_SEED=<seed> runs that case alone and
