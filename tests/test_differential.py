@@ -817,11 +817,11 @@ class Case(object):
                     raise model.Raised(error, [], [])
             else:
                 kw = None
-        elif PY3 and kw is not None:
-            # Before the function runs, 3.x's call site may merge **kw into
-            # a dictionary of its own (from 3.9), comparing keys that
-            # collide: the same call site, of a function that keeps its
-            # keywords as it gets them, makes the same calls.
+        elif PY3 and kw is not None and not CALLER_DICT_UNPACKED:
+            # Before the function runs, 3.x's call site merges **kw into a
+            # dictionary of its own (from 3.9), comparing keys that collide:
+            # the same call site, of a function that keeps the dictionary it
+            # gets, makes the same calls.
             try:
                 kw = functools.partial(_keywords_as_given, *self.args, **kw).keywords
             except BaseException as error:
