@@ -342,9 +342,10 @@ class ReferenceCounts(ModuleTestCase):
             objects = [caller, None, False, True, ERROR] + list(args) + list(caller.keys()) + \
                 list(caller.values())
             if PY3:
-                # None's count moves by itself on 3.10 and 3.11: the
-                # interpreter's own method calls (dict.values() called from
-                # C) take it down now and then.  From 3.12 it is immortal.
+                # None's count moves by itself on 3.10 and 3.11: the empty
+                # entries of the interpreter's type attribute cache hold it,
+                # and let it go as lookups fill them.  From 3.12 it is
+                # immortal.
                 objects = [o for o in objects if o is not None]
             self.assertNoLeaks(ignoring(*RAISED)(lambda: check(*args, **caller)), *objects)
 
