@@ -32,8 +32,9 @@ import ctypes
 import sys
 import types
 
-from support import (CHECK_ENTRY, LINE, LISTING, LOOKUP_ENTRY, NUEVA_DEFINICION,
-                     SOURCE_PATH)
+from support import (CHECK_ENTRY, FAST_CALL_REFUSAL, LINE, LISTING, LOOKUP_ENTRY,
+                     NUEVA_DEFINICION, PY3, REFUSED_BEFORE_THE_CALL, SOURCE_PATH, intern,
+                     reraise, string_types, text_type)
 
 INSTALACIONES = u'Instalaciones'
 
@@ -71,8 +72,10 @@ def _api(name, restype, *argtypes):
 _number_float = _api('PyNumber_Float', ctypes.py_object, ctypes.py_object)
 # Called with an error left pending, a function of ctypes.pythonapi raises it.
 _error_occurred = _api('PyErr_Occurred', ctypes.c_void_p)
-_unicode_compare = _api('PyUnicode%s_Compare' % ('UCS4' if sys.maxunicode > 0xffff else 'UCS2'),
-                        ctypes.c_int, ctypes.py_object, ctypes.py_object)
+if not PY3:
+    _unicode_compare = _api('PyUnicode%s_Compare' % ('UCS4' if sys.maxunicode > 0xffff
+                                                     else 'UCS2'),
+                            ctypes.c_int, ctypes.py_object, ctypes.py_object)
 _dict_next = _api('PyDict_Next', ctypes.c_int, ctypes.py_object,
                   ctypes.POINTER(ctypes.c_ssize_t), ctypes.POINTER(ctypes.c_void_p),
                   ctypes.POINTER(ctypes.c_void_p))
@@ -104,14 +107,16 @@ def truth(value):
 
 def _text_test(s, constant, equal):
     """The module's test of s against one of its constant texts: s == c (or
-    s != c), except that a byte string is decoded strictly first, so that one
-    the default encoding cannot decode raises instead of differing."""
+    s != c), except that on 2.7 a byte string is decoded strictly first, so
+    that one the default encoding cannot decode raises instead of differing.
+    On 3.x a byte string is compared as any other object: unequal, with the
+    BytesWarning that -b asks for."""
     if s is constant:
         same = True
-    elif type(s) is unicode:
-        same = unicode.__eq__(s, constant)
-    elif type(s) is str:
-        same = unicode.__eq__(unicode(s), constant)
+    elif type(s) is text_type:
+        same = text_type.__eq__(s, constant)
+    elif type(s) is str and not PY3:
+        same = text_type.__eq__(text_type(s), constant)
     elif s is None:
         same = False
     else:
@@ -141,6 +146,10 @@ def _conversion(value):
     # except clause's assignment lets it go, as it goes in the module.
     box = [value]
     del value
+    if PY3:
+        # The caller's handled exception is in place: each except clause
+        # puts back the one it found.
+        return _taking_failures(box)
     outer = _handled[-1]
     if sys.exc_info()[1] is outer[1]:
         return _taking_failures(box)
@@ -148,7 +157,7 @@ def _conversion(value):
         sys.exc_clear()
         return _taking_failures(box)
     try:
-        raise outer[0], outer[1], outer[2]
+        reraise(outer[1], outer[2])
     except BaseException:
         return _taking_failures(box)
 
@@ -191,7 +200,7 @@ def _fail_at_except_clause(frame, caught):
             return None  # keeps the frame's trace function
         traced.f_trace = None
         sys.settrace(None)
-        raise caught[0], caught[1], caught[2]
+        reraise(caught[1], caught[2])
     frame.f_trace = local
     sys.settrace(lambda *ignored: None)
 
@@ -200,7 +209,7 @@ _listing = {'truth': truth, 'text_differs': text_differs, 'text_equals': text_eq
             'INSTALACIONES': INSTALACIONES, 'NUEVA_DEFINICION': NUEVA_DEFINICION,
             'float': _conversion, '__name__': 'calculosVarios listing'}
 with open(LISTING) as _source:
-    exec compile(_source.read(), LISTING, 'exec') in _listing
+    exec(compile(_source.read(), LISTING, 'exec'), _listing)
 
 # Where the listing's code keeps its globals (its warnings registry too).
 LISTING_GLOBALS = _listing
@@ -213,10 +222,14 @@ def _taking_kwargs(function):
     at the same lines, taking `kwargs` as its one positional parameter, so
     that it runs on the very dictionary that the binding made."""
     code = function.__code__
-    return types.FunctionType(types.CodeType(
-        1, code.co_nlocals, code.co_stacksize, code.co_flags & ~0x08, code.co_code,
-        code.co_consts, code.co_names, code.co_varnames, code.co_filename, code.co_name,
-        code.co_firstlineno, code.co_lnotab), function.__globals__, code.co_name)
+    if PY3:
+        code = code.replace(co_argcount=1, co_flags=code.co_flags & ~0x08)
+    else:
+        code = types.CodeType(
+            1, code.co_nlocals, code.co_stacksize, code.co_flags & ~0x08, code.co_code,
+            code.co_consts, code.co_names, code.co_varnames, code.co_filename, code.co_name,
+            code.co_firstlineno, code.co_lnotab)
+    return types.FunctionType(code, function.__globals__, code.co_name)
 
 
 _check_body = _taking_kwargs(_listing[CHECK_NAME])
@@ -246,8 +259,30 @@ class _Unexpected(str):
     """Stands for a key that names no parameter."""
 
 
+class _BeforeTheCall(Exception):
+    """A call that the interpreter refuses before the function runs: its
+    error, with no entry of the module's."""
+
+    def __init__(self, error):
+        Exception.__init__(self, error)
+        self.error = error
+
+
+# Whether the way of the call under way refuses a keyword that is not a str
+# before the function runs: 3.9 and later do on a plain call; 3.13's
+# operator.methodcaller hands the function its keys as they are.
+_refusing = []
+
+
+def _refused_before_the_call(kw):
+    if _refusing[-1] and kw is not None and any(
+            not issubclass(type(key), str) for key in dict.keys(kw)):
+        raise _BeforeTheCall(TypeError(FAST_CALL_REFUSAL))
+
+
 def bind_lookup(args, kw):
     """The three bound values of getDatosEconomicosMedidas(*args, **kw)."""
+    _refused_before_the_call(kw)
     given = len(args)
     stand_ins, failure = {}, None
     if given <= 3 and kw is not None:
@@ -267,12 +302,13 @@ def bind_lookup(args, kw):
 
 def collect_check(args, kw):
     """The keyword dictionary of comprobacionArgumentosBoolean(*args, **kw)."""
+    _refused_before_the_call(kw)
     stand_ins, failure = {}, None
     if kw is not None and not args:
         # Each key stands for itself by its type alone: the interpreter
         # would hash the caller's keys into a dictionary of its own.
         for position, key in enumerate(dict.keys(kw)):
-            if not issubclass(type(key), (str, unicode)):
+            if not issubclass(type(key), string_types):
                 stand_ins[_NotAString()] = None
                 failure = TypeError(NOT_STRINGS % CHECK_NAME)
                 break
@@ -287,9 +323,18 @@ def collect_check(args, kw):
         raise failure
     if failure is not None:
         raise AssertionError('the interpreter takes keys that the module refuses')
-    # The module's design: kwargs is PyDict_Copy of the caller's dictionary,
-    # whose order the body's loop follows.
-    return {} if kw is None else dict.copy(kw)
+    if kw is None:
+        return {}
+    if not PY3:
+        # The module's design: kwargs is PyDict_Copy of the caller's
+        # dictionary, whose order the body's loop follows.
+        return dict.copy(kw)
+    # As 3.x makes a function's **kwargs: key by key, each hashed as it goes
+    # in, in the order of the caller's dictionary.
+    kwargs = {}
+    for key, value in list(dict.items(kw)):
+        kwargs[key] = value
+    return kwargs
 
 
 # --- argument binding: the module's design ----------------------------------
@@ -309,7 +354,16 @@ def collect_check(args, kw):
 def _key_text(key, cut=None):
     """The key as the messages show it: its bytes, or its encoding in the
     default encoding (ASCII with backslash escapes where that fails), up to
-    the first NUL."""
+    the first NUL.  On 3.x its UTF-8 (ASCII with backslash escapes where
+    that fails), the message reading the bytes kept as UTF-8, a character
+    cut in two replaced."""
+    if PY3:
+        try:
+            text = str.encode(key, 'utf-8')
+        except UnicodeError:
+            text = str.encode(key, 'ascii', 'backslashreplace')
+        text = text.split(b'\0', 1)[0]
+        return (text if cut is None else text[:cut]).decode('utf-8', 'replace')
     if issubclass(type(key), str):
         text = str.__str__(key)
     else:
@@ -325,6 +379,7 @@ def _same_name(key, name):
     if key is name:
         return True
     if issubclass(type(key), str):
+        # By the texts alone, whatever a subclass's own equality says.
         return str.__eq__(name, key)
     return _unicode_compare(name, key) == 0
 
@@ -339,6 +394,11 @@ def _lookup_keywords(given, kw):
     TypeError for it, or None; calling into the caller's keys as the module
     does."""
     stand_ins, failure = {}, None
+    if PY3:
+        # 3.x hands the module the keywords' names, which it compares by
+        # identity and text alone: no caller code runs, and the scan below
+        # settles every keyword in the order of the caller's dictionary.
+        return _scanned_keywords(given, list(dict.items(kw)), stand_ins)
     remaining = len(kw)
     for i in range(given, 3):
         if remaining <= 0:
@@ -354,8 +414,13 @@ def _lookup_keywords(given, kw):
             remaining -= 1
     if remaining <= 0:
         return stand_ins, None
-    # A comparison that fails fails the binding with its error, from here.
-    for key, value in _dict_entries(kw):
+    return _scanned_keywords(given, _dict_entries(kw), stand_ins)
+
+
+def _scanned_keywords(given, entries, stand_ins):
+    """The keyword scan over (key, value) entries: what _lookup_keywords
+    answers.  A comparison that fails fails the binding with its error."""
+    for key, value in entries:
         name = _name_of(key, given)
         if name is None:
             stand_ins[_NotAString()] = value
@@ -376,7 +441,7 @@ def _name_of(key, given):
     for i in range(given, 3):
         if key is PARAMETERS[i]:
             return PARAMETERS[i]
-    if not issubclass(type(key), (str, unicode)):
+    if not issubclass(type(key), string_types):
         return None
     for i in list(range(given, 3)) + list(range(given)):
         if _same_name(key, PARAMETERS[i]):
@@ -420,28 +485,48 @@ def _call(body, bind, args, kw, binding_entries):
     try:
         try:
             bound = bind(args, kw)
+        except _BeforeTheCall as refused:
+            raise Raised(refused.error, [], [])
         except:  # noqa: E722, old-style instances too
             error, tb = sys.exc_info()[1:]
             entries, below = frames(tb, binding_entries)
             del tb
-            raise Raised(error, entries, below)
+            _raise_for(error, entries, below)
         try:
             return body(*bound) if isinstance(bound, list) else body(bound)
         except:  # noqa: E722
             error, tb = sys.exc_info()[1:]
             entries, below = frames(tb)
             del tb
-            raise Raised(error, entries, below)
+            _raise_for(error, entries, below)
     finally:
         _handled.pop()
 
 
-def lookup(args, kw):
-    """getDatosEconomicosMedidas(*args, **kw)"""
-    return _call(_lookup_body, bind_lookup, args, kw,
-                 [(LINE['lookupDefinition'], LOOKUP_ENTRY)])
+def _raise_for(error, entries, below):
+    """Raises Raised for `error`, keeping no reference to it in a frame that
+    its traceback holds (on 3.x the exception holds its traceback)."""
+    try:
+        raise Raised(error, entries, below)
+    finally:
+        del error
 
 
-def check(args, kw):
+def lookup(args, kw, refused=REFUSED_BEFORE_THE_CALL):
+    """getDatosEconomicosMedidas(*args, **kw), by a way of calling that
+    refuses keys that are not str before the call, or not."""
+    _refusing.append(refused)
+    try:
+        return _call(_lookup_body, bind_lookup, args, kw,
+                     [(LINE['lookupDefinition'], LOOKUP_ENTRY)])
+    finally:
+        _refusing.pop()
+
+
+def check(args, kw, refused=REFUSED_BEFORE_THE_CALL):
     """comprobacionArgumentosBoolean(*args, **kw)"""
-    return _call(_check_body, collect_check, args, kw, [])
+    _refusing.append(refused)
+    try:
+        return _call(_check_body, collect_check, args, kw, [])
+    finally:
+        _refusing.pop()

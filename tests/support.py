@@ -1,6 +1,7 @@
 """Helpers shared by the test modules: the names callers see, traceback
 entries, reference-count checks and child interpreters with faults injected."""
 
+import gc
 import os
 import re
 import subprocess
@@ -9,6 +10,82 @@ import traceback
 import unittest
 
 import calculosVarios
+
+# --- the two generations of the interpreter -----------------------------------
+#
+# The tests are written once for 2.7 and 3.x; what the names mean on each:
+PY3 = sys.version_info[0] >= 3
+if PY3:
+    text_type = str             # the texts the module compares: unicode on 2.7
+    bytes_type = bytes          # byte strings: str on 2.7
+    integer_types = (int,)
+    long_type = int             # 2.7's long, which 3.x's int is
+    string_types = (str,)       # the keyword names the interpreter accepts
+    unichr_ = chr
+    intern = sys.intern
+
+    def exc_clear():
+        """Nothing to clear: 3.x restores the handled exception as each
+        except clause ends."""
+
+    def reraise(value, tb):
+        """Raises `value` with `tb` as its traceback."""
+        raise value.with_traceback(tb)
+else:
+    text_type = unicode  # noqa: F821
+    bytes_type = str
+    integer_types = (int, long)  # noqa: F821
+    long_type = long  # noqa: F821
+    string_types = (str, unicode)  # noqa: F821
+    unichr_ = unichr  # noqa: F821
+    intern = intern  # noqa: F821
+    exc_clear = sys.exc_clear
+    exec('def reraise(value, tb):\n'
+         '    """Raises `value` with `tb` as its traceback."""\n'
+         '    raise type(value), value, tb\n')
+
+
+# The interpreter's fast calling convention refuses a keyword that is not a
+# str before the function runs, from 3.9 on, with this message; 3.8's hands
+# it to the function, and 2.7 calls the module with the dictionary itself.
+REFUSED_BEFORE_THE_CALL = sys.version_info >= (3, 9)
+FAST_CALL_REFUSAL = 'keywords must be strings'
+# 3.13's operator.methodcaller calls with the keys it keeps, refused or not.
+METHODCALLER_HANDS_ANY_KEY = sys.version_info >= (3, 13)
+
+
+def fresh(error):
+    """The exception, to be raised again as if new: 3.x keeps the traceback
+    of its last raise on it and would add the new entries to that one."""
+    if PY3:
+        error.__traceback__ = None
+    return error
+
+
+def as_bytes(text):
+    """The ASCII text as a byte string."""
+    return text.encode('ascii') if isinstance(text, text_type) else text
+
+
+def of_kind(text, width):
+    """The text, or an equal-length one whose characters take `width` bytes
+    each on 3.x (1, 2 or 4): its first character moved up by 0x100 or
+    0x10000 keeps its low bits, so that a comparison of bytes rather than
+    characters would take it for the original.  On a narrow 2.7 build the
+    4-byte character is a surrogate pair, one unit longer."""
+    if width == 1:
+        return text
+    shift = 0x100 if width == 2 else 0x10000
+    return wide_char(ord(text[0]) + shift) + text[1:]
+
+
+def wide_char(code):
+    """The character of `code`, a surrogate pair on a narrow 2.7 build."""
+    if code > 0xffff and sys.maxunicode == 0xffff:
+        code -= 0x10000
+        return unichr_(0xd800 + (code >> 10)) + unichr_(0xdc00 + (code & 0x3ff))
+    return unichr_(code)
+
 
 SOURCE_PATH = 'Brenoxa\\librerias\\enlaceDatos_v4710\\calculosVarios.py'
 QUALIFIED_MODULE = 'pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios'
@@ -80,9 +157,13 @@ class ModuleTestCase(unittest.TestCase):
         `objects` (the first runs warm up caches)."""
         for _ in range(3):
             action()
+        # Garbage of anything before, freed by a collection that the calls
+        # happen to start, would show as references lost.
+        gc.collect()
         before = [sys.getrefcount(o) for o in objects]
         for _ in range(50):
             action()
+        gc.collect()
         after = [sys.getrefcount(o) for o in objects]
         self.assertEqual(before, after)
 
@@ -107,10 +188,15 @@ WINDOWS = os.name == 'nt'
 PRELOAD_VARIABLE = 'CALCULOSVARIOS_PRELOAD'
 PRELOAD_CODE = '''
 def _preload():
-    import ctypes, imp, os
-    found, path, _ = imp.find_module('calculosVarios')
-    if found is not None:
-        found.close()
+    import ctypes, os, sys
+    if sys.version_info[0] >= 3:
+        import importlib.machinery
+        path = importlib.machinery.PathFinder.find_spec('calculosVarios').origin
+    else:
+        import imp
+        found, path, _ = imp.find_module('calculosVarios')
+        if found is not None:
+            found.close()
     for shim in os.environ.get(%r, '').split(os.pathsep):
         if shim and ctypes.CDLL(shim).cvPreload(ctypes.c_wchar_p(os.path.abspath(path))) != 0:
             raise SystemExit('%%s cannot stand in front of the calls of %%s' %% (shim, path))
@@ -143,6 +229,8 @@ def child_text(data):
     """A child's output with its lines ending in '\\n': on Windows the C
     library of a child writes text with '\\r\\n' (under Wine, to stderr at
     least)."""
+    if not isinstance(data, str):
+        data = data.decode('utf-8', 'backslashreplace')
     return data.replace(os.linesep, '\n') if os.linesep != '\n' else data
 
 
@@ -156,11 +244,15 @@ def run_child(code, fake_version=None, extra_args=()):
         raise unittest.SkipTest('needs the fault shim: run through ctest, or set '
                                 'CALCULOSVARIOS_FAULT_SHIM (build/tests/cvFaultShim.so)')
     env = preload_environment([FAULT_SHIM])
+    # The shim's functions take C strings: bytes, on 3.x as on 2.7.
     prelude = PRELOAD_CODE + ('import ctypes, os\n'
                               'shim = ctypes.CDLL(os.environ["CALCULOSVARIOS_FAULT_SHIM"])\n'
-                              'arm = shim.cvArmFault\n')
+                              'shim.cvArmFault.argtypes = [ctypes.c_char_p]\n'
+                              'shim.cvFakeVersion.argtypes = [ctypes.c_char_p]\n'
+                              'def arm(name):\n'
+                              '    shim.cvArmFault(name.encode("ascii"))\n')
     if fake_version is not None:
-        prelude += 'shim.cvFakeVersion(%r)\n' % fake_version
+        prelude += 'shim.cvFakeVersion(%r.encode("ascii"))\n' % str(fake_version)
     child = subprocess.Popen([sys.executable] + list(extra_args) + ['-c', prelude + code],
                              env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()

@@ -2,11 +2,14 @@
 parameter, the call errors with their entry at the definition, and the bound values
 staying alive while caller code runs inside the call."""
 
+import functools
+import operator
 import sys
 import unittest
 
 import calculosVarios
-from support import LINE, LOOKUP_ENTRY, ModuleTestCase, ignoring
+from support import (FAST_CALL_REFUSAL, LINE, LOOKUP_ENTRY, METHODCALLER_HANDS_ANY_KEY, PY3,
+                     REFUSED_BEFORE_THE_CALL, ModuleTestCase, ignoring, text_type)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 
@@ -19,11 +22,28 @@ UNEXPECTED = "getDatosEconomicosMedidas() got an unexpected keyword argument '%s
 MATCHED = (1.0, 2.0, 3.0)
 
 
+def key_text(key, cut=None):
+    """A key as the messages show it: on 2.7 its bytes, or a unicode key's
+    encoding in the default encoding, backslash-escaped where that cannot
+    hold it; on 3.x its UTF-8, or (where UTF-8 cannot hold it) its ASCII
+    with backslash escapes.
+    Ended at the first NUL, cut at `cut` bytes; on 3.x the message reads
+    the cut bytes as UTF-8, a character cut in two being replaced."""
+    if isinstance(key, text_type):
+        encoding = 'utf-8' if PY3 else sys.getdefaultencoding()
+        try:
+            key = key.encode(encoding)
+        except UnicodeError:
+            key = key.encode('ascii', 'backslashreplace')
+    key = key.split(b'\0', 1)[0][:cut]
+    return key.decode('utf-8', 'replace') if PY3 else key
+
+
 class Str(str):
     pass
 
 
-class Unicode(unicode):
+class Unicode(text_type):
     pass
 
 
@@ -35,7 +55,7 @@ class OddHashStr(str):
         return 7
 
 
-class OddHashUnicode(unicode):
+class OddHashUnicode(text_type):
 
     def __hash__(self):
         return 7
@@ -99,7 +119,7 @@ class BoundValues(ModuleTestCase):
             self.assertEqual(len(seen), 2, case)
             for got, wanted in zip(seen, expected):
                 if wanted is d:
-                    self.assertIs(type(got), unicode, case)
+                    self.assertIs(type(got), text_type, case)
                     self.assertEqual(got, u'', case)
                 else:
                     self.assertIs(got, wanted, case)
@@ -158,31 +178,88 @@ class CallErrors(ModuleTestCase):
                 ((), {'ab\0cd': 1}, UNEXPECTED % 'ab'),
                 ((), {1: 2}, NOT_STRINGS),
                 ((ROWS,), {'nombreMedida': MEDIDA, (1, 2): 3}, NOT_STRINGS),
-                ((ROWS, 1, 2), {None: 3}, NOT_STRINGS)]:
+                ((ROWS, 1, 2), {None: 3}, NOT_STRINGS),
+                ((), {b'bogus': 1}, UNEXPECTED % 'bogus'),
+                ((ROWS,), {b'datosEconomicosMMCex': 1}, MULTIPLE % 'datosEconomicosMMCex')]:
+            entries = BINDING_ENTRY
+            if PY3 and not all(isinstance(key, str) for key in kwargs):
+                if REFUSED_BEFORE_THE_CALL:
+                    # The interpreter refuses the keyword before the call,
+                    # ahead of the count, with its own message.
+                    message, entries = FAST_CALL_REFUSAL, []
+                elif message not in (NOT_STRINGS, TOO_MANY % len(args)):
+                    # 3.8 hands it to the module, which refuses it as 2.7
+                    # refuses what is no string: a byte string is none.
+                    message = NOT_STRINGS
             # through a lambda: a Python function would refuse the keys itself
-            self.assertFailsWith(TypeError, message, BINDING_ENTRY,
-                                 lambda: lookup(*args, **kwargs))
+            self.assertFailsWith(TypeError, message, entries, lambda: lookup(*args, **kwargs))
+
+    def test_bytes_keys_bind_on_2_7_alone(self):
+        # 2.7 binds a byte-string key like any other spelling of a name; 3.x
+        # refuses it: before the call from 3.9, in the module's binding on 3.8.
+        kwargs = {b'datosEconomicosMMCex': ROWS, b'nombreMedida': u'A'}
+        if PY3:
+            self.assertFailsWith(TypeError, *((FAST_CALL_REFUSAL, []) if REFUSED_BEFORE_THE_CALL
+                                              else (NOT_STRINGS, BINDING_ENTRY)),
+                                 func=lambda: lookup(**kwargs))
+        else:
+            del SEEN[:]
+            self.assertEqual(lookup(**kwargs), MATCHED)
+            self.assertEqual(SEEN[0], u'A')
+            del SEEN[:]
+
+    def test_keys_that_are_no_str_by_each_way_of_calling(self):
+        # Whether such a key reaches the module depends on the way of the
+        # call: 3.9 to 3.12 refuse it before any call; 3.8 hands it on, and
+        # so does 3.13's methodcaller.  The module refuses what reaches it
+        # as 2.7 refuses what is no string (2.7 takes a byte string).
+        class Key(object):
+            pass
+        ways = [('f(**kw)', False, lambda kw: lookup(**kw)),
+                ('partial', False, lambda kw: functools.partial(lookup, **kw)()),
+                ('methodcaller', METHODCALLER_HANDS_ANY_KEY,
+                 lambda kw: operator.methodcaller('getDatosEconomicosMedidas', **kw)(
+                     calculosVarios))]
+        for name, hands_any_key, call in ways:
+            for kw in [{1: ROWS}, {Key(): ROWS}, {b'datosEconomicosMMCex': ROWS},
+                       {b'nombreMedida': 1}, {'nombreMedida': MEDIDA, b'nombreConjunto': 1},
+                       {b'datosEconomicosMMCex': ROWS, b'nombreMedida': u'A',
+                        b'nombreConjunto': u'B'}]:
+                if REFUSED_BEFORE_THE_CALL and not hands_any_key:
+                    self.assertFailsWith(TypeError, FAST_CALL_REFUSAL, [], call, kw)
+                elif PY3 or not all(isinstance(key, bytes) for key in kw if key != 'nombreMedida'):
+                    self.assertFailsWith(TypeError, NOT_STRINGS, BINDING_ENTRY, call, kw)
+                else:
+                    self.assertIsInstance(call(kw), tuple, '%s %r' % (name, kw))
 
     def test_first_wrong_key_in_dictionary_order_decides(self):
-        kwargs = {'bogus': 1, 2: 3, 'nombreMedida': MEDIDA, 'other': 4, (5,): 6}
-        first = [k for k in kwargs if k != 'nombreMedida'][0]
-        message = UNEXPECTED % first if isinstance(first, str) else NOT_STRINGS
-        self.assertFailsWith(TypeError, message, BINDING_ENTRY, lambda: lookup(**kwargs))
+        for kwargs in [{'bogus': 1, 2: 3, 'nombreMedida': MEDIDA, 'other': 4, (5,): 6},
+                       {'bogus': 1, 'nombreMedida': MEDIDA, 'other': 4}]:
+            first = [k for k in kwargs if k != 'nombreMedida'][0]
+            message = UNEXPECTED % first if isinstance(first, str) else NOT_STRINGS
+            entries = BINDING_ENTRY
+            if REFUSED_BEFORE_THE_CALL and not all(isinstance(key, str) for key in kwargs):
+                message, entries = FAST_CALL_REFUSAL, []
+            self.assertFailsWith(TypeError, message, entries, lambda: lookup(**kwargs))
 
-    def test_unicode_key_the_default_encoding_cannot_hold(self):
-        # Shown with backslash escapes, cut at 200 bytes like any other key.
-        encoding = sys.getdefaultencoding()
+    def test_key_texts_beyond_ascii(self):
+        # 2.7 shows a unicode key in the default encoding, 3.x in UTF-8; what
+        # that cannot hold is backslash-escaped; either is cut at 200 bytes
+        # (the unexpected keyword) and ended at a NUL.
         for key in [u'\xe9t\xe9', u'medida\u20ac', u'\U0001f600', u'\xe9' * 100,
+                    u'\xe9' * 150, u'a' + u'\xe9' * 150, u'\U0001f600' * 60,
+                    u'ab' + u'\U0001f600' * 60, u'\u20ac\0\xe9', u'\ud800x', u'x\udfff' * 70,
+                    u'\xe9\ud800',
                     Unicode(u'\xf1and\xfa')]:
-            message = UNEXPECTED % key.encode(encoding, 'backslashreplace')[:200]
-            self.assertFailsWith(TypeError, message, BINDING_ENTRY, lambda: lookup(**{key: 1}))
+            self.assertFailsWith(TypeError, UNEXPECTED % key_text(key, 200), BINDING_ENTRY,
+                                 lambda: lookup(**{key: 1}))
 
     def test_no_leaks(self):
         a, b, c, d = object(), object(), object(), object()
         for args, kwargs in [((a, b, c, d), {}), ((a,), {'datosEconomicosMMCex': b}),
                              ((), {u'\xe9 key': a}), ((a,), {'bogus key': b}), ((), {c: d})]:
             self.assertNoLeaks(ignoring(TypeError)(lambda: lookup(*args, **kwargs)),
-                               *(list(args) + kwargs.keys() + kwargs.values()))
+                               *(list(args) + list(kwargs.keys()) + list(kwargs.values())))
 
 
 class BoundValuesStayAlive(ModuleTestCase):
@@ -244,6 +321,12 @@ class BoundValuesStayAlive(ModuleTestCase):
         kwargs['nombreConjunto'] = u'B'
         del events[:]
         self.assertEqual(lookup(**kwargs), MATCHED)
+        if PY3:
+            # 3.x hands the module the keywords' names and values, which it
+            # compares by their texts alone: the key's equality never runs.
+            self.assertEqual(events, ['compared'])
+            self.assertEqual(len(kwargs), 3)
+            return
         self.assertEqual(events, ['dropped', 'compared', 'list released'])
         self.assertEqual(kwargs, {'nombreMedida': u'A', 'nombreConjunto': u'B'})
 

@@ -2,20 +2,30 @@
 whose equality misbehaves, the failures of its body with their entries, the
 keyword collection and its errors, and reference counts on every path."""
 
+import functools
 import gc
+import operator
+import sys
 import unittest
 
 import calculosVarios
-from support import CHECK_ENTRY, LINE, ModuleTestCase, ignoring
+from support import (CHECK_ENTRY, FAST_CALL_REFUSAL, LINE, METHODCALLER_HANDS_ANY_KEY, PY3,
+                     REFUSED_BEFORE_THE_CALL, ModuleTestCase, fresh, ignoring, long_type,
+                     text_type)
 
 check = calculosVarios.comprobacionArgumentosBoolean
 
 COUNT = 'comprobacionArgumentosBoolean() takes exactly 0 positional arguments (%d given)'
 NOT_STRINGS = 'comprobacionArgumentosBoolean() keywords must be strings'
 SIZE_CHANGED = 'dictionary changed size during iteration'
+KEYS_CHANGED = 'dictionary keys changed during iteration'
 MEMBERSHIP, LOOP_HEAD, COMPARISON = [[(LINE[name], CHECK_ENTRY)]
                                      for name in ('membership', 'loop', 'compare')]
 RAISED = (TypeError, ValueError, ZeroDivisionError, KeyError, RuntimeError)
+# The dictionaries of the caller's keywords that a call of check(**caller)
+# makes: the body's own, and from 3.9 on the interpreter's merge of
+# **caller, which it keeps through the call.
+CALL_COPIES = 2 if sys.version_info >= (3, 9) else 1
 
 
 class Key(str):
@@ -28,11 +38,15 @@ class Key(str):
         return key
 
     def __hash__(self):
+        if isinstance(self.position, BaseException):
+            raise fresh(self.position)
         return self.position
 
 
-class Text(unicode):
+class Text(text_type):
     pass
+
+
 
 
 def kwargs(*values):
@@ -58,14 +72,16 @@ class Answers(object):
         if self.only is not None and other is not self.only:
             return False
         if isinstance(self.result, BaseException):
-            raise self.result
+            raise fresh(self.result)
         return self.result
 
 
 class Truthless(object):
 
-    def __nonzero__(self):
+    def __bool__(self):
         raise ZeroDivisionError('no truth value')
+
+    __nonzero__ = __bool__
 
 
 class Later(object):
@@ -87,7 +103,7 @@ ERROR = ValueError('raised by the caller')
 
 
 def raise_error(value):
-    raise ERROR
+    raise fresh(ERROR)
 
 
 def truthless(value):
@@ -103,9 +119,11 @@ class Results(ModuleTestCase):
         for values, expected in [
                 (('x', '', u'', None, 2, -1, 0.5, [], {}, ()), None),
                 (([],), None),
-                ((False,), False), ((0,), False), ((0.0,), False), ((0L,), False),
-                ((True,), True), ((1,), True), ((1.0,), True), ((1L,), True),
+                ((False,), False), ((0,), False), ((0.0,), False), ((long_type(0),), False),
+                ((True,), True), ((1,), True), ((1.0,), True), ((long_type(1),), True),
                 ((True, False), False), ((False, True), False), (('x', True, 0), False),
+                ((2 ** 64,), None), ((-2 ** 63, 2 ** 62), None), ((10 ** 30, 1), True),
+                ((2 ** 64, 0, True), False), ((b'', b'0', True), True), ((1e300, -0.0), False),
                 ((None, True), True), ((True, None), True),
                 (([], True), True), ((True, []), True),
                 # an equality that yields another object counts by that object's truth
@@ -146,14 +164,39 @@ class BodyFailures(ModuleTestCase):
             for values in [(Later(action), True), (True, Later(action))]:
                 self.assertFailsWith(exc_type, message, COMPARISON, check, **kwargs(*values))
 
-    def test_key_no_longer_found(self):
-        # The dictionary keeps the hash the key had when it went in.
+    def test_key_whose_hash_changed_before_the_call(self):
+        # The caller's dictionary keeps the hash the key had when it went in.
+        # 2.7 copies that table, where the loop's lookup under the new hash
+        # misses; 3.x builds the call's dictionary key by key, as it builds
+        # any **kwargs, and finds the key under its new hash.
         moved = Key('moved', 1)
         caller = {moved: True}
         moved.position = 2
+        if PY3:
+            self.assertIs(check(**caller), True)
+            return
         raised = self.assertFailsWith(KeyError, None, COMPARISON, lambda: check(**caller))
         self.assertEqual(raised.args, (moved,))
         self.assertIs(raised.args[0], moved)
+
+    def test_key_whose_hash_raises_after_it_went_in(self):
+        # 2.7's copy takes the stored hash and the loop's lookup raises;
+        # 3.x's copy hashes each key and fails before the body, no entry.
+        error = ValueError('no hash')
+        for values, expected in [((True,), (COMPARISON, None)), ((None,), (None, None)),
+                                 ((False,), (COMPARISON, None))]:
+            failing = Key('failing', 1)
+            caller = {failing: values[0]}
+            failing.position = error
+            if PY3:
+                raised = self.assertFailsWith(ValueError, None, [], lambda: check(**caller))
+            elif expected[0] is None:
+                self.assertIs(check(**caller), None)
+                continue
+            else:
+                raised = self.assertFailsWith(ValueError, None, expected[0],
+                                              lambda: check(**caller))
+            self.assertIs(raised, error)
 
     def test_dictionary_changes_size_under_the_loop(self):
         # Caller code cannot name the call's own dictionary, but it can find
@@ -173,10 +216,41 @@ class BodyFailures(ModuleTestCase):
                 del found[:]
                 self.assertFailsWith(RuntimeError, SIZE_CHANGED, LOOP_HEAD,
                                      lambda: check(**caller))
-                self.assertEqual(found, [1])
+                self.assertEqual(found, [CALL_COPIES])
                 self.assertEqual(identities(caller), before)
                 self.assertNoLeaks(ignoring(RuntimeError)(lambda: check(**caller)),
-                                   caller, *(caller.keys() + caller.values()))
+                                   caller, *(list(caller.keys()) + list(caller.values())))
+
+    def test_keys_replaced_under_the_loop_at_the_same_size(self):
+        # 3.x's dictionary iterator notices a key that took the place of one
+        # it has passed, and fails at the loop head; one that took the place
+        # of a key still ahead it visits instead.  2.7's counts entries only
+        # and goes on to the keys as they are, none of whose values equals
+        # False here.
+        def replacing(key):
+            def change(d):
+                del d[key]
+                d['replacing'] = 2
+            return change
+        for position, fails_on_3 in [(0, True), (1, False)]:
+            found = []
+
+            def action(value):
+                copies = [d for d in gc.get_referrers(value)
+                          if type(d) is dict and d is not caller and set(d) == set(caller)]
+                found.append(len(copies))
+                for d in copies:
+                    replacing([k for k in d if k.position == position + 1][0])(d)
+                return False
+            caller = kwargs(Later(action), True)
+            before = identities(caller)
+            if PY3 and fails_on_3:
+                self.assertFailsWith(RuntimeError, KEYS_CHANGED, LOOP_HEAD,
+                                     lambda: check(**caller))
+            else:
+                self.assertIs(check(**caller), True)
+            self.assertEqual(found, [CALL_COPIES])
+            self.assertEqual(identities(caller), before)
 
 
 class KeywordCollection(ModuleTestCase):
@@ -184,17 +258,50 @@ class KeywordCollection(ModuleTestCase):
     a dictionary of its own."""
 
     def test_call_errors(self):
+        # From 3.9 the interpreter refuses a keyword that is not a str before
+        # the call, with its own message, ahead of the count of positions;
+        # 3.8 hands it to the module, which counts the positions first, as
+        # 2.7 does, and refuses it then (2.7 takes byte strings as keywords).
         probe = Answers(True)
-        for args, kw, message in [
-                ((1,), {}, COUNT % 1),
-                ((None,), {'a': probe}, COUNT % 1),
-                ((1, 2), {u'b': probe}, COUNT % 2),
-                ((probe,), {1: probe}, COUNT % 1),
-                ((), {1: probe}, NOT_STRINGS),
-                ((), {'a': probe, (1, 2): probe, u'b': False}, NOT_STRINGS),
-                ((), {None: None}, NOT_STRINGS)]:
+        refused = FAST_CALL_REFUSAL if REFUSED_BEFORE_THE_CALL else NOT_STRINGS
+        for args, kw, message, message3 in [
+                ((1,), {}, COUNT % 1, None),
+                ((None,), {'a': probe}, COUNT % 1, None),
+                ((1, 2), {u'b': probe}, COUNT % 2, None),
+                ((probe,), {1: probe}, COUNT % 1, refused),
+                ((probe,), {b'a': probe}, COUNT % 1, refused),
+                ((), {1: probe}, NOT_STRINGS, refused),
+                ((), {'a': probe, (1, 2): probe, u'b': False}, NOT_STRINGS, refused),
+                ((), {None: None}, NOT_STRINGS, refused),
+                ((), {b'a': True, u'b': False}, None, refused)]:
+            if PY3 and message3 is not None:
+                message = message3 if REFUSED_BEFORE_THE_CALL or message is None else message
+            if message is None:
+                self.assertIs(check(*args, **kw), False)
+                continue
             self.assertFailsWith(TypeError, message, [], lambda: check(*args, **kw))
         self.assertEqual(probe.calls, 0)
+
+    def test_keys_that_are_no_str_by_each_way_of_calling(self):
+        # 3.9 to 3.12 refuse them before any call; 3.8, and 3.13's
+        # methodcaller, hand them to the module, which refuses them itself,
+        # as 2.7 does all but byte strings.
+        class Key(object):
+            pass
+        ways = [('f(**kw)', False, lambda kw: check(**kw)),
+                ('partial', False, lambda kw: functools.partial(check, **kw)()),
+                ('methodcaller', METHODCALLER_HANDS_ANY_KEY,
+                 lambda kw: operator.methodcaller('comprobacionArgumentosBoolean', **kw)(
+                     calculosVarios))]
+        for name, hands_any_key, call in ways:
+            for kw in [{1: True}, {Key(): False}, {'a': True, b'b': False}, {b'b': None},
+                       {b'a': True, b'b': 0}, {b'b': []}]:
+                if REFUSED_BEFORE_THE_CALL and not hands_any_key:
+                    self.assertFailsWith(TypeError, FAST_CALL_REFUSAL, [], call, kw)
+                elif PY3 or not all(isinstance(key, bytes) for key in kw if key != 'a'):
+                    self.assertFailsWith(TypeError, NOT_STRINGS, [], call, kw)
+                else:
+                    self.assertIs(call(kw), False if False in kw.values() else None, name)
 
     def test_any_text_names_a_keyword(self):
         for key in ['a', '', 'ab\0cd', 'k' * 300, u'\xe9t\xe9', u'\U0001f600', Key('k', 5),
@@ -229,11 +336,17 @@ class ReferenceCounts(ModuleTestCase):
                  ((), kwargs(Answers(ERROR))), ((), kwargs(Answers(Truthless()))),
                  ((), kwargs(False, Answers(ERROR))), ((), kwargs(Later(raise_error), True)),
                  ((), kwargs(True, Later(truthless))), ((), {moved: True}),
-                 ((ERROR,), kwargs(True)), ((), {ERROR: ERROR})]
+                 ((ERROR,), kwargs(True)), ((), {ERROR: ERROR}), ((), {b'k': False})]
         moved.position = 2
         for args, caller in cases:
-            objects = [caller, None, False, True, ERROR] + list(args) + caller.keys() + \
-                caller.values()
+            objects = [caller, None, False, True, ERROR] + list(args) + list(caller.keys()) + \
+                list(caller.values())
+            if PY3:
+                # None's count moves by itself on 3.10 and 3.11: the empty
+                # entries of the interpreter's type attribute cache hold it,
+                # and let it go as lookups fill them.  From 3.12 it is
+                # immortal.
+                objects = [o for o in objects if o is not None]
             self.assertNoLeaks(ignoring(*RAISED)(lambda: check(*args, **caller)), *objects)
 
 

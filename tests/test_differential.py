@@ -13,6 +13,11 @@ several places of a row, whose release (a __del__ or a weakref callback)
 edits the rows after theirs once a comparison or another release has left
 them to the walk alone.
 
+On 2.7 the cases are drawn as they always were.  On 3.x they also hold texts
+of every width (1, 2 or 4 bytes a character) and numbers that 3.x's float()
+takes its own way; the runs under other default encodings, which 2.7 alone
+has, are skipped there.
+
 Each case is built from its own seed, once for the module and once for the
 model, so that objects counting their calls start alike.  A mismatch names
 its case seed; CALCULOSVARIOS_CASE_SEED=<seed> runs that case alone and
@@ -35,13 +40,18 @@ import weakref
 
 import calculosVarios
 import model
-from support import NUEVA_DEFINICION, module_entries, run_child
+from support import (METHODCALLER_HANDS_ANY_KEY, NUEVA_DEFINICION, PY3, as_bytes, bytes_type,
+                     integer_types, long_type, module_entries, of_kind, run_child, string_types,
+                     text_type, wide_char)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
 NO_MATCH = lookup()
 
 CASES = 20000
+EMPTY_TUPLE = ()  # the interpreter's one empty tuple
+# 3.8 hands a call's unpacking the caller's own dictionary of f(**kw).
+CALLER_DICT_UNPACKED = sys.version_info[:2] == (3, 8)
 BASE_SEED = int(os.environ.get('CALCULOSVARIOS_SEED', '20170612'))
 
 
@@ -53,11 +63,15 @@ class Marker(Exception):
     pass
 
 
-class Text(unicode):
+# Texts and byte strings, whichever type each is on this generation.
+STRINGS = string_types + (bytes_type,)
+
+
+class Text(text_type):
     pass
 
 
-class Bytes(str):
+class Bytes(bytes_type):
     pass
 
 
@@ -92,8 +106,7 @@ class Unjudgeable(type):
         raise Boom('subclass check of %s' % subclass.__name__)
 
 
-class Unmatched(Exception):
-    __metaclass__ = Unjudgeable
+Unmatched = Unjudgeable('Unmatched', (Exception,), {})
 
 
 class Hostile(object):
@@ -135,9 +148,11 @@ class Truth(Hostile):
         Hostile.__init__(self, case, 'truth')
         self.answer = answer
 
-    def __nonzero__(self):
+    def __bool__(self):
         self.note('truth')
         return self.case.act(self.answer)
+
+    __nonzero__ = __bool__
 
 
 class Number(Hostile):
@@ -212,6 +227,8 @@ class RowIterator(Hostile):
             self.position += 1
             return self.rows[self.position - 1]
         raise {'stop': StopIteration, 'done': self.Done}.get(self.end) or self.case.boom('end')
+
+    __next__ = next
 
 
 class BadIterable(Hostile):
@@ -307,6 +324,27 @@ def released(case, label, action, home, offset):
         del row[4:]
 
 
+def _widths(text):
+    """Texts of `text`'s length whose characters take 2 or 4 bytes on 3.x,
+    some with the low bits of its own."""
+    return [of_kind(text, 2), of_kind(text, 4), text[:-1] + wide_char(ord(text[-1]) + 0x100),
+            text[:-1] + wide_char(ord(text[-1]) + 0x10000)]
+
+
+# What 3.x adds to the draws (2.7 draws as it always has): texts of every
+# width, and the numbers that only 3.x's float() takes or refuses as it does.
+if PY3:
+    TEXTS_OF_EVERY_WIDTH = dict((text, _widths(text) + [text + u'\u0100', u'\U0001f600'])
+                                for text in (u'A', u'B'))
+    KINDS_OF_3 = _widths(u'Instalaciones') + [u'Instalaciones'[:-1], u'\u0130nstalaciones']
+    NUMBERS_OF_3 = [u'1_000', u'1__0', u'_1', u'\u0661\u0662', u'\uff11.5', wide_char(0x1d7cf),
+                    u'\u2003 2.5\u2003', u'\u0131.5', u'1' * 70, 10 ** 400, -2 ** 63, 2 ** 64 + 1,
+                    b'1_0', b'\xa02', bytearray(b'3.5'), u'inf', u'-nan', u'1e400']
+else:
+    TEXTS_OF_EVERY_WIDTH = {u'A': [], u'B': []}
+    KINDS_OF_3 = NUMBERS_OF_3 = []
+
+
 def generate_rows(case, rows, fail_at):
     for i, row in enumerate(rows):
         if i == fail_at:
@@ -352,8 +390,8 @@ class Case(object):
             self.function = lookup
             self.args, self.kw = self.lookup_arguments()
         # objects of the case's own; not the shared None, empty tuple and small texts
-        self.tracked.extend(a for a in self.args if a is not None and a is not ()
-                            and not isinstance(a, (int, long, float, basestring)))
+        self.tracked.extend(a for a in self.args if a is not None and a is not EMPTY_TUPLE
+                            and not isinstance(a, integer_types + (float,) + STRINGS))
         if self.kw is not None:
             self.tracked.append(self.kw)
         # A loose storm also empties the caller's keywords and the rows'
@@ -369,7 +407,7 @@ class Case(object):
         of rows that caller code appends included); None otherwise."""
         if self.function is not lookup or type(self.datos) not in (list, tuple):
             return None
-        plain = (float, int, long, unicode, str, type(None))
+        plain = integer_types + (float, type(None)) + STRINGS
         allowed = [set(['None']) for _ in range(3)]
         for row in list(self.datos) + [[None, None, None, v, 1, 2] for v in
                                        ('1.5', '2', '-3.25', '0', 'nan', 'inf')]:
@@ -380,7 +418,7 @@ class Case(object):
                     return None
                 try:
                     allowed[k].add(repr(float(value)))
-                except (TypeError, ValueError):
+                except (TypeError, ValueError, OverflowError):
                     pass
         return allowed
 
@@ -427,21 +465,27 @@ class Case(object):
                     datos.pop()
                 elif change == 'clear':
                     del datos[:]
-            elif change == 'grow':
-                self.grow_check_copy(row)
+            elif change in ('grow', 'replace'):
+                self.grow_check_copy(row, change == 'replace')
         if answer == 'raise':
             raise self.boom('answer')
         if answer in ('refuse', 'refuse itself', 'unjudgeable'):
             return 1.0
         return answer
 
-    def grow_check_copy(self, probe):
+    def grow_check_copy(self, probe, replacing=False):
+        """A key added to the check's copy of the keywords, or (replacing)
+        its first key replaced by another, at the same size."""
+        def change(d):
+            if replacing and d:
+                del d[next(iter(d))]
+            d['grown%d' % len(d)] = 1
         # Called through a methodcaller or partial, the dictionary that it
         # keeps: a copy must not see that.
         if self.holder is not None:
             held = held_keywords(self.holder)
             if held is not None:
-                held['grown%d' % len(held)] = 1
+                change(held)
             return
         # The copy of the keywords that the call owns: any dict holding the
         # probe but the caller's own.
@@ -449,7 +493,7 @@ class Case(object):
         for holder in holders:
             if type(holder) is dict and holder is not self.kw and any(
                     v is probe for v in holder.values()):
-                holder['grown%d' % len(holder)] = 1
+                change(holder)
         del holders, holder
 
     def answer(self, depth=0):
@@ -481,7 +525,8 @@ class Case(object):
     def text(self, likely, others):
         if self.chance(0.8):
             return likely
-        choice = self.pick(others + ['probe', 'text', 'bytes', None, 1, '\xff', u'\xe9', u''])
+        choice = self.pick(others + ['probe', 'text', 'bytes', None, 1, b'\xff', u'\xe9', u''] +
+                           TEXTS_OF_EVERY_WIDTH[likely])
         if choice == 'probe':
             return self.probe()
         if choice == 'text':
@@ -493,12 +538,12 @@ class Case(object):
     def kind(self):
         if self.chance(0.85):
             return self.pick([u'X', u'X', model.INSTALACIONES])
-        choice = self.pick(['Instalaciones', 'text', None, '\xff', 3, 'Instalaci\xf3n',
-                            u'instalaciones', 'bytes', 'probe'])
+        choice = self.pick([b'Instalaciones', 'text', None, b'\xff', 3, b'Instalaci\xf3n',
+                            u'instalaciones', 'bytes', 'probe'] + KINDS_OF_3)
         if choice == 'text':
             return Text(model.INSTALACIONES)
         if choice == 'bytes':
-            return Bytes('X')
+            return Bytes(b'X')
         return self.probe() if choice == 'probe' else choice
 
     def value(self):
@@ -510,15 +555,15 @@ class Case(object):
                 ['refuse', 'refuse itself', 'unjudgeable'] if self.refusing else [])))
         if choice == 5:
             return self.probe()
-        return self.pick([Real(2.5), 7, 2L, True, u'12', ' 2.5 ', '1e3', u'1,5', u'', None,
-                          u'\u0661', []])
+        return self.pick([Real(2.5), 7, long_type(2), True, u'12', b' 2.5 ', b'1e3', u'1,5', u'',
+                          None, u'\u0661', []] + NUMBERS_OF_3)
 
     def row(self, plain=False):
         if plain:
             items = [u'A', u'B', u'X', self.fresh_float(), 1, 2]
         else:
-            items = [self.text(u'A', [u'Z', 'A', NUEVA_DEFINICION]),
-                     self.text(u'B', [u'C', 'B']), self.kind(),
+            items = [self.text(u'A', [u'Z', b'A', NUEVA_DEFINICION]),
+                     self.text(u'B', [u'C', b'B']), self.kind(),
                      self.value(), self.value(), self.value()]
             if self.chance(0.04):
                 items = items[:self.random.randrange(6)]
@@ -542,7 +587,7 @@ class Case(object):
             row = collections.deque(items)
         else:
             return self.pick([None, 5, Opaque(), u'AB' + u'X' * self.random.randrange(6),
-                              'AB' + 'X' * self.random.randrange(6)])
+                              b'AB' + b'X' * self.random.randrange(6)])
         if not isinstance(row, tuple):
             self.tracked.append(row)
         return row
@@ -620,7 +665,7 @@ class Case(object):
     def filler(self):
         """A row that surely misses: the bulk of a long table."""
         items = self.pick([[u'Z', u'B', u'X'], [u'A', u'C', u'X'], [u'A', u'B', model.INSTALACIONES],
-                           ['Z', 'B', 'X'], [u'A', 'C', 'Instalaciones']])
+                           [b'Z', b'B', b'X'], [u'A', b'C', b'Instalaciones']])
         items = items + [self.fresh_float(), 1, u'2']
         if self.chance(0.3):
             return tuple(items)
@@ -651,16 +696,16 @@ class Case(object):
             datos = BadIterable(self, self.pick(['raise', 5, iter(rows)]))
         elif shape == 21:
             datos = dict((tuple(r), i) for i, r in enumerate(rows) if type(r) in (list, tuple)
-                         and all(isinstance(x, (basestring, int, float)) for x in r))
+                         and all(isinstance(x, STRINGS + (int, float)) for x in r))
         else:
-            datos = self.pick([None, 3, Opaque(), 'ABX123', u'', u'ABXyz'])
+            datos = self.pick([None, 3, Opaque(), b'ABX123', u'', u'ABXyz'])
         self.datos = datos
         return datos
 
     def lookup_arguments(self):
-        values = [self.measures(), self.text(u'A', [NUEVA_DEFINICION, 'A', NUEVA_DEFINICION
+        values = [self.measures(), self.text(u'A', [NUEVA_DEFINICION, b'A', NUEVA_DEFINICION
                                                      .encode('utf-8')]),
-                  self.text(u'B', ['B'])]
+                  self.text(u'B', [b'B'])]
         given = self.pick([0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4])
         args = tuple(values[:given]) + ((Opaque(),) if given == 4 else ())
         kw = {}
@@ -668,7 +713,7 @@ class Case(object):
             spelling = self.random.randrange(6)
             name = model.PARAMETERS[i]
             if spelling < 3:
-                kw[[name, unicode(name), Bytes(name)][spelling]] = values[i]
+                kw[[name, text_type(name), Bytes(as_bytes(name))][spelling]] = values[i]
             elif spelling == 4:
                 # The scan compares a unicode one through the default codec.
                 odd = OddHashUnicode if self.hostile.random() < 0.5 else OddHashText
@@ -683,7 +728,8 @@ class Case(object):
                 wrong = Impostor(self)
             elif wrong == 'positional':
                 name = model.PARAMETERS[self.random.randrange(min(given, 3))]
-                wrong = self.pick([name, unicode(name), Bytes(name), Text(name), OddHashText(name)])
+                wrong = self.pick([name, text_type(name), Bytes(as_bytes(name)), Text(name),
+                                   OddHashText(name)])
             kw[wrong] = self.value()
         if self.hostile.random() < 0.03:
             # Its equality interrupts the direct lookup of nombreMedida, which
@@ -701,18 +747,21 @@ class Case(object):
             self.args = (self.pick([1, False, None]),)
         kw = {}
         for i in range(self.random.randrange(5)):
-            key = self.pick(['a%d' % i, u'u%d' % i, Bytes('b%d' % i), u'\xe9%d' % i,
+            key = self.pick(['a%d' % i, u'u%d' % i, Bytes(as_bytes('b%d' % i)), u'\xe9%d' % i,
                              Text(u't%d' % i)]) if self.chance(0.95) else FickleKey('f%d' % i)
             choice = self.random.randrange(16)
             if choice < 11:
-                value = [False, True, 0, 1, 0.0, 1.0, 0L, None, '', [], 2][choice]
+                value = [False, True, 0, 1, 0.0, 1.0, long_type(0), None, '', [], 2][choice]
             elif choice < 14:
                 value = Probe(self, self.answer(1), self.answer(1))
             elif choice == 14:
                 value = Truth(self, self.pick([True, False, 'raise']))
             else:
                 value = Probe(self, None, None)
-                value.eq = ('grow', value, False)
+                # 3.x's dictionary iterator also sees keys replaced at the
+                # same size.
+                change = self.hostile.choice(['grow', 'replace']) if PY3 else 'grow'
+                value.eq = (change, value, False)
             kw[key] = value
         if self.chance(0.04):
             kw[self.pick([1, Impostor(self)])] = True
@@ -752,11 +801,13 @@ class Case(object):
         """The model gets the dictionary that the module's function gets:
         the methodcaller's own, a copy of the partial's, or the caller's."""
         kw = self.kw
+        refused = model.REFUSED_BEFORE_THE_CALL
         if self.holder_kind is not None:
             self.make_holder()
             held = held_keywords(self.holder)
             if self.holder_kind == 'methodcaller':
                 kw = held
+                refused = refused and not METHODCALLER_HANDS_ANY_KEY
             elif held is not None:
                 # partial hands its function a copy of its keywords, which
                 # compares keys that collide
@@ -766,7 +817,16 @@ class Case(object):
                     raise model.Raised(error, [], [])
             else:
                 kw = None
-        return (model.check if self.function is check else model.lookup)(self.args, kw)
+        elif PY3 and kw is not None and not CALLER_DICT_UNPACKED:
+            # Before the function runs, 3.x's call site merges **kw into a
+            # dictionary of its own (from 3.9), comparing keys that collide:
+            # the same call site, of a function that keeps the dictionary it
+            # gets, makes the same calls.
+            try:
+                kw = functools.partial(_keywords_as_given, *self.args, **kw).keywords
+            except BaseException as error:
+                raise model.Raised(error, [], [])
+        return (model.check if self.function is check else model.lookup)(self.args, kw, refused)
 
     # --- caller code inside the call ------------------------------------------------
 
@@ -789,6 +849,10 @@ class Case(object):
                 self.datos.pop()
         if 'again' in self.codec_edits:
             call_again()
+
+
+def _keywords_as_given(*args, **kw):
+    """Never called: functools.partial keeps the keywords of its own call."""
 
 
 def call_again():
@@ -815,9 +879,9 @@ def same_copy(value):
     kind = type(value)
     if kind is float:
         return struct.unpack('d', struct.pack('d', value))[0]
-    if kind in (unicode, str) and len(value) >= 2:
+    if kind in (text_type, str, bytes_type) and len(value) >= 2:
         return value[:1] + value[1:]
-    if kind in (int, long):
+    if kind in integer_types:
         return kind.__add__(value, 0)
     return value
 
@@ -921,7 +985,11 @@ class Storm(object):
         values set to None."""
         case = self.case
         for kept in (case.kw, held_keywords(case.holder)):
-            if kept is not None:
+            # 3.8 unpacks the caller's own dictionary into the call's names
+            # and values, and a collection that its allocation starts may
+            # run this: the names it hands the function are then cut short,
+            # with no names in their place (the interpreter's fault).
+            if kept is not None and not (kept is case.kw and CALLER_DICT_UNPACKED):
                 kept.clear()
         for row in case.datos:
             if type(row) is list and len(row) >= 6:
@@ -965,7 +1033,7 @@ class OddHashText(str):
         return 7
 
 
-class OddHashUnicode(unicode):
+class OddHashUnicode(text_type):
 
     def __hash__(self):
         return 7
@@ -1009,6 +1077,9 @@ class Impostor(Hostile):
 
     def __init__(self, case):
         Hostile.__init__(self, case, 'impostor')
+
+    def __repr__(self):
+        return '<%s>' % self.label
 
     def __hash__(self):
         return hash('nombreMedida')
@@ -1069,12 +1140,17 @@ def attempt_call(case, of_module):
     except model.Raised as raised:
         if of_module:
             raise
-        return describe(case, False, None, raised.error, raised.entries)
+        outcome = describe(case, False, None, raised.error, raised.entries)
+        forget_tracebacks([raised.error])
+        return outcome
     except BaseException:
         if not of_module:
             raise
         # not the traceback in a local: it holds this frame
-        return describe(case, False, None, sys.exc_info()[1], module_entries(sys.exc_info()[2]))
+        outcome = describe(case, False, None, sys.exc_info()[1],
+                           module_entries(sys.exc_info()[2]))
+        forget_tracebacks([sys.exc_info()[1]])
+        return outcome
     return describe(case, True, result, None, None)
 
 
@@ -1095,6 +1171,23 @@ def call_in_place(case, of_module):
     return outcome, [(w.category.__name__, str(w.message)) for w in caught], kept
 
 
+def forget_tracebacks(errors):
+    """3.x keeps on each exception the traceback of its last raise, whose
+    frames hold their locals: the listing's rows and values for the model,
+    none for the module.  The outcome is known: they go."""
+    if not PY3:
+        return
+    seen = []
+    errors = list(errors)
+    while errors:
+        error = errors.pop()
+        if error is None or any(error is other for other in seen):
+            continue
+        seen.append(error)
+        error.__traceback__ = None
+        errors += [error.__context__, error.__cause__]
+
+
 def observe(seed, of_module, refusing=False, codec=False, releasing=False):
     case = Case(seed, refusing, codec, releasing)
     # A collection in the middle would free the cycles of one run and not
@@ -1103,6 +1196,10 @@ def observe(seed, of_module, refusing=False, codec=False, releasing=False):
     try:
         before = [sys.getrefcount(o) for o in case.tracked]
         outcome, caught, kept = call_in_place(case, of_module)
+        forget_tracebacks(case.raised)
+        # What a methodcaller makes of its keywords at its first call (3.13)
+        # goes with it.
+        case.holder = None
         after = [sys.getrefcount(o) for o in case.tracked]
     finally:
         for row in case.dying_rows:
@@ -1209,6 +1306,7 @@ class AgainstModel(unittest.TestCase):
             setup, rc, lines[-1] if lines else 'no case', '\n'.join(unnamed)[-3000:]))
         self.assertEqual(out, '', '%s:\n%s' % (setup, out[:3000]))
 
+    @unittest.skipIf(PY3, '3.x has no default encoding: the module never decodes a byte string')
     def test_random_calls_under_other_default_encodings(self):
         # The default encoding decides how byte strings compare with texts
         # and how keys show in messages; a child interpreter can change it.
@@ -1222,6 +1320,7 @@ class AgainstModel(unittest.TestCase):
         found = [problem for problem in found if problem]
         self.assertEqual(found, [], '\n\n'.join(found))
 
+    @unittest.skipIf(PY3, '3.x has no default codec: the module never decodes a byte string')
     def test_random_calls_under_a_default_codec_written_in_python(self):
         # It edits the table, the rows and the caller's keywords, and calls
         # the module again, while the module decodes or encodes through it.

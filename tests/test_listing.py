@@ -10,6 +10,14 @@ import calculosVarios
 from support import LINE, LINE_HEADERS, LISTING, SOURCE_LINES
 
 
+def compiled_docstring(text):
+    """The docstring that this interpreter's compiler gives a function of
+    the listing whose docstring is written as `text`."""
+    names = {}
+    exec(compile("def f():\n    '''%s'''\n" % text, '<docstring>', 'exec'), names)
+    return names['f'].__doc__
+
+
 class ListingTest(unittest.TestCase):
 
     def setUp(self):
@@ -31,10 +39,13 @@ class ListingTest(unittest.TestCase):
 
     def test_the_listing_carries_the_module_docstrings(self):
         names = {}
-        exec compile('\n'.join(self.listing), LISTING, 'exec') in names
+        exec(compile('\n'.join(self.listing), LISTING, 'exec'), names)
         for function in (calculosVarios.getDatosEconomicosMedidas,
                          calculosVarios.comprobacionArgumentosBoolean):
-            self.assertEqual(names[function.__name__].__doc__, function.__doc__)
+            # The module keeps the text as written; a compiler may change a
+            # docstring's indentation (3.13's strips it), and the listing's
+            # is what this interpreter's compiler makes of that text.
+            self.assertEqual(names[function.__name__].__doc__, compiled_docstring(function.__doc__))
             self.assertEqual(names[function.__name__].__code__.co_firstlineno,
                              LINE['lookupDefinition' if function.__name__.startswith('get')
                                   else 'checkDefinition'])

@@ -3,19 +3,22 @@ line of every failure, caller code running inside the walk, the caller's
 handled exception, reference counts, and the faults only a child can meet."""
 
 import gc
+import subprocess
 import sys
 import unittest
+import warnings
 from decimal import Decimal
 
 import calculosVarios
-from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, ModuleTestCase, ignoring,
-                     module_entries, raised_by, run_child)
+from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase, child_text,
+                     exc_clear, fresh, ignoring, long_type, module_entries, of_kind, raised_by,
+                     run_child, text_type, wide_char, without_refs_line)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 NO_MATCH = lookup()
 FOUND = (1.0, 2.0, 3.0)
 
-Text = type('Text', (unicode,), {})
+Text = type('Text', (text_type,), {})
 Real = type('Real', (float,), {})
 ListRow = type('ListRow', (list,), {})
 
@@ -48,7 +51,7 @@ class Row(object):
     def __getitem__(self, k):
         special = self.special.get(k)
         if isinstance(special, BaseException):
-            raise special
+            raise fresh(special)
         return self.items[k] if special is None else special()
 
 
@@ -61,7 +64,7 @@ class Answering(object):
     @staticmethod
     def answer(value):
         if isinstance(value, BaseException):
-            raise value
+            raise fresh(value)
         return value
 
     def __eq__(self, other):
@@ -79,8 +82,10 @@ class Truthless(object):
     def __init__(self, exc):
         self.exc = exc
 
-    def __nonzero__(self):
-        raise self.exc
+    def __bool__(self):
+        raise fresh(self.exc)
+
+    __nonzero__ = __bool__
 
 
 def parts(datos, *names):
@@ -102,9 +107,19 @@ class Matching(ModuleTestCase):
         obj = object()
         kinds = lambda kind: [[u'A', u'B', kind, 7, 8, 9]]
 
-        def ending_with(stop):
-            yield row(1, 2, 3)
-            raise stop
+        class ending_with(object):
+            # An iterator whose last step raises `stop`.
+            def __init__(self, stop):
+                self.rows, self.stop = [row(1, 2, 3)], stop
+
+            def __iter__(self):
+                return self
+
+            def __next__(self):
+                if self.rows:
+                    return self.rows.pop()
+                raise fresh(self.stop)
+            next = __next__
         for datos, medida, conjunto, expected in [
                 ([], u'A', u'B', NO_MATCH),
                 ((), u'A', u'B', NO_MATCH),
@@ -144,7 +159,7 @@ class Matching(ModuleTestCase):
                 # conversions: None in the place of each one that fails
                 ([row(u'12', None, u'x')], u'A', u'B', (12.0, None, None)),
                 ([row(u'', u'1,5', obj)], u'A', u'B', (None, None, None)),
-                ([row(' 2.5 ', u'-1e3', 2L)], u'A', u'B', (2.5, -1000.0, 2.0)),
+                ([row(' 2.5 ', u'-1e3', long_type(2))], u'A', u'B', (2.5, -1000.0, 2.0)),
                 ([row(True, Decimal('4.25'), Real(0.5))], u'A', u'B', (1.0, 4.25, 0.5)),
                 ([row(raising(Boom()), [], {})], u'A', u'B', (None, None, None))]:
             result = lookup(datos, medida, conjunto)
@@ -154,7 +169,7 @@ class Matching(ModuleTestCase):
                 self.assertIs(result, NO_MATCH, case)
             else:
                 self.assertIsNot(result, NO_MATCH, case)
-                self.assertEqual(map(type, result), map(type, expected), case)
+                self.assertEqual(list(map(type, result)), list(map(type, expected)), case)
             self.assertNoLeaks(lambda: lookup(datos, medida, conjunto),
                                *parts(datos, medida, conjunto))
 
@@ -179,6 +194,286 @@ class Matching(ModuleTestCase):
                              (None, 1.0, None))
 
 
+class ByteStrings(ModuleTestCase):
+    """Byte strings among the names and items: 2.7 decodes them strictly in
+    the default encoding (ASCII) before comparing them with the module's
+    texts; 3.x compares them with ==, unequal to every text."""
+
+    def test_table(self):
+        utf8 = NUEVA_DEFINICION.encode('utf-8')
+        kind = lambda k: [[u'A', u'B', k, 7, 8, 9]]
+        seven = (7.0, 8.0, 9.0)
+        decode_error = lambda line: (UnicodeDecodeError, line)
+        for datos, medida, conjunto, on_2_7, on_3 in [
+                (kind(b'\xff'), u'A', u'B', decode_error('firstRule'), seven),
+                (kind(b'Instalaci\xf3n'), NUEVA_DEFINICION, u'B', decode_error('firstRule'),
+                 NO_MATCH),
+                (kind(b'Instalaci\xf3nes'), u'A', u'B', decode_error('firstRule'), seven),
+                (kind(b'Instalaciones'), u'A', u'B', NO_MATCH, seven),
+                (kind(b'Instalaciones'), NUEVA_DEFINICION, u'B', seven, NO_MATCH),
+                (kind(b'X'), u'A', u'B', seven, seven),
+                ([INSTALLATIONS], utf8, u'B', decode_error('secondRule'), NO_MATCH),
+                ([INSTALLATIONS], NUEVA_DEFINICION.encode('latin-1'), u'B',
+                 decode_error('secondRule'), NO_MATCH),
+                ([row(1, 2, 3)], b'A', b'B', FOUND, NO_MATCH),
+                ([[b'A', b'B', u'X', 1, 2, 3]], u'A', u'B', FOUND, NO_MATCH),
+                ([[b'A', b'B', b'X', 1, 2, 3]], b'A', b'B', FOUND, FOUND),
+                ([[utf8, u'B', b'X', 1, 2, 3]], utf8, u'B', FOUND, FOUND),
+                ([row(b'1.5', b' 2 ', b'x')], u'A', u'B', (1.5, 2.0, None), (1.5, 2.0, None))]:
+            case = '%r %r %r' % (datos, medida, conjunto)
+            expected = on_3 if PY3 else on_2_7
+            if type(expected) is tuple and len(expected) == 2:
+                self.assertFailsWith(expected[0], None, entry(expected[1]), lookup, datos,
+                                     medida, conjunto)
+            else:
+                result = lookup(datos, medida, conjunto)
+                self.assertEqual(result, expected, case)
+                if expected is NO_MATCH:
+                    self.assertIs(result, NO_MATCH, case)
+            self.assertNoLeaks(ignoring(Exception)(lookup, datos, medida, conjunto),
+                               *parts(datos, medida, conjunto))
+
+    def test_bytes_warnings(self):
+        # Under -b a comparison of bytes with a text warns, under -bb it
+        # raises: a child interpreter holds the module against the listing
+        # run there, warnings and all (2.7's -b has nothing to say here).
+        for flag in ['-b', '-bb']:
+            child = subprocess.Popen([sys.executable, flag, '-c', BYTES_CHILD],
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            out, err = child.communicate()
+            out, err = child_text(out), without_refs_line(child_text(err))
+            self.assertEqual((child.returncode, err), (0, ''), '%s: %s' % (flag, out))
+            lines = out.splitlines()
+            self.assertEqual([line for line in lines if not line.startswith('same ')], [],
+                             flag)
+            self.assertEqual(len(lines), len(BYTES_CASES), flag)
+            if PY3:
+                warned = [line for line in lines if 'BytesWarning' in line]
+                self.assertTrue(warned, flag)
+
+
+BYTES_CASES = [
+    ([[u'A', u'B', b'Instalaciones', 7, 8, 9]], u'A', u'B'),
+    ([[u'A', u'B', b'Instalaciones', 7, 8, 9]], NUEVA_DEFINICION, u'B'),
+    ([[u'A', u'B', b'X', 7, 8, 9]], NUEVA_DEFINICION, u'B'),
+    ([[b'A', u'B', u'X', 7, 8, 9]], u'A', u'B'),
+    ([INSTALLATIONS], NUEVA_DEFINICION.encode('utf-8'), u'B'),
+    ([[u'A', u'B', u'X', 7, 8, 9]], b'A', u'B'),
+    ([[u'A', b'B', u'X', 7, 8, 9]], u'A', u'B'),
+    # a table that the walk passes over in bulk, byte strings in it
+    ([[u'Z', u'B', b'X', 0, 0, 0], [u'A', b'C', u'X', 0, 0, 0], [b'A', u'B', u'X', 0, 0, 0],
+      (u'A', u'B', b'Instalaciones', 0, 0, 0), [u'A', u'B', u'X', 7, 8, 9]], u'A', u'B'),
+    ([[u'Z', u'B', u'X', 0, 0, 0]] * 4 + [[u'A', u'B', b'Instalaciones', 7, 8, 9]],
+     NUEVA_DEFINICION, u'B'),
+]
+
+BYTES_CHILD = '''
+import sys, warnings
+import model
+from support import module_entries
+from test_lookup import BYTES_CASES, lookup
+
+def outcome(call):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter('always')
+        try:
+            result = ('returned', call())
+        except model.Raised as raised:
+            result = ('raised', type(raised.error).__name__, str(raised.error), raised.entries)
+        except Exception:
+            kind, value, tb = sys.exc_info()
+            result = ('raised', kind.__name__, str(value), module_entries(tb))
+    return result, [(w.category.__name__, str(w.message)) for w in caught]
+
+for args in BYTES_CASES:
+    got, wanted = outcome(lambda: lookup(*args)), outcome(lambda: model.lookup(args, None))
+    print('%s %r' % ('same' if got == wanted else 'differs: module %r, listing' % (got,),
+                     wanted))
+'''
+
+
+class Numbers(ModuleTestCase):
+    """Each value of a matching row converts to what float() gives on this
+    interpreter, the type and every bit of it, or to None where float()
+    raises, with the same warnings; the module's shortcuts for common
+    values must not tell them apart."""
+
+    def test_table(self):
+        for value in number_values():
+            expected = float_outcome(lambda: float(value))
+            got = float_outcome(lambda: lookup([row(value, value, value)], u'A', u'B'))
+            self.assertEqual(got, expected, repr(value))
+            self.assertNoLeaks(lambda: lookup([row(value, 1, 2)], u'A', u'B'), value)
+
+
+def float_outcome(convert):
+    """(type and repr of each float, or None; the warnings) of `convert`,
+    which gives one float or a row's triple."""
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter('always')
+        try:
+            values = convert()
+        except Exception:
+            values = None
+    if not isinstance(values, tuple):
+        values = (values,) * 3
+    return ([None if v is None else (type(v).__name__, repr(v)) for v in values],
+            [(w.category.__name__, str(w.message)) for w in caught][:1])
+
+
+class IndexOnly(object):
+    """float() takes it through __index__ on 3.8 and later, not on 2.7."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+
+class FloatLike(object):
+
+    def __init__(self, value):
+        self.value = value
+
+    def __float__(self):
+        return self.value
+
+
+class TextWithFloat(text_type):
+    def __float__(self):
+        return 9.0
+
+
+class IntWithFloat(int):
+    def __float__(self):
+        return 9.0
+
+
+NUMBER_TEXTS = [
+    u'0', u'7', u'-0', u'+0', u'00', u'0001', u'-12', u'+12', u'123456789012345',
+    u'1234567890123456', u'9007199254740993', u'1' * 63, u'1' * 64, u'0' * 100 + u'1',
+    u'1' + u'0' * 400, u'1.5', u'-1.5', u'.5', u'5.', u'.', u'1e5', u'1E5', u'1e+5', u'1e-5',
+    u'1e400', u'-1e400', u'1e-400', u'2.5e-324', u'1.7976931348623157e308', u'1e' + u'9' * 20,
+    u' 1.5', u'1.5 ', u'\t1.5\n', u'\x0b1.5\x0c', u'\x1c1.5\x1f', u'\x851.5', u'\xa01.5\xa0',
+    u'1.5\x00', u'\x001.5', u'nan', u'NaN', u'-nan', u'+nan', u'inf', u'+inf', u'-inf', u'iNF',
+    u'infinity', u'-iNfInItY', u'infinit', u'in', u'0x10', u'0x1p3', u'1_0', u'1__0', u'_10',
+    u'10_', u'1_0e1_0', u'1.0_1', u'1_.0', u'1._0', u'1e_1', u'inf_', u'n_an', u'1_000.000_1',
+    u'', u' ', u'+', u'-', u'e5', u'1,5', u'1.5.', u'--1', u'1e', u'1e+', u'\u0661\u0662',
+    u'\u0661.\u0665', u'\u0661_\u0662', u'\uff11\uff12', u'\uff0e5', u'\u0967\u0966',
+    u'\u2003 1.5\u2003', u'1.5\u3000', u'\u20281.5\u2029', u'\u0661,\u0665', u'\u00b2',
+    u'\u00bd', u'\u2160']
+
+
+def number_values():
+    """Integers of every size, texts of every width (non-ASCII digits and
+    blanks, and characters whose low byte is an ASCII one), byte strings,
+    and objects with their own ways to a float."""
+    ints = [0, 1, -1, 7, 2 ** 31 - 1, 2 ** 31, -2 ** 31 - 1, 2 ** 53, 2 ** 53 + 1, -2 ** 53 - 1,
+            2 ** 62, 2 ** 63 - 1, 2 ** 63, -2 ** 63, -2 ** 63 - 1, 2 ** 64 + 1, 10 ** 20 + 1,
+            2 ** 1023, 2 ** 1024 - 2 ** 970, 2 ** 1024 - 2 ** 971, 2 ** 1024, 10 ** 308, 10 ** 309,
+            -10 ** 400, True, False, long_type(5), IntWithFloat(4)]
+    texts = list(NUMBER_TEXTS)
+    for text in [u'1.5', u'12', u'1e5', u'inf', u'nan', u'1_0']:
+        # The same text with one character moved up by 0x100 or 0x10000:
+        # its low bits are those of the ASCII one.
+        for width in [2, 4]:
+            for at in range(len(text)):
+                texts.append(text[:at] + of_kind(text[at:], width))
+        texts += [text + wide_char(0x1d7ce), wide_char(0x1d7cf) + text, text + u'\u2003',
+                  u'\u0100' + text]
+    texts += [wide_char(0x1d7cf) + wide_char(0x1d7d0), wide_char(0x1d7cf) + u'.' +
+              wide_char(0x1d7d3), u'\u0661' + wide_char(0x1d7d0), Text(u'2.5'), Text(u' 7 '),
+              TextWithFloat(u'1.5'), u'\u0130', u'\U00010031']
+    others = [texts_as_bytes for texts_as_bytes in
+              [b'1.5', b' 2 ', b'1_0', b'\xff', b'', b'inf', b'1e400', b'\xa01']] + [
+        bytearray(b'2.5'), memoryview(b'3.5'), IndexOnly(7), IndexOnly(10 ** 400),
+        IndexOnly(2 ** 53 + 1), FloatLike(2.5), FloatLike(Real(0.25)), FloatLike(1),
+        Decimal('1e500'), Decimal('nan'), Decimal('-0'), Real(-0.0), -0.0, float('nan'),
+        None, [], object(), 1j]
+    return ints + texts + others
+
+
+class TextWidths(ModuleTestCase):
+    """Texts of every width (1, 2 or 4 bytes a character on 3.x) through the
+    comparisons with the module's constant texts and between the names and
+    a row's items: each answers as == does, even where a text's bytes, read
+    at another width, would pass for the other's."""
+
+    def test_row_kind_and_the_fixed_name(self):
+        medidas = [u'A'] + text_variants(NUEVA_DEFINICION)
+        for kind in text_variants(u'Instalaciones') + [u'X']:
+            for medida in medidas:
+                for rows in tables([u'A', u'B', kind, 7, 8, 9]):
+                    self.assertEqual(lookup(rows, medida, u'B'),
+                                     by_the_listing(rows, medida, u'B'), '%r %r' % (kind, medida))
+
+    def test_names_and_items(self):
+        for medida, item in text_pairs():
+            for trap, conjunto in [([item, u'B', u'X', 1, 2, 3], u'B'),
+                                   ([u'A', item, u'X', 1, 2, 3], medida)]:
+                name = medida if conjunto is medida else u'A'
+                for rows in tables(trap):
+                    self.assertEqual(lookup(rows, name, conjunto),
+                                     by_the_listing(rows, name, conjunto), '%r %r' % (medida, item))
+
+
+def tables(trap):
+    """The trap row alone, as a list and as a tuple, and after rows that
+    surely miss, which the walk passes over in bulk."""
+    misses = [[u'Z', u'C', u'X', 0, 0, 0], (u'Z', u'C', u'Instalaciones', 0, 0, 0)] * 3
+    return [[trap], [tuple(trap)], misses + [trap], tuple(misses + [tuple(trap)]),
+            misses + [trap, [u'A', u'B', u'X', 4, 5, 6]]]
+
+
+def copy_of(text, hashed):
+    """An equal text that is another object, its hash known or not."""
+    copy = text[:1] + text[1:]
+    if hashed:
+        hash(copy)
+    return copy
+
+
+def text_variants(text):
+    """Texts equal to `text` and texts of its length (or near it) that
+    differ from it only where a comparison of bytes would miss it."""
+    last = ord(text[-1])
+    return [text, copy_of(text, False), copy_of(text, True), Text(text), of_kind(text, 2),
+            of_kind(text, 4), text[:-1] + wide_char(last + 0x100),
+            text[:-1] + wide_char(last + 0x10000), text[:1] + wide_char(0x100) + text[2:],
+            text[:-1], text + u'\u0100', text.upper(), u'\u0100' * len(text)]
+
+
+def text_pairs():
+    """(name, item) of every width: equal, and unequal where the low bytes
+    of their characters agree."""
+    pairs = []
+    for base in [u'A', u'AB', u'Medida', u'\xf3rden']:
+        for width in [1, 2, 4]:
+            text = of_kind(base, width)
+            pairs += [(text, copy_of(text, False)), (text, copy_of(text, True)),
+                      (copy_of(text, True), copy_of(text, True))]
+            for other in [1, 2, 4]:
+                if other != width:
+                    pairs.append((text, of_kind(base, other)))
+        wide = base[:-1] + wide_char(ord(base[-1]) + 0x100)
+        wider = base[:-1] + wide_char(ord(base[-1]) + 0x200)
+        widest = base[:-1] + wide_char(ord(base[-1]) + 0x10000)
+        pairs += [(wide, wider), (wider, wide), (widest, base[:-1] + wide_char(ord(base[-1]) +
+                                                                                0x20000)),
+                  (widest, wide), (base, wide)]
+    return pairs
+
+
+def by_the_listing(rows, medida, conjunto):
+    """What the listing answers for plain rows of plain texts and numbers."""
+    for mm in rows:
+        if (mm[2] != u'Instalaciones' and medida == mm[0] and conjunto == mm[1] or
+                mm[2] == u'Instalaciones' and medida == NUEVA_DEFINICION and conjunto == mm[1]):
+            return tuple(float(value) for value in mm[3:6])
+    return NO_MATCH
+
+
 class FailureLines(ModuleTestCase):
     """Every failure leaves the module with the exception raised, the
     caller's own object where it comes from the caller, and one entry at the
@@ -189,7 +484,7 @@ class FailureLines(ModuleTestCase):
 
         def failing_rows():
             yield row(1, 2, 3)
-            raise boom
+            raise fresh(boom)
 
         short, rows = [u'A', u'B', u'X'], [row(1, 2, 3)]
         installs = [INSTALLATIONS]
@@ -211,14 +506,8 @@ class FailureLines(ModuleTestCase):
                 ([[u'A', u'B', raising(boom), 1, 2, 3]], u'A', u'B', boom, 'firstRule'),
                 ([[u'A', u'B', Answering(False, Truthless(boom)), 1, 2, 3]], u'A', u'B', boom,
                  'firstRule'),
-                ([[u'A', u'B', '\xff', 1, 2, 3]], u'A', u'B', UnicodeDecodeError,
-                 'firstRule'),
-                ([[u'A', u'B', '\xff'], [u'A', u'B', '\xff', 1, 2, 3]], u'A', u'B', IndexError,
-                 'vidaUtil'),
-                ([[u'A', u'B', 'Instalaci\xf3n', 1, 2, 3]], NUEVA_DEFINICION, u'B',
-                 UnicodeDecodeError, 'firstRule'),
-                ([[u'A', u'B', 'Instalaci\xf3nes', 1, 2, 3]], u'A', u'B', UnicodeDecodeError,
-                 'firstRule'),
+                ([[u'A', u'B', b'\xff'], [u'A', u'B', b'\xff', 1, 2, 3]], u'A', u'B',
+                 IndexError, 'vidaUtil'),
                 ([Row(row(1, 2, 3), {0: boom})], u'A', u'B', boom, 'firstRule'),
                 (rows, raising(boom), u'B', boom, 'firstRule'),
                 (rows, Answering(Truthless(boom)), u'B', boom, 'firstRule'),
@@ -229,8 +518,6 @@ class FailureLines(ModuleTestCase):
                 ([[u'A', u'B', Answering(boom, False), 1, 2, 3]], u'Z', u'B', boom,
                  'secondRule'),
                 ([[u'A', u'B', Answering(Truthless(boom), False), 1, 2, 3]], u'Z', u'B', boom,
-                 'secondRule'),
-                (installs, NUEVA_DEFINICION.encode('utf-8'), u'B', UnicodeDecodeError,
                  'secondRule'),
                 (installs, raising(boom), u'B', boom, 'secondRule'),
                 ([Row(INSTALLATIONS, {1: boom})], NUEVA_DEFINICION, u'B', boom, 'secondRule'),
@@ -280,6 +567,20 @@ class Walk(ModuleTestCase):
             rows[:] = [[Changing(change), u'B', u'X', 0, 0, 0]] + tail
             self.assertEqual(lookup(rows, u'A', u'B'), expected)
 
+    def test_generator_that_raises_stop_iteration(self):
+        # On 2.7 it ends the walk; on 3.x the generator turns it into a
+        # RuntimeError, which fails the walk.
+        for stop in [StopIteration(), type('Done', (StopIteration,), {})()]:
+            def rows():
+                yield row(1, 2, 3)
+                raise stop
+            if PY3:
+                value = self.assertFailsWith(RuntimeError, 'generator raised StopIteration',
+                                             entry('walk'), lookup, rows(), u'Z', u'B')
+                self.assertIs(value.__cause__, stop)
+            else:
+                self.assertIs(lookup(rows(), u'Z', u'B'), NO_MATCH)
+
     def test_subclasses_are_walked_through_their_own_iterator(self):
         class Reversed(list):
             def __iter__(self):
@@ -322,7 +623,7 @@ class OperandOrder(ModuleTestCase):
             self.assertEqual(lookup([r], Noting('medida', medida), Noting('conjunto', conjunto)),
                              result)
             self.assertEqual(calls, expected)
-        self.assertIs(type(calls[0][1]), unicode)
+        self.assertIs(type(calls[0][1]), text_type)
 
     def test_row_kind_is_asked_for_difference_then_equality(self):
         calls = []
@@ -335,7 +636,7 @@ class OperandOrder(ModuleTestCase):
             def __ne__(self, other):
                 calls.append(('!=', type(other), other))
                 return self.ne
-        ne, eq = ('!=', unicode, u'Instalaciones'), ('==', unicode, u'Instalaciones')
+        ne, eq = ('!=', text_type, u'Instalaciones'), ('==', text_type, u'Instalaciones')
         for kind, medida, expected, result in [
                 (Kind(False, True), u'A', [ne], FOUND),
                 (Kind(True, False), NUEVA_DEFINICION, [ne, eq], FOUND),
@@ -347,7 +648,8 @@ class OperandOrder(ModuleTestCase):
 
 class Via(object):
     """A property that calls the module: hasattr swallows what it raises
-    without making it the handled exception, as an except clause would."""
+    without making it the handled exception, as an except clause would
+    (every exception on 2.7, AttributeError alone on 3.x)."""
 
     def __init__(self, *args):
         self.args = args
@@ -355,6 +657,24 @@ class Via(object):
     @property
     def answer(self):
         return lookup(*self.args)
+
+
+def swallowed(via):
+    """Whether via.answer raised, taken by hasattr where it takes every
+    exception (2.7); on 3.x by an except clause, which puts the handled
+    exception back as it ends."""
+    if not PY3:
+        return not hasattr(via, 'answer')
+    try:
+        via.answer
+    except BaseException:
+        return True
+    return False
+
+
+class Unwalkable(object):
+    def __iter__(self):
+        raise AttributeError('no rows')
 
 
 class HandledException(ModuleTestCase):
@@ -369,14 +689,16 @@ class HandledException(ModuleTestCase):
             self.assertEqual(lookup([row(u'x', obj, 1)], u'A', u'B'), (None, None, 1.0))
             self.assertEqual(lookup([row(1, 2, 3)], u'A', u'B'), FOUND)
             self.assertIs(lookup([row(u'x', obj, 1)], u'Z', u'B'), NO_MATCH)
-            for failing in [Via(None), Via([row(1, 2)]), Via([row(u'x', 1, 1)], raising(Boom()))]:
+            for failing in [Via(Unwalkable()),
+                            Via([Row(row(1, 2, 3), {4: AttributeError('item')})]),
+                            Via([row(u'x', 1, 1)], raising(AttributeError('name')))]:
                 self.assertFalse(hasattr(failing, 'answer'))
             after = sys.exc_info()
         for was, now in zip(before, after):
             self.assertIs(now, was)
 
     def test_with_no_exception_being_handled(self):
-        sys.exc_clear()
+        exc_clear()
         self.assertEqual(lookup([row(u'x', u'y', u'z')], u'A', u'B'), (None, None, None))
         self.assertEqual(sys.exc_info(), (None, None, None))
 
@@ -430,7 +752,7 @@ class Reentering(object):
         del self
         raise Boom()
 
-    __ne__ = __nonzero__ = next = __eq__
+    __ne__ = __nonzero__ = __bool__ = next = __next__ = __eq__
 
     def __getitem__(self, k):
         del self
@@ -473,7 +795,7 @@ class SourceLineSurvivesRelease(ModuleTestCase):
 FAULT_CHILD = '''
 import sys
 from support import module_entries
-from test_lookup import Via, row
+from test_lookup import Via, row, swallowed
 
 for fault, values in %r:
     via = Via([row(*values)], u'A', u'B')
@@ -482,13 +804,13 @@ for fault, values in %r:
     except KeyError:
         outer = sys.exc_info()
         arm(fault)
-        print not hasattr(via, 'answer'), all(a is b for a, b in zip(outer, sys.exc_info()))
+        print('%%s %%s' %% (swallowed(via), all(a is b for a, b in zip(outer, sys.exc_info()))))
         arm(fault)
         try:
             via.answer
         except BaseException:
             kind, value, tb = sys.exc_info()
-            print '%%s|%%s|%%s' %% (kind.__name__, value, module_entries(tb))
+            print('%%s|%%s|%%s' %% (kind.__name__, value, module_entries(tb)))
         arm('')
 '''
 

@@ -38,7 +38,7 @@ class ExitStatus(unittest.TestCase):
         child = subprocess.Popen([sys.executable, RUNNER, name], cwd=folder, env=env,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         _, err = child.communicate()
-        return child.returncode, err
+        return child.returncode, err.decode('utf-8', 'replace')
 
     def test_table(self):
         cases = [
