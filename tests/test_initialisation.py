@@ -1,14 +1,13 @@
 """The module as import leaves it: attributes, shared constants, the version
 check and the error exit of a failed initialisation (in child interpreters)."""
 
-import __builtin__
 import sys
 import traceback
 import unittest
 
 import calculosVarios
-from support import (INIT_ENTRY, LINE, LOOKUP_ENTRY, QUALIFIED_MODULE, SOURCE_PATH,
-                     ModuleTestCase, run_child)
+from support import (INIT_ENTRY, LINE, LOOKUP_ENTRY, PY3, QUALIFIED_MODULE, SOURCE_PATH,
+                     ModuleTestCase, builtins_module, run_child, run_plain_child, text_type)
 
 LOOKUP_DOC = ('\n    getDatosEconomicosMedidas\n    \n'
               '    Le llega el listado de precios de mm de la tabla de cex y \n'
@@ -21,13 +20,16 @@ CHECK_DOC = ('\n    Method: comprobacionArgumentosBoolean\n'
 class ModuleAttributes(unittest.TestCase):
 
     def test_namespace(self):
-        names = set(vars(calculosVarios)) - {'__name__', '__file__', '__package__'}
+        # What the import machinery sets on every module it loads (3.x sets
+        # its loader and its spec too).
+        names = set(vars(calculosVarios)) - {'__name__', '__file__', '__package__',
+                                             '__loader__', '__spec__'}
         self.assertEqual(names, {'__doc__', '__builtins__', '__test__',
                                  'getDatosEconomicosMedidas', 'comprobacionArgumentosBoolean'})
         self.assertTrue(calculosVarios.__doc__.startswith('\nCreated on 12 de jun. de 2017\n\n'))
         self.assertTrue(calculosVarios.__doc__.endswith('\n'))
         self.assertEqual(calculosVarios.__doc__.count('\n'), 4)
-        self.assertIs(calculosVarios.__builtins__, __builtin__)
+        self.assertIs(calculosVarios.__builtins__, builtins_module)
         self.assertEqual(calculosVarios.__test__, {})
         self.assertIs(type(calculosVarios.__test__), dict)
 
@@ -65,7 +67,7 @@ class ConstantTexts(unittest.TestCase):
                 return False
         lookup([[Probe(), Probe(), u'X', 1, 2, 3]])
         self.assertEqual(len(seen), 1)
-        self.assertIs(type(seen[0]), unicode)
+        self.assertIs(type(seen[0]), text_type)
         self.assertEqual(seen[0], u'')
 
 
@@ -78,8 +80,8 @@ with warnings.catch_warnings(record=True) as caught:
     warnings.simplefilter("always")
     import calculosVarios
 for w in caught:
-    print "%s|%s" % (w.category.__name__, w.message)
-print "imported", calculosVarios.getDatosEconomicosMedidas()
+    print("%s|%s" % (w.category.__name__, w.message))
+print("imported %r" % (calculosVarios.getDatosEconomicosMedidas(),))
 '''
 
 
@@ -107,9 +109,9 @@ try:
     import calculosVarios
 except BaseException:
     t, v, tb = sys.exc_info()
-    print t.__name__, "|", v
-    print [e[0] for e in traceback.extract_tb(tb)]
-print "calculosVarios" in sys.modules
+    print("%s | %s" % (t.__name__, v))
+    print([e[0] for e in traceback.extract_tb(tb)])
+print("calculosVarios" in sys.modules)
 '''
         rc, out, err = run_child(code, fake_version='2.6.9', extra_args=['-W', 'error'])
         self.assertEqual(rc, 0, err)
@@ -126,12 +128,12 @@ try:
     import calculosVarios
 except BaseException:
     t, v, tb = sys.exc_info()
-    print "%%s|%%s" %% (t.__name__, v)
+    print("%%s|%%s" %% (t.__name__, v))
     for path, line, name, text in traceback.extract_tb(tb):
         if path.startswith("Brenoxa"):
-            print "%%s|%%d|%%s" %% (path, line, name)
+            print("%%s|%%d|%%s" %% (path, line, name))
 else:
-    print "imported"
+    print("imported")
 '''
 
 
@@ -163,15 +165,15 @@ arm("store:getDatosEconomicosMedidas")
 try:
     import calculosVarios
 except MemoryError:
-    print entries()
+    print(entries())
 arm("")
-# The module of the failed initialisation stays in sys.modules.
-del sys.modules["calculosVarios"]
+# 2.7 leaves the module of the failed initialisation in sys.modules.
+print(sys.modules.pop("calculosVarios", None) is not None)
 import calculosVarios
 try:
     calculosVarios.getDatosEconomicosMedidas(1, 2, 3, 4)
 except TypeError:
-    print entries()
+    print(entries())
 '''
 
 
@@ -183,7 +185,7 @@ class ImportAgain(unittest.TestCase):
         definition = LINE['lookupDefinition']
         rc, out, err = run_child(IMPORT_AGAIN)
         self.assertEqual((rc, out.splitlines()),
-                         (0, [repr([(definition, INIT_ENTRY)]),
+                         (0, [repr([(definition, INIT_ENTRY)]), repr(not PY3),
                               repr([(definition, LOOKUP_ENTRY)])]), err)
 
 
