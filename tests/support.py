@@ -156,11 +156,13 @@ def run_child(code, fake_version=None, extra_args=()):
         raise unittest.SkipTest('needs the fault shim: run through ctest, or set '
                                 'CALCULOSVARIOS_FAULT_SHIM (build/tests/cvFaultShim.so)')
     env = preload_environment([FAULT_SHIM])
+    # The shim takes char texts: 3.x's ctypes would hand a str over as wchar_t.
     prelude = PRELOAD_CODE + ('import ctypes, os\n'
                               'shim = ctypes.CDLL(os.environ["CALCULOSVARIOS_FAULT_SHIM"])\n'
-                              'arm = shim.cvArmFault\n')
+                              'def arm(name, _arm=shim.cvArmFault):\n'
+                              '    _arm(name.encode("ascii"))\n')
     if fake_version is not None:
-        prelude += 'shim.cvFakeVersion(%r)\n' % fake_version
+        prelude += 'shim.cvFakeVersion(%r.encode("ascii"))\n' % fake_version
     child = subprocess.Popen([sys.executable] + list(extra_args) + ['-c', prelude + code],
                              env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()

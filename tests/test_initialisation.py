@@ -1,13 +1,16 @@
 """The module as import leaves it: attributes, shared constants, the version
 check and the error exit of a failed initialisation (in child interpreters)."""
 
+import inspect
 import sys
 import traceback
 import unittest
 
 import calculosVarios
 from support import (INIT_ENTRY, LINE, LOOKUP_ENTRY, PY3, QUALIFIED_MODULE, SOURCE_PATH,
-                     ModuleTestCase, builtins_module, run_child, run_plain_child, text_type)
+                     ModuleTestCase, builtins_module, run_child, run_listing, text_type)
+
+LISTING_FUNCTIONS = run_listing()
 
 LOOKUP_DOC = ('\n    getDatosEconomicosMedidas\n    \n'
               '    Le llega el listado de precios de mm de la tabla de cex y \n'
@@ -43,6 +46,14 @@ class ModuleAttributes(unittest.TestCase):
             self.assertIs(type(function.__module__), str)
             self.assertEqual(function.__module__, QUALIFIED_MODULE)
             self.assertIsNone(function.__self__)
+            # 3.13's compiler strips the indentation of a docstring of plain
+            # Python; the module keeps the text as it stands in the listing.
+            listing_doc = LISTING_FUNCTIONS[name].__doc__
+            if sys.version_info >= (3, 13):
+                self.assertNotEqual(listing_doc, doc)
+                self.assertEqual(inspect.cleandoc(listing_doc), inspect.cleandoc(doc))
+            else:
+                self.assertEqual(listing_doc, doc)
 
     def test_shared_constants(self):
         lookup = calculosVarios.getDatosEconomicosMedidas
@@ -71,8 +82,25 @@ class ConstantTexts(unittest.TestCase):
         self.assertEqual(seen[0], u'')
 
 
-VERSION_WARNING = ("compiletime version 2.7 of module '%s' does not match runtime version %%s"
-                   % QUALIFIED_MODULE)
+# The major and minor numbers of the interpreter that the module is built for.
+MAJOR, MINOR = sys.version_info[:2]
+BUILT_FOR = '%d.%d' % (MAJOR, MINOR)
+VERSION_WARNING = ("compiletime version %s of module '%s' does not match runtime version %%s"
+                   % (BUILT_FOR, QUALIFIED_MODULE))
+if PY3:
+    # Version texts that begin with this major and minor, whatever stands
+    # between them; those that do not, and the major and minor shown.
+    MATCHING_VERSIONS = ['%s.1 (main, May  9 2026)' % BUILT_FOR, '%dx%d' % (MAJOR, MINOR),
+                         BUILT_FOR, '%d-%d-9 whatever' % (MAJOR, MINOR), BUILT_FOR + 'rc1']
+    OTHER_VERSIONS = [('2.7.18 (default)', '2.7'),
+                      ('%d.%d.0' % (MAJOR, MINOR + 1), '%d.%d' % (MAJOR, MINOR + 1)),
+                      ('%d.%d' % (MAJOR, MINOR // 10), '%d.%d' % (MAJOR, MINOR // 10)),
+                      ('%d.%d0.1' % (MAJOR, MINOR), '%d.%d0' % (MAJOR, MINOR)),
+                      ('%d.%d' % (MAJOR + 1, MINOR), '%d.%d' % (MAJOR + 1, MINOR)),
+                      ('%d%d' % (MAJOR, MINOR), '%d%d' % (MAJOR, MINOR))]
+else:
+    MATCHING_VERSIONS = ['2.7.18 (default)', '2x7', '2.7', '2-7-9 whatever']
+    OTHER_VERSIONS = [('2.6.9 (default)', '2.6'), ('3.7.1', '3.7'), ('2.8', '2.8'), ('27', '27')]
 
 CHILD_IMPORT = '''
 import warnings, sys
@@ -90,13 +118,12 @@ class VersionCheck(unittest.TestCase):
     replaced in a child interpreter."""
 
     def test_matching_versions_import_silently(self):
-        for version in ['2.7.18 (default)', '2x7', '2.7', '2-7-9 whatever']:
+        for version in MATCHING_VERSIONS:
             rc, out, err = run_child(CHILD_IMPORT, fake_version=version)
             self.assertEqual((rc, out), (0, 'imported (None, None, None)\n'), err)
 
     def test_mismatch_warns_and_imports(self):
-        for version, shown in [('2.6.9 (default)', '2.6'), ('3.7.1', '3.7'), ('2.8', '2.8'),
-                               ('27', '27')]:
+        for version, shown in OTHER_VERSIONS:
             rc, out, err = run_child(CHILD_IMPORT, fake_version=version)
             self.assertEqual(rc, 0, err)
             self.assertEqual(out, 'RuntimeWarning|%s\nimported (None, None, None)\n'
@@ -187,6 +214,37 @@ class ImportAgain(unittest.TestCase):
         self.assertEqual((rc, out.splitlines()),
                          (0, [repr([(definition, INIT_ENTRY)]), repr(not PY3),
                               repr([(definition, LOOKUP_ENTRY)])]), err)
+
+
+IMPORT_AFTER_REMOVAL = '''
+import sys
+import calculosVarios as first
+sys.modules.pop("calculosVarios")
+arm("initModule")
+try:
+    import calculosVarios as second
+except ImportError as error:
+    print("ImportError|%s" % (error,))
+else:
+    lookup = second.getDatosEconomicosMedidas
+    print("%s %s %s %s" % (second is first, vars(second) is vars(first),
+                           lookup is first.getDatosEconomicosMedidas,
+                           lookup() is first.getDatosEconomicosMedidas()))
+    print("%r %r" % (lookup([[u"a", u"b", u"k", 1, 2, 3]], u"a", u"b"), second.__test__))
+arm("")
+'''
+
+
+class ImportAfterRemoval(unittest.TestCase):
+    """The module imported again once sys.modules no longer holds it: 2.7
+    calls the initialisation again (which here fails), 3.x calls it once per
+    process and gives a new module whose namespace is a copy of the first's."""
+
+    def test_table(self):
+        rc, out, err = run_child(IMPORT_AFTER_REMOVAL)
+        expected = (['False False True True', '(1.0, 2.0, 3.0) {}'] if PY3
+                    else ['ImportError|' + INIT_ENTRY])
+        self.assertEqual((rc, out.splitlines()), (0, expected), err)
 
 
 class TracebackEntries(ModuleTestCase):

@@ -249,6 +249,9 @@ class ComparisonsCallTheModule(ReentrantTestCase):
                 (lambda r: check(a=Reentering(r, [late])), late, [C('membership')]),
                 (lambda r: check(a=Reentering(r, [False, True, late])), late, [C('compare')])]:
             record = []
+            # 3.x keeps an exception's traceback on it: raised again, it
+            # would show the entries of the case before below its own.
+            late.__traceback__ = None
             result, error, got = self.outer(make, record)
             self.assertTrue(error is expected or type(error) is expected, repr(error))
             self.assertEqual(got, entries)
@@ -501,9 +504,16 @@ class ReleasesCallTheModule(ReentrantTestCase):
                 (lambda: check(a=Returning(lambda: False, lambda: True, result(late))), None,
                  [C('compare')])]:
             del record[:]
+            late.__traceback__ = None
             got, error, got_entries = self.outer(make)
             self.assertEqual((got, got_entries), (expected, entries))
             self.assertIs(error, late if entries else None)
+            if PY3 and error is not None:
+                # 3.x keeps the traceback on the exception, and in it the
+                # frame of the result's failed truth, which holds the result
+                # as in plain Python: it goes with the traceback.
+                self.assertEqual(record, [])
+                late.__traceback__ = error = None
             self.assertInnerCallsAnswered(record)
 
     def test_failing_del_is_reported_as_ignored(self):

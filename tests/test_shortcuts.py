@@ -5,6 +5,7 @@ recursion limit, byte strings against unicode, answers remembered across
 caller code, and keyword dictionaries whose copy compares keys."""
 
 import ast
+import functools
 import gc
 import operator
 import sys
@@ -26,16 +27,14 @@ LONG = int if PY3 else long  # noqa: F821
 
 def at_recursion_limit(levels_up, function, *args, **kwargs):
     """Calls the module's `function` `levels_up` frames above the deepest one
-    that the recursion limit allows, beside two calls of the interpreter's
-    own built-in functions there: one that does nothing more, and one that
-    compares two exact texts (3.9 to 3.11 count a call of a built-in
-    function as a level, 2.7 does not; from 3.12 on the comparisons have a
-    limit of their own).  Gives the outcome of each, ('returned', result) or
-    (exception, module entries)."""
+    that the recursion limit allows, and there, after it, the interpreter's
+    own comparison of two exact texts inside a call of a built-in function.
+    Gives the outcome of each, ('returned', result) or (exception, module
+    entries)."""
     # Near the limit every call of a built-in function and every rich
     # comparison may fail: the frames below only count down, assign and test
     # truth and identity.
-    deepest, found = [None], [None, None, None]
+    deepest, found = [None], [None, None]
 
     def probe(depth):
         try:
@@ -52,13 +51,9 @@ def at_recursion_limit(levels_up, function, *args, **kwargs):
         except Exception as error:
             found[0] = (error, error.__traceback__ if PY3 else sys.exc_info()[2])
         try:
-            found[1] = ('returned', len(()))
+            found[1] = ('returned', operator.eq(u'medida', u'medida'))
         except Exception as error:
             found[1] = (error, error.__traceback__ if PY3 else sys.exc_info()[2])
-        try:
-            found[2] = ('returned', operator.eq(u'medida', u'medida'))
-        except Exception as error:
-            found[2] = (error, error.__traceback__ if PY3 else sys.exc_info()[2])
     old = sys.getrecursionlimit()
     sys.setrecursionlimit(200)
     try:
@@ -70,28 +65,43 @@ def at_recursion_limit(levels_up, function, *args, **kwargs):
             for outcome in found]
 
 
-class RecursionLimit(ModuleTestCase):
-    """Near the recursion limit the module's call fails where a call of
-    another built-in function fails, and its inline comparisons fail where
-    the interpreter's comparison of two exact texts fails inside such a call;
-    elsewhere it answers as always."""
+CALL_REFUSED = 'maximum recursion depth exceeded while calling a Python object'
+IN_COMPARISON = 'maximum recursion depth exceeded in comparison'
 
-    def assertAsTheInterpreter(self, function, make, line, entry):
-        for levels_up in 0, 1:
+
+class RecursionLimit(ModuleTestCase):
+    """At the recursion limit the module's inline comparisons fail as the
+    interpreter's own comparison of two exact texts does.  2.7 counts no
+    level for a call of a built-in function: the module's comparisons fail
+    in the deepest frame, as the interpreter's there.  3.8 to 3.11 count the
+    call (3.8 where arguments are unpacked), and the calls that the module
+    makes, as their own calls count: the deepest frames refuse the call
+    itself, those above fail the comparison or the call inside, at its line.
+    From 3.12 on calls and comparisons have a limit of their own, far below."""
+
+    def assertAsTheInterpreter(self, function, make, line, entry, calls_at=None):
+        """`line`: where the comparison stands; `calls_at`: the line of a
+        call that the function makes before it (3.x counts it)."""
+        args, kwargs = make()
+        normal = ('returned', function(*args, **kwargs))
+        for levels_up in 0, 1, 2:
             args, kwargs = make()
-            (outcome, call, comparison) = at_recursion_limit(levels_up, function, *args, **kwargs)
+            outcome, comparison = at_recursion_limit(levels_up, function, *args, **kwargs)
             case = (levels_up, args, kwargs)
-            if call[0] != 'returned':
-                # the interpreter refuses the call itself
-                self.assertIs(type(outcome[0]), type(call[0]), case)
-                self.assertEqual((str(outcome[0]), outcome[1]), (str(call[0]), []), case)
-            elif comparison[0] != 'returned':
-                self.assertIs(type(outcome[0]), RECURSION_ERROR, case)
-                self.assertEqual((str(outcome[0]), outcome[1]),
-                                 (str(comparison[0]), [(line, entry)]), case)
+            if not PY3:
+                if comparison[0] == 'returned':
+                    self.assertEqual(outcome, normal, case)
+                else:
+                    self.assertIs(type(outcome[0]), RuntimeError, case)
+                    self.assertEqual((str(outcome[0]), outcome[1]),
+                                     (str(comparison[0]), [(line, entry)]), case)
+            elif outcome[0] == 'returned' or levels_up == 2:
+                self.assertEqual(outcome, normal, case)
             else:
-                args, kwargs = make()
-                self.assertEqual(outcome, ('returned', function(*args, **kwargs)), case)
+                self.assertIs(type(outcome[0]), RECURSION_ERROR, case)
+                self.assertIn((str(outcome[0]), outcome[1]),
+                              [(CALL_REFUSED, []), (IN_COMPARISON, [(line, entry)]),
+                               (CALL_REFUSED, [(calls_at or line, entry)])], case)
 
     def test_comparisons_at_the_limit(self):
         row = [u'medida', u'conjunto', u'Envolvente', 1, 2, 3]
@@ -108,11 +118,13 @@ class RecursionLimit(ModuleTestCase):
         # An installations row searched with another measure name is settled
         # by the module's own text test, which is no rich comparison.
         rows = [[u'x', u'conjunto', u'Instalaciones', 1, 2, 3]]
-        outcome, call, _ = at_recursion_limit(0, lookup, rows, u'otra', u'c')
-        if call[0] == 'returned':
-            self.assertEqual(outcome, ('returned', (None, None, None)))
-        outcome, _, _ = at_recursion_limit(1, lookup, rows, u'otra', u'c')
-        self.assertEqual(outcome, ('returned', (None, None, None)))
+        for levels_up in 0, 1:
+            outcome, _ = at_recursion_limit(levels_up, lookup, rows, u'otra', u'c')
+            if PY3 and outcome[0] != 'returned':
+                self.assertEqual((type(outcome[0]), str(outcome[0]), outcome[1]),
+                                 (RECURSION_ERROR, CALL_REFUSED, []))
+            else:
+                self.assertEqual(outcome, ('returned', (None, None, None)))
 
     def test_check_at_the_limit(self):
         membership = LINE['membership']
@@ -121,7 +133,9 @@ class RecursionLimit(ModuleTestCase):
                              # False itself is found by identity, without a
                              # comparison; the loop's comparison is one.
                              ({'a': False}, LINE['compare'])]:
-            self.assertAsTheInterpreter(check, lambda: ((), dict(kwargs)), line, CHECK_ENTRY)
+            # kwargs.values() is a call of a method on 3.x
+            self.assertAsTheInterpreter(check, lambda: ((), dict(kwargs)), line, CHECK_ENTRY,
+                                        membership)
 
 
 class BytesAgainstUnicode(unittest.TestCase):
@@ -229,7 +243,7 @@ cases = [
     ('lookup', [row(u'A', u'B', b'Instalaciones')], u'A', u'B'),
     ('lookup', [tuple(row(u'Z', u'B', b'Instalaciones'))], NUEVA, u'B'),
     ('lookup', [row(u'Z', u'B', INSTALLATIONS)], NUEVA.encode('utf-8'), u'B'),
-    ('lookup', iter([row(u'Z', u'B', INSTALLATIONS)]), NUEVA, b'B'),
+    ('lookup', 'an iterator', NUEVA, b'B'),
     ('lookup', [row(b'A', b'B', b'X')], b'A', b'B'),
     ('lookup', [row(b'Z', u'B', u'X')] * 3 + [row(u'A', u'B', u'X')], u'A', u'B'),
     ('lookup', [row(bytearray(b'A'), u'B', u'X')], u'A', u'B'),
@@ -237,14 +251,23 @@ cases = [
     ('check', dict(a=True, b=b'')),
     ('check', dict(a=u'x', b=None)),
 ]
+
+
+def arguments(case):
+    if case[1] == 'an iterator':
+        return (iter([row(u'Z', u'B', INSTALLATIONS)]),) + case[2:]
+    return case[1:]
+
 for case in cases:
     if case[0] == 'lookup':
-        module = outcome(calculosVarios.getDatosEconomicosMedidas, case[1:], {}, module_lines)
-        plain = outcome(listing['getDatosEconomicosMedidas'], case[1:], {}, listing_lines)
+        module = outcome(calculosVarios.getDatosEconomicosMedidas, arguments(case), {},
+                         module_lines)
+        plain = outcome(listing['getDatosEconomicosMedidas'], arguments(case), {},
+                        listing_lines)
     else:
         module = outcome(calculosVarios.comprobacionArgumentosBoolean, (), case[1], module_lines)
         plain = outcome(listing['comprobacionArgumentosBoolean'], (), case[1], listing_lines)
-    print(repr((module, plain)))
+    print(repr((case[0], module, plain)))
 print('done')
 '''
 
@@ -255,19 +278,24 @@ class BytesWarnings(unittest.TestCase):
     -bb the warning is an error: the module's comparisons warn and fail as
     many times and where the plain Python's do."""
 
-    def test_table(self):
+    def assertAsPlainPython(self, kind, warns):
         for option in '-b', '-bb':
             rc, out, err = run_plain_child(BYTES_WARNING_CHILD, [option])
             self.assertEqual(rc, 0, err)
             lines = out.splitlines()
             self.assertEqual(lines[-1:], ['done'], out + err)
             for line in lines[:-1]:
-                module, plain = ast.literal_eval(line)
-                self.assertEqual(module, plain, option)
-            if option == '-b':
-                self.assertIn('BytesWarning', out)
-            else:
-                self.assertIn("'raised', 'BytesWarning'", out)
+                function, module, plain = ast.literal_eval(line)
+                if function == kind:
+                    self.assertEqual(module, plain, option)
+            self.assertIn(warns if option == '-b' else "'raised', 'BytesWarning', '%s'" % warns,
+                          out)
+
+    def test_lookup(self):
+        self.assertAsPlainPython('lookup', 'Comparison between bytes and string')
+
+    def test_check(self):
+        self.assertAsPlainPython('check', 'Comparison between bytes and int')
 
 
 class StaleAnswers(unittest.TestCase):
@@ -416,7 +444,12 @@ class KeywordCopies(unittest.TestCase):
         return answer, COMPARED[:], [str(w.message) for w in caught]
 
     def assertAsPython(self, make):
-        expected = self.outcome(python_check, make)
+        # From 3.12 on the interpreter lets go of the dictionary that it
+        # merges for a call before a function of plain Python runs, not
+        # before a built-in one: plain Python called through a built-in
+        # callable meets the call as the module does.
+        plain = functools.partial(python_check) if sys.version_info >= (3, 12) else python_check
+        expected = self.outcome(plain, make)
         self.assertTrue(expected[1] or expected[2], expected)
         self.assertEqual(self.outcome(check, make), expected)
 
@@ -500,10 +533,13 @@ class ParameterNamesByIdentity(unittest.TestCase):
                 got = None
             module_compared = list(COMPARED)
             del COMPARED[:]
-            keywords.get('nombreMedida')
+            if not PY3:
+                keywords.get('nombreMedida')
             self.assertEqual(got, expected, key)
-            # The dictionary's own lookup compares the key once; the scan of
-            # a key left over compares none (it checks the bytes).
+            # 2.7: the dictionary's own lookup compares the key once; the
+            # scan of a key left over compares none (it checks the bytes).
+            # 3.x hands the keywords over as names beside their values, with
+            # no dictionary to look them up in: the key's text decides.
             self.assertEqual(module_compared, COMPARED, key)
 
     def test_a_dictionary_of_a_subclass(self):
