@@ -236,15 +236,15 @@ arm("")
 
 
 class ImportAfterRemoval(unittest.TestCase):
-    """The module imported again once sys.modules no longer holds it: 2.7
-    calls the initialisation again (which here fails), 3.x calls it once per
-    process and gives a new module whose namespace is a copy of the first's."""
+    """The module imported again once sys.modules no longer holds it: the
+    interpreter calls the initialisation once per process (a fault armed for
+    it does not fire) and gives a new module whose namespace is a copy of
+    the first's, the same functions in it."""
 
     def test_table(self):
         rc, out, err = run_child(IMPORT_AFTER_REMOVAL)
-        expected = (['False False True True', '(1.0, 2.0, 3.0) {}'] if PY3
-                    else ['ImportError|' + INIT_ENTRY])
-        self.assertEqual((rc, out.splitlines()), (0, expected), err)
+        self.assertEqual((rc, out.splitlines()),
+                         (0, ['False False True True', '(1.0, 2.0, 3.0) {}']), err)
 
 
 class TracebackEntries(ModuleTestCase):
