@@ -12,7 +12,7 @@ import operator
 import unittest
 
 import calculosVarios
-from support import LINE, LOOKUP_ENTRY, ModuleTestCase, run_child
+from support import LINE, LOOKUP_ENTRY, PY3, ModuleTestCase, run_child, run_plain_child
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -82,7 +82,8 @@ for round_ in range(3):
     table = {'list': rows, 'tuple': tuple(rows), 'generator': (r for r in rows)}[shape]
     result = calculosVarios.getDatosEconomicosMedidas(table, u'A', u'B')
     gc.set_threshold(700, 10, 10)
-    print bool(fired), result == expected, map(type, result) == [float] * 3
+    print('%%s %%s %%s' %% (bool(fired), result == expected,
+                          list(map(type, result)) == [float] * 3))
 '''
 
 
@@ -146,7 +147,7 @@ for round_ in range(3):
     result = calculosVarios.getDatosEconomicosMedidas(table, u'A', u'B')
     arm('')
     del table, refs[:]
-    print events, result == expected, map(type, result) == [float] * 3
+    print('%%r %%s %%s' %% (events, result == expected, list(map(type, result)) == [float] * 3))
 '''
 
 
@@ -203,12 +204,15 @@ row = [u'A', u'Bloque', u'X', 1, 2, 3]
 for positional, key in %r:
     caller[OddHash(key)] = u''.join([u'Blo', u'que'])
     try:
-        print repr(calculosVarios.getDatosEconomicosMedidas(*[[row]] + positional, **caller))
+        print(repr(calculosVarios.getDatosEconomicosMedidas(*[[row]] + positional, **caller)))
     except Exception as error:
-        print '%%s: %%s' %% (type(error).__name__, error)
+        print('%%s: %%s' %% (type(error).__name__, error))
 '''
 
+NO_DEFAULT_ENCODING = '3.x compares and shows texts without a default encoding'
 
+
+@unittest.skipIf(PY3, NO_DEFAULT_ENCODING)
 class CodecEmptiesTheKeywords(unittest.TestCase):
     """The default codec, written in Python, runs while the binding compares
     a keyword with a parameter name, and empties the caller's ** dictionary:
@@ -305,8 +309,7 @@ class CheckingClass(type):
         raise Boom('class check')
 
 
-class Unchecked(Exception):
-    __metaclass__ = CheckingClass
+Unchecked = CheckingClass('Unchecked', (Exception,), {})
 
 
 class UnnormalisedAs(Unnormalised):
@@ -329,7 +332,9 @@ class UnnormalisedConversionErrors(ModuleTestCase):
     """A conversion's exception is caught as an except clause catches it:
     normalised, where making its instance may raise another one, which is the
     one caught.  Only where normalising leaves an exception pending (a class
-    check that raises) does the except clause fail, with that exception."""
+    check that raises, on 2.7) does the except clause fail, with that
+    exception; 3.x takes the class check's exception in the caught one's
+    place (from 3.12 on the interpreter normalises as the error is set)."""
 
     def test_caught_as_plain_python_catches_it(self):
         for kind in Refusing, RefusingOtherwise, Accepting:
@@ -346,6 +351,12 @@ class UnnormalisedConversionErrors(ModuleTestCase):
                                (5, LINE['costeMantenimientoExcept'])]:
             row = [u'A', u'B', u'X', 1, 2, 3]
             row[position] = UnnormalisedAs(Unchecked)
+            if PY3:
+                self.assertIs(as_plain_python(UnnormalisedAs(Unchecked)), None)
+                expected = [1.0, 2.0, 3.0]
+                expected[position - 3] = None
+                self.assertEqual(lookup([row], u'A', u'B'), tuple(expected))
+                continue
             self.assertFailsWith(Boom, 'class check', [(line, LOOKUP_ENTRY)],
                                  lookup, [row], u'A', u'B')
 
@@ -371,13 +382,14 @@ for positional, key in %r:
     try:
         calculosVarios.getDatosEconomicosMedidas(*positional, **{key: 1})
     except Exception as error:
-        print '%%s: %%s' %% (type(error).__name__, error)
+        print('%%s: %%s' %% (type(error).__name__, error))
 '''
 
 UNEXPECTED = "TypeError: getDatosEconomicosMedidas() got an unexpected keyword argument '%s'"
 MULTIPLE = "TypeError: getDatosEconomicosMedidas() got multiple values for keyword argument '%s'"
 
 
+@unittest.skipIf(PY3, NO_DEFAULT_ENCODING)
 class KeywordTextWithoutEscapes(unittest.TestCase):
     """Under a default encoding whose codec knows no backslash escapes, a
     keyword in a call error is named by its encoding, and by ASCII escapes
