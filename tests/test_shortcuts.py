@@ -236,6 +236,10 @@ def listing_lines(tb):
 def row(*items):
     return list(items) + [1, 2, 3]
 
+
+class Bytes(bytes):
+    pass
+
 cases = [
     ('lookup', [row(u'A', u'B', u'X')], b'A', u'B'),
     ('lookup', [row(b'A', u'B', u'X')], u'A', u'B'),
@@ -247,9 +251,14 @@ cases = [
     ('lookup', [row(b'A', b'B', b'X')], b'A', b'B'),
     ('lookup', [row(b'Z', u'B', u'X')] * 3 + [row(u'A', u'B', u'X')], u'A', u'B'),
     ('lookup', [row(bytearray(b'A'), u'B', u'X')], u'A', u'B'),
+    ('lookup', [row(b'A', u'B', u'X'), row(7, u'B', u'X')], 7, u'B'),
+    ('lookup', [row(7, u'B', u'X')] * 2, b'A', u'B'),
+    ('lookup', [row(u'A', u'B', 0)], u'A', u'B'),
     ('check', dict(a=b'x', b=True)),
     ('check', dict(a=True, b=b'')),
     ('check', dict(a=u'x', b=None)),
+    ('check', dict(a=bytearray(b'x'), b=0)),
+    ('check', dict(a=Bytes(b'x'))),
 ]
 
 
