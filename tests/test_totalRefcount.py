@@ -216,10 +216,10 @@ CASES = [
      table(RaisesDisguised(), 2, 3), (None, 2.0, 3.0)),
     ('lookup: too many positional arguments', lookup,
      lambda: (([], MEDIDA, CONJUNTO, u'cuarto'), {}), (TypeError, ['lookupDefinition'])),
-    # 3.x refuses it before the call, with no entry of the module
+    # 3.9 and later refuse it before the call, with no entry of the module
     ('lookup: keyword that is not a string', lookup,
      lambda: ((), {'nombreMedida': MEDIDA, 7: CONJUNTO}),
-     (TypeError, [] if PY3 else ['lookupDefinition'])),
+     (TypeError, [] if sys.version_info >= (3, 9) else ['lookupDefinition'])),
     ('lookup: keyword for a positional argument', lookup,
      lambda: (([],), {'datosEconomicosMMCex': []}), (TypeError, ['lookupDefinition'])),
     ('lookup: unexpected keyword', lookup,
@@ -259,7 +259,9 @@ CASES = [
      lambda: ((), {'a': True, 3.5: False}), (TypeError, [])),
     ('check: value whose equality raises', check,
      lambda: ((), {'a': Unequal()}), (Boom, ['membership'])),
-    ('check: dictionary grows under the loop', check, growing, (RuntimeError, ['loop'])),
+    # 3.x searches the live view of the values, which sees the growth first
+    ('check: dictionary grows while a value is compared', check, growing,
+     (RuntimeError, ['membership'] if PY3 else ['loop'])),
     # 3.x makes the copy key by key, which hashes the key afresh
     ('check: keyword no longer found', check,
      lambda: ((), {'a': True, DriftingKey('deriva'): 2.5}),
