@@ -132,7 +132,7 @@ CALLS = [
     ('check: None', lambda: check(a=Yielding(u'x'), b=[])),
     ('check: membership raises', lambda: check(a=Yielding(Boom('member')))),
     ('check: positional', lambda: check(1, a=True)),
-    # the module's refusal, or (3.x) the interpreter's before the call
+    # the module's refusal, or (3.9 and later) the interpreter's before the call
     ('check: key type', lambda: check(**{1: True})),
 ]
 
