@@ -1,6 +1,7 @@
 """The module as import leaves it: attributes, shared constants, the version
 check and the error exit of a failed initialisation (in child interpreters)."""
 
+import ctypes
 import inspect
 import sys
 import traceback
@@ -62,6 +63,19 @@ class ModuleAttributes(unittest.TestCase):
         self.assertIs(lookup([]), no_match)
         self.assertIs(lookup(iter([])), no_match)
         self.assertIs(lookup(nombreMedida=u'x'), no_match)
+
+
+class EntryPoint(unittest.TestCase):
+    """The library exports the entry that this interpreter's loader calls,
+    and not the other generation's."""
+
+    def test_entry(self):
+        library = ctypes.PyDLL(calculosVarios.__file__)
+        entries = ['PyInit_calculosVarios', 'initcalculosVarios']
+        if not PY3:
+            entries.reverse()
+        self.assertTrue(hasattr(library, entries[0]))
+        self.assertFalse(hasattr(library, entries[1]))
 
 
 class ConstantTexts(unittest.TestCase):
