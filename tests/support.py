@@ -186,11 +186,11 @@ def without_refs_line(err):
 # machinery: hostile, initialisation, reentrancy, shortcuts, threads, totals).
 PY3 = sys.version_info[0] >= 3
 if PY3:
-    text_type, bytes_type = str, bytes
+    text_type = str
     import builtins as builtins_module
     from io import StringIO
 else:
-    text_type, bytes_type = unicode, str  # noqa: F821
+    text_type = unicode  # noqa: F821
     import __builtin__ as builtins_module
     from StringIO import StringIO
 
