@@ -377,6 +377,12 @@ class NumericTexts(unittest.TestCase):
               u'0', u'007', u'999999999999999', u'123456789012345', u'1234567890123456',
               u'9007199254740993', u'00000000000000000001', u'9' * 19, u'18446744073709551617',
               u'\u0665',
+              # texts of every width, Unicode spaces, underscores anywhere
+              u'\U0001d7cf\U0001d7ce', u'1\U0001f600', u'\u2003 7 \u2003', u'\xa012',
+              u'\u0661_\u0662', u'1__0', u'_1', u'1_', u'1_0.5_5', u'1e1_0', u'0x_1',
+              # integers where a double rounds, and at the edges of the machine's
+              2 ** 53 + 1, -(2 ** 53 + 1), 2 ** 63 - 1, -2 ** 63, 2 ** 64 - 1, 2 ** 64 + 2 ** 11,
+              2 ** 1024 - 2 ** 971, 2 ** 1024 - 2 ** 970, False, u'-0.0', -0.0,
               # subclasses, which float() converts in their own way
               FloatSubclass(2.5), IntWithItsFloat(3), TextWithItsFloat(u'25'),
               FloatOfASubclass(), IndexOnly()]
