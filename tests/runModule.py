@@ -21,15 +21,24 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     suite = unittest.defaultTestLoader.loadTestsFromNames(argv[1:])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    result = unittest.TextTestRunner(verbosity=2, resultclass=_Result).run(suite)
     if not result.wasSuccessful():
         return 1
-    # A class skipped in setUpClass is one entry without a test case of its
-    # own, and its tests do not count as run.
-    skipped = sum(1 for test, _ in result.skipped if isinstance(test, unittest.TestCase))
-    if result.skipped and result.testsRun == skipped:
+    # Whether skipped tests count as run differs between versions (3.12.1
+    # counts none): the tests that passed decide.
+    if result.skipped and not (result.passed or result.expectedFailures
+                               or result.unexpectedSuccesses):
         return SKIPPED
     return 0
+
+
+class _Result(unittest.TextTestResult):
+    """Counts the tests that passed."""
+    passed = 0
+
+    def addSuccess(self, test):
+        super(_Result, self).addSuccess(test)
+        self.passed += 1
 
 
 if __name__ == '__main__':

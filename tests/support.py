@@ -256,6 +256,7 @@ def run_child(code, fake_version=None, extra_args=()):
     child = subprocess.Popen([sys.executable] + list(extra_args) + ['-c', prelude + code],
                              env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()
+    out, err = child_output(out), child_output(err)
     return child.returncode, child_text(out), without_refs_line(child_text(err))
 
 
@@ -269,3 +270,41 @@ def without_refs_line(err):
     if hasattr(sys, 'gettotalrefcount'):
         return _REFS_LINE.sub('', err, count=1)
     return err
+
+
+# --- More names for both generations of the interpreter (tests of the
+# callers' machinery: hostile, initialisation, reentrancy, shortcuts, threads,
+# totals).
+if PY3:
+    import builtins as builtins_module
+    from io import StringIO
+else:
+    import __builtin__ as builtins_module
+    from StringIO import StringIO
+
+
+def run_listing(path=None):
+    """The listing's two functions as plain Python, run by this interpreter
+    with its own comparisons and float(): {name: function}."""
+    names = {'truth': bool, 'float': float, 'INSTALACIONES': u'Instalaciones',
+             'NUEVA_DEFINICION': NUEVA_DEFINICION,
+             'text_equals': lambda s, c: s == c, 'text_differs': lambda s, c: s != c}
+    path = path or LISTING
+    with open(path) as source:
+        exec(compile(source.read(), path, 'exec'), names)
+    return names
+
+
+def child_output(data):
+    """A child's output as text of the running interpreter (3.x reads bytes)."""
+    return data.decode('utf-8', 'backslashreplace') if PY3 else data
+
+
+def run_plain_child(code, extra_args=()):
+    """Runs `code` in a child interpreter of this one without any shim, the
+    interpreter's options `extra_args` first: (rc, out, err)."""
+    child = subprocess.Popen([sys.executable] + list(extra_args) + ['-c', code],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out, err = child.communicate()
+    return (child.returncode, child_text(child_output(out)),
+            without_refs_line(child_text(child_output(err))))

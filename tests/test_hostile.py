@@ -5,6 +5,7 @@ exception left unnormalised by C code, a default codec without the
 backslash escapes.  What may crash, or changes the default encoding, runs in
 a child interpreter."""
 
+import ast
 import ctypes
 import functools
 import gc
@@ -12,7 +13,8 @@ import operator
 import unittest
 
 import calculosVarios
-from support import LINE, LOOKUP_ENTRY, ModuleTestCase, run_child
+from support import (LINE, LOOKUP_ENTRY, PY3, ModuleTestCase, raised_by, run_child,
+                     run_plain_child)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -82,7 +84,8 @@ for round_ in range(3):
     table = {'list': rows, 'tuple': tuple(rows), 'generator': (r for r in rows)}[shape]
     result = calculosVarios.getDatosEconomicosMedidas(table, u'A', u'B')
     gc.set_threshold(700, 10, 10)
-    print bool(fired), result == expected, map(type, result) == [float] * 3
+    print('%%s %%s %%s' %% (bool(fired), result == expected,
+                          list(map(type, result)) == [float] * 3))
 '''
 
 
@@ -146,7 +149,7 @@ for round_ in range(3):
     result = calculosVarios.getDatosEconomicosMedidas(table, u'A', u'B')
     arm('')
     del table, refs[:]
-    print events, result == expected, map(type, result) == [float] * 3
+    print('%%r %%s %%s' %% (events, result == expected, list(map(type, result)) == [float] * 3))
 '''
 
 
@@ -203,12 +206,15 @@ row = [u'A', u'Bloque', u'X', 1, 2, 3]
 for positional, key in %r:
     caller[OddHash(key)] = u''.join([u'Blo', u'que'])
     try:
-        print repr(calculosVarios.getDatosEconomicosMedidas(*[[row]] + positional, **caller))
+        print(repr(calculosVarios.getDatosEconomicosMedidas(*[[row]] + positional, **caller)))
     except Exception as error:
-        print '%%s: %%s' %% (type(error).__name__, error)
+        print('%%s: %%s' %% (type(error).__name__, error))
 '''
 
+NO_DEFAULT_ENCODING = '3.x compares and shows texts without a default encoding'
 
+
+@unittest.skipIf(PY3, NO_DEFAULT_ENCODING)
 class CodecEmptiesTheKeywords(unittest.TestCase):
     """The default codec, written in Python, runs while the binding compares
     a keyword with a parameter name, and empties the caller's ** dictionary:
@@ -305,8 +311,7 @@ class CheckingClass(type):
         raise Boom('class check')
 
 
-class Unchecked(Exception):
-    __metaclass__ = CheckingClass
+Unchecked = CheckingClass('Unchecked', (Exception,), {})
 
 
 class UnnormalisedAs(Unnormalised):
@@ -329,7 +334,9 @@ class UnnormalisedConversionErrors(ModuleTestCase):
     """A conversion's exception is caught as an except clause catches it:
     normalised, where making its instance may raise another one, which is the
     one caught.  Only where normalising leaves an exception pending (a class
-    check that raises) does the except clause fail, with that exception."""
+    check that raises, on 2.7) does the except clause fail, with that
+    exception; 3.x takes the class check's exception in the caught one's
+    place (from 3.12 on the interpreter normalises as the error is set)."""
 
     def test_caught_as_plain_python_catches_it(self):
         for kind in Refusing, RefusingOtherwise, Accepting:
@@ -346,6 +353,12 @@ class UnnormalisedConversionErrors(ModuleTestCase):
                                (5, LINE['costeMantenimientoExcept'])]:
             row = [u'A', u'B', u'X', 1, 2, 3]
             row[position] = UnnormalisedAs(Unchecked)
+            if PY3:
+                self.assertIs(as_plain_python(UnnormalisedAs(Unchecked)), None)
+                expected = [1.0, 2.0, 3.0]
+                expected[position - 3] = None
+                self.assertEqual(lookup([row], u'A', u'B'), tuple(expected))
+                continue
             self.assertFailsWith(Boom, 'class check', [(line, LOOKUP_ENTRY)],
                                  lookup, [row], u'A', u'B')
 
@@ -371,13 +384,14 @@ for positional, key in %r:
     try:
         calculosVarios.getDatosEconomicosMedidas(*positional, **{key: 1})
     except Exception as error:
-        print '%%s: %%s' %% (type(error).__name__, error)
+        print('%%s: %%s' %% (type(error).__name__, error))
 '''
 
 UNEXPECTED = "TypeError: getDatosEconomicosMedidas() got an unexpected keyword argument '%s'"
 MULTIPLE = "TypeError: getDatosEconomicosMedidas() got multiple values for keyword argument '%s'"
 
 
+@unittest.skipIf(PY3, NO_DEFAULT_ENCODING)
 class KeywordTextWithoutEscapes(unittest.TestCase):
     """Under a default encoding whose codec knows no backslash escapes, a
     keyword in a call error is named by its encoding, and by ASCII escapes
@@ -404,6 +418,232 @@ class KeywordTextWithoutEscapes(unittest.TestCase):
             (([],), u'datosEconomicosMMCex', MULTIPLE % 'datosEconomicosMMCex'),
             (([], u'A'), u'nombreMedida', MULTIPLE % 'nombreMedida'),
             (([],), 'datosEconomicosMMCex', MULTIPLE % 'datosEconomicosMMCex')])
+
+
+@unittest.skipUnless(PY3, '2.7 shows a key in its default encoding (above)')
+class KeywordTextOnPython3(unittest.TestCase):
+    """3.x names a keyword in a call error by its UTF-8, cut at 200 bytes (a
+    character cut in two shows as U+FFFD) or at a NUL; a key that UTF-8
+    cannot hold, by ASCII with backslash escapes."""
+
+    def test_table(self):
+        for key, shown in [
+                (u'bogus', u'bogus'), (u'b\xf6gus', u'b\xf6gus'), (u'\U0001f600', u'\U0001f600'),
+                (u'x' * 250, u'x' * 200), (u'\xf6' * 150, u'\xf6' * 100),
+                (u'x' + u'\xf6' * 150, u'x' + u'\xf6' * 99 + u'\ufffd'),
+                (u'ab\x00cd', u'ab'), (u'\x00', u''),
+                (u'b\udcffgus', u'b\\udcffgus'), (u'\udcff' * 70, u'\\udcff' * 33 + u'\\u')]:
+            error, entries = raised_by(lookup, **{key: 1})
+            self.assertEqual((type(error), str(error), entries),
+                             (TypeError, UNEXPECTED[len('TypeError: '):] % shown,
+                              [(LINE['lookupDefinition'], LOOKUP_ENTRY)]), repr(key))
+
+
+KEYWORDS_CHILD = '''
+import gc, marshal, sys, traceback
+import calculosVarios
+from support import LISTING, module_entries, run_listing
+
+listing = run_listing()
+module = {'lookup': calculosVarios.getDatosEconomicosMedidas,
+          'check': calculosVarios.comprobacionArgumentosBoolean}
+plain = {'lookup': listing['getDatosEconomicosMedidas'],
+         'check': listing['comprobacionArgumentosBoolean']}
+caller, taken, armed = {}, [], [False]
+
+
+def fresh(value):
+    """`value` as a new object that only its holder holds."""
+    return marshal.loads(marshal.dumps(value))
+
+
+def churn():
+    """Empties the caller's keywords and hands their memory to other objects."""
+    caller.clear()
+    taken.extend(fresh(float(i) + 0.5) for i in range(300))
+    taken.extend(fresh(u'Z%d' % i) for i in range(300))
+
+
+class Emptying(object):
+    """Unequal to everything; compared, it empties the caller's keywords."""
+
+    def __eq__(self, other):
+        if armed[0]:
+            armed[0] = False
+            churn()
+        return False
+
+    __ne__ = __eq__
+
+
+class HashEmptying(str):
+    """A keyword whose hashing, once armed, empties the caller's keywords."""
+
+    def __hash__(self):
+        if armed[0]:
+            armed[0] = False
+            churn()
+        return str.__hash__(self)
+
+
+class Colliding(str):
+    """Keywords of one hash, whose comparison, once armed, empties the
+    caller's keywords."""
+
+    def __hash__(self):
+        return 11
+
+    def __eq__(self, other):
+        if armed[0]:
+            armed[0] = False
+            churn()
+        return str.__eq__(self, other)
+
+
+class OwnCopyGrowing(str):
+    """Keywords of one hash whose comparison adds a key to every other
+    dictionary that holds the one compared with (the function's own)."""
+
+    def __hash__(self):
+        return 13
+
+    def __eq__(self, other):
+        if armed[0]:
+            for holder in gc.get_referrers(other):
+                if type(holder) is dict and holder is not caller and len(holder) < 8:
+                    armed[0] = False
+                    holder['added'] = 0
+        return str.__eq__(self, other)
+
+
+class KeySwapping(object):
+    """Unequal to everything; at its third comparison once armed (the loop's,
+    after the two searches), it replaces its own key 'a' in every dictionary
+    but the caller's that holds it: the same size, another key ahead."""
+
+    def __init__(self):
+        self.compared = 0
+
+    def __eq__(self, other):
+        self.compared += armed[0]
+        if self.compared == 3:
+            for holder in gc.get_referrers(self):
+                if type(holder) is dict and holder is not caller and 'a' in holder:
+                    del holder['a']
+                    holder['swapped'] = 0
+        return False
+
+    __ne__ = __eq__
+
+
+class Drifting(str):
+    """A keyword whose hash changes once a dictionary holds it."""
+
+    def __hash__(self):
+        if getattr(self, 'stored', False):
+            return 6
+        self.stored = True
+        return 5
+
+
+class Unhashable(str):
+    def __hash__(self):
+        if armed[0]:
+            raise ZeroDivisionError('no hash')
+        return str.__hash__(self)
+
+
+def setups():
+    """name: (function, positional, keywords, rows to walk or None); made anew for each call."""
+    rows = lambda: [[u'A', Emptying(), u'X', 1, 2, 3], [u'A', u'B', u'X', 4, 5, 6]]
+    return [
+        ('lookup: a row empties the keywords', 'lookup',
+         lambda: ((rows(),), {'nombreMedida': fresh(u'A'), 'nombreConjunto': fresh(u'B')})),
+        ('lookup: a row empties the keywords, a name by position', 'lookup',
+         lambda: ((rows(), fresh(u'A')), {'nombreConjunto': fresh(u'B')})),
+        ('check: hashing a key empties the keywords', 'check',
+         lambda: ((), dict([(HashEmptying('a'), fresh(2.5)), ('b', fresh(0.0)),
+                            ('c', fresh(u'x'))]))),
+        ('check: hashing a key empties the keywords, one of them True', 'check',
+         lambda: ((), dict([(HashEmptying('a'), fresh(2.5)), ('b', fresh(1.0)),
+                            ('c', fresh(3.5))]))),
+        ('check: comparing keys empties the keywords', 'check',
+         lambda: ((), dict([(Colliding('a'), fresh(2.5)), (Colliding('b'), fresh(1.0)),
+                            (Colliding('c'), fresh(0.0))]))),
+        ('check: comparing keys adds one to the copy', 'check',
+         lambda: ((), dict([(OwnCopyGrowing('a'), True), (OwnCopyGrowing('b'), 2.5)]))),
+        ('check: a value empties the keywords', 'check',
+         lambda: ((), {'a': fresh(2.5), 'b': Emptying(), 'c': True})),
+        ('check: a value replaces a key of the copy', 'check',
+         lambda: ((), {'a': KeySwapping(), 'b': True, 'c': 2.5})),
+        ('check: a key whose hash changed', 'check',
+         lambda: ((), dict([('a', True), (Drifting('deriva'), 2.5)]))),
+        ('check: a key whose hashing fails', 'check',
+         lambda: ((), dict([('a', True), (Unhashable('b'), 2.5)]))),
+    ]
+
+
+def outcome(function, args, kwargs, lines):
+    armed[0] = True
+    try:
+        answer = ('returned', repr(function(*args, **kwargs)))
+    except Exception:
+        error, tb = sys.exc_info()[1:]
+        answer = ('raised', type(error).__name__, str(error), lines(tb))
+    armed[0] = False
+    return answer
+
+
+def module_lines(tb):
+    return [line for line, _ in module_entries(tb)]
+
+
+def listing_lines(tb):
+    return [line for path, line, _, _ in traceback.extract_tb(tb) if path == LISTING]
+
+for name, function, make in setups():
+    args, kwargs = make()
+    caller.clear()
+    caller.update(kwargs)
+    del kwargs
+    got = outcome(module[function], args, caller, module_lines)
+    args, kwargs = make()
+    caller.clear()
+    caller.update(kwargs)
+    del kwargs
+    expected = outcome(plain[function], args, caller, listing_lines)
+    print(repr((name, got, expected)))
+print('done')
+'''
+
+
+class KeywordsThatRunCallerCode(unittest.TestCase):
+    """Keywords whose hashing or comparison, a value's comparison, or a row's
+    runs caller code that empties the caller's dictionary (handing its memory
+    to other objects), grows the function's own copy, or changes a key's
+    hash: the module answers as the plain Python of the function does, where
+    2.7's check works on a copy of the caller's table (which keeps each key's
+    hash and hashes nothing)."""
+
+    # What 2.7's copy of the table answers where plain Python would hash the
+    # keys afresh into a dictionary of its own.
+    COPIED_TABLE = {
+        'check: a key whose hash changed': ('raised', 'KeyError', repr('deriva'),
+                                            [LINE['compare']]),
+        'check: a key whose hashing fails': ('raised', 'ZeroDivisionError', 'no hash',
+                                             [LINE['compare']]),
+    }
+
+    def test_table(self):
+        rc, out, err = run_plain_child(KEYWORDS_CHILD)
+        self.assertEqual(rc, 0, err)
+        lines = out.splitlines()
+        self.assertEqual(lines[-1:], ['done'], out + err)
+        for line in lines[:-1]:
+            name, got, expected = ast.literal_eval(line)
+            if not PY3 and name in self.COPIED_TABLE:
+                expected = self.COPIED_TABLE[name]
+            self.assertEqual(got, expected, name)
 
 
 if __name__ == '__main__':

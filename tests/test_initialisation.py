@@ -1,14 +1,17 @@
 """The module as import leaves it: attributes, shared constants, the version
 check and the error exit of a failed initialisation (in child interpreters)."""
 
-import __builtin__
+import ctypes
+import inspect
 import sys
 import traceback
 import unittest
 
 import calculosVarios
-from support import (INIT_ENTRY, LINE, LOOKUP_ENTRY, QUALIFIED_MODULE, SOURCE_PATH,
-                     ModuleTestCase, run_child)
+from support import (INIT_ENTRY, LINE, LOOKUP_ENTRY, PY3, QUALIFIED_MODULE, SOURCE_PATH,
+                     ModuleTestCase, builtins_module, run_child, run_listing, text_type)
+
+LISTING_FUNCTIONS = run_listing()
 
 LOOKUP_DOC = ('\n    getDatosEconomicosMedidas\n    \n'
               '    Le llega el listado de precios de mm de la tabla de cex y \n'
@@ -21,13 +24,16 @@ CHECK_DOC = ('\n    Method: comprobacionArgumentosBoolean\n'
 class ModuleAttributes(unittest.TestCase):
 
     def test_namespace(self):
-        names = set(vars(calculosVarios)) - {'__name__', '__file__', '__package__'}
+        # What the import machinery sets on every module it loads (3.x sets
+        # its loader and its spec too).
+        names = set(vars(calculosVarios)) - {'__name__', '__file__', '__package__',
+                                             '__loader__', '__spec__'}
         self.assertEqual(names, {'__doc__', '__builtins__', '__test__',
                                  'getDatosEconomicosMedidas', 'comprobacionArgumentosBoolean'})
         self.assertTrue(calculosVarios.__doc__.startswith('\nCreated on 12 de jun. de 2017\n\n'))
         self.assertTrue(calculosVarios.__doc__.endswith('\n'))
         self.assertEqual(calculosVarios.__doc__.count('\n'), 4)
-        self.assertIs(calculosVarios.__builtins__, __builtin__)
+        self.assertIs(calculosVarios.__builtins__, builtins_module)
         self.assertEqual(calculosVarios.__test__, {})
         self.assertIs(type(calculosVarios.__test__), dict)
 
@@ -41,6 +47,14 @@ class ModuleAttributes(unittest.TestCase):
             self.assertIs(type(function.__module__), str)
             self.assertEqual(function.__module__, QUALIFIED_MODULE)
             self.assertIsNone(function.__self__)
+            # 3.13's compiler strips the indentation of a docstring of plain
+            # Python; the module keeps the text as it stands in the listing.
+            listing_doc = LISTING_FUNCTIONS[name].__doc__
+            if sys.version_info >= (3, 13):
+                self.assertNotEqual(listing_doc, doc)
+                self.assertEqual(inspect.cleandoc(listing_doc), inspect.cleandoc(doc))
+            else:
+                self.assertEqual(listing_doc, doc)
 
     def test_shared_constants(self):
         lookup = calculosVarios.getDatosEconomicosMedidas
@@ -49,6 +63,19 @@ class ModuleAttributes(unittest.TestCase):
         self.assertIs(lookup([]), no_match)
         self.assertIs(lookup(iter([])), no_match)
         self.assertIs(lookup(nombreMedida=u'x'), no_match)
+
+
+class EntryPoint(unittest.TestCase):
+    """The library exports the entry that this interpreter's loader calls,
+    and not the other generation's."""
+
+    def test_entry(self):
+        library = ctypes.PyDLL(calculosVarios.__file__)
+        entries = ['PyInit_calculosVarios', 'initcalculosVarios']
+        if not PY3:
+            entries.reverse()
+        self.assertTrue(hasattr(library, entries[0]))
+        self.assertFalse(hasattr(library, entries[1]))
 
 
 class ConstantTexts(unittest.TestCase):
@@ -65,12 +92,29 @@ class ConstantTexts(unittest.TestCase):
                 return False
         lookup([[Probe(), Probe(), u'X', 1, 2, 3]])
         self.assertEqual(len(seen), 1)
-        self.assertIs(type(seen[0]), unicode)
+        self.assertIs(type(seen[0]), text_type)
         self.assertEqual(seen[0], u'')
 
 
-VERSION_WARNING = ("compiletime version 2.7 of module '%s' does not match runtime version %%s"
-                   % QUALIFIED_MODULE)
+# The major and minor numbers of the interpreter that the module is built for.
+MAJOR, MINOR = sys.version_info[:2]
+BUILT_FOR = '%d.%d' % (MAJOR, MINOR)
+VERSION_WARNING = ("compiletime version %s of module '%s' does not match runtime version %%s"
+                   % (BUILT_FOR, QUALIFIED_MODULE))
+if PY3:
+    # Version texts that begin with this major and minor, whatever stands
+    # between them; those that do not, and the major and minor shown.
+    MATCHING_VERSIONS = ['%s.1 (main, May  9 2026)' % BUILT_FOR, '%dx%d' % (MAJOR, MINOR),
+                         BUILT_FOR, '%d-%d-9 whatever' % (MAJOR, MINOR), BUILT_FOR + 'rc1']
+    OTHER_VERSIONS = [('2.7.18 (default)', '2.7'),
+                      ('%d.%d.0' % (MAJOR, MINOR + 1), '%d.%d' % (MAJOR, MINOR + 1)),
+                      ('%d.%d' % (MAJOR, MINOR // 10), '%d.%d' % (MAJOR, MINOR // 10)),
+                      ('%d.%d0.1' % (MAJOR, MINOR), '%d.%d0' % (MAJOR, MINOR)),
+                      ('%d.%d' % (MAJOR + 1, MINOR), '%d.%d' % (MAJOR + 1, MINOR)),
+                      ('%d%d' % (MAJOR, MINOR), '%d%d' % (MAJOR, MINOR))]
+else:
+    MATCHING_VERSIONS = ['2.7.18 (default)', '2x7', '2.7', '2-7-9 whatever']
+    OTHER_VERSIONS = [('2.6.9 (default)', '2.6'), ('3.7.1', '3.7'), ('2.8', '2.8'), ('27', '27')]
 
 CHILD_IMPORT = '''
 import warnings, sys
@@ -78,8 +122,8 @@ with warnings.catch_warnings(record=True) as caught:
     warnings.simplefilter("always")
     import calculosVarios
 for w in caught:
-    print "%s|%s" % (w.category.__name__, w.message)
-print "imported", calculosVarios.getDatosEconomicosMedidas()
+    print("%s|%s" % (w.category.__name__, w.message))
+print("imported %r" % (calculosVarios.getDatosEconomicosMedidas(),))
 '''
 
 
@@ -88,13 +132,12 @@ class VersionCheck(unittest.TestCase):
     replaced in a child interpreter."""
 
     def test_matching_versions_import_silently(self):
-        for version in ['2.7.18 (default)', '2x7', '2.7', '2-7-9 whatever']:
+        for version in MATCHING_VERSIONS:
             rc, out, err = run_child(CHILD_IMPORT, fake_version=version)
             self.assertEqual((rc, out), (0, 'imported (None, None, None)\n'), err)
 
     def test_mismatch_warns_and_imports(self):
-        for version, shown in [('2.6.9 (default)', '2.6'), ('3.7.1', '3.7'), ('2.8', '2.8'),
-                               ('27', '27')]:
+        for version, shown in OTHER_VERSIONS:
             rc, out, err = run_child(CHILD_IMPORT, fake_version=version)
             self.assertEqual(rc, 0, err)
             self.assertEqual(out, 'RuntimeWarning|%s\nimported (None, None, None)\n'
@@ -107,9 +150,9 @@ try:
     import calculosVarios
 except BaseException:
     t, v, tb = sys.exc_info()
-    print t.__name__, "|", v
-    print [e[0] for e in traceback.extract_tb(tb)]
-print "calculosVarios" in sys.modules
+    print("%s | %s" % (t.__name__, v))
+    print([e[0] for e in traceback.extract_tb(tb)])
+print("calculosVarios" in sys.modules)
 '''
         rc, out, err = run_child(code, fake_version='2.6.9', extra_args=['-W', 'error'])
         self.assertEqual(rc, 0, err)
@@ -126,12 +169,12 @@ try:
     import calculosVarios
 except BaseException:
     t, v, tb = sys.exc_info()
-    print "%%s|%%s" %% (t.__name__, v)
+    print("%%s|%%s" %% (t.__name__, v))
     for path, line, name, text in traceback.extract_tb(tb):
         if path.startswith("Brenoxa"):
-            print "%%s|%%d|%%s" %% (path, line, name)
+            print("%%s|%%d|%%s" %% (path, line, name))
 else:
-    print "imported"
+    print("imported")
 '''
 
 
@@ -163,15 +206,15 @@ arm("store:getDatosEconomicosMedidas")
 try:
     import calculosVarios
 except MemoryError:
-    print entries()
+    print(entries())
 arm("")
-# The module of the failed initialisation stays in sys.modules.
-del sys.modules["calculosVarios"]
+# 2.7 leaves the module of the failed initialisation in sys.modules.
+print(sys.modules.pop("calculosVarios", None) is not None)
 import calculosVarios
 try:
     calculosVarios.getDatosEconomicosMedidas(1, 2, 3, 4)
 except TypeError:
-    print entries()
+    print(entries())
 '''
 
 
@@ -183,8 +226,39 @@ class ImportAgain(unittest.TestCase):
         definition = LINE['lookupDefinition']
         rc, out, err = run_child(IMPORT_AGAIN)
         self.assertEqual((rc, out.splitlines()),
-                         (0, [repr([(definition, INIT_ENTRY)]),
+                         (0, [repr([(definition, INIT_ENTRY)]), repr(not PY3),
                               repr([(definition, LOOKUP_ENTRY)])]), err)
+
+
+IMPORT_AFTER_REMOVAL = '''
+import sys
+import calculosVarios as first
+sys.modules.pop("calculosVarios")
+arm("initModule")
+try:
+    import calculosVarios as second
+except ImportError as error:
+    print("ImportError|%s" % (error,))
+else:
+    lookup = second.getDatosEconomicosMedidas
+    print("%s %s %s %s" % (second is first, vars(second) is vars(first),
+                           lookup is first.getDatosEconomicosMedidas,
+                           lookup() is first.getDatosEconomicosMedidas()))
+    print("%r %r" % (lookup([[u"a", u"b", u"k", 1, 2, 3]], u"a", u"b"), second.__test__))
+arm("")
+'''
+
+
+class ImportAfterRemoval(unittest.TestCase):
+    """The module imported again once sys.modules no longer holds it: the
+    interpreter calls the initialisation once per process (a fault armed for
+    it does not fire) and gives a new module whose namespace is a copy of
+    the first's, the same functions in it."""
+
+    def test_table(self):
+        rc, out, err = run_child(IMPORT_AFTER_REMOVAL)
+        self.assertEqual((rc, out.splitlines()),
+                         (0, ['False False True True', '(1.0, 2.0, 3.0) {}']), err)
 
 
 class TracebackEntries(ModuleTestCase):

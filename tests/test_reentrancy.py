@@ -4,13 +4,12 @@ calls that succeed, fail, walk the same list or change it.  The outer call
 answers as it would without them, with its own traceback lines; the inner
 calls answer as they would on their own."""
 
-import StringIO
 import sys
 import unittest
 
 import calculosVarios
-from support import (CHECK_ENTRY, LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, ModuleTestCase,
-                     module_entries)
+from support import (CHECK_ENTRY, LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase,
+                     StringIO, builtins_module, module_entries, run_listing)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -35,6 +34,18 @@ class Raising(object):
         raise Boom('inner')
 
 
+class RaisingBothWays(Raising):
+    __ne__ = Raising.__eq__
+
+
+# A text whose test against the module's constants fails: a byte string that
+# the default encoding cannot decode, or (3.x, where no byte string is
+# decoded) an object whose comparisons raise.
+FAILING_TEXT = RaisingBothWays() if PY3 else b'\xff'
+FAILING_TEXT_ERROR = Boom if PY3 else UnicodeDecodeError
+RECURSION_ERROR = getattr(builtins_module, 'RecursionError', RuntimeError)
+
+
 def row(medida, conjunto, kind, *values):
     return [medida, conjunto, kind] + list(values)
 
@@ -48,8 +59,9 @@ INNER_FAILURES = [
     (lambda: lookup(None), [L('walk')]),
     (lambda: lookup([[1]]), [L('vidaUtil')]),
     (lambda: lookup([[u'', u'', u'X', 1, 2]]), [L('costeMantenimiento')]),
-    (lambda: lookup([row(u'', u'', '\xff', 1, 2, 3)]), [L('firstRule')]),
-    (lambda: lookup([row(u'', u'', u'Instalaciones', 1, 2, 3)], '\xff'), [L('secondRule')]),
+    (lambda: lookup([row(u'', u'', FAILING_TEXT, 1, 2, 3)]), [L('firstRule')]),
+    (lambda: lookup([row(u'', u'', u'Instalaciones', 1, 2, 3)], FAILING_TEXT),
+     [L('secondRule')]),
     (lambda: check(a=Raising()), [C('membership')]),
     (lambda: check(1), []),
 ]
@@ -127,8 +139,10 @@ class Dying(object):
     def __del__(self):
         self.action()
 
-    def __nonzero__(self):
+    def __bool__(self):
         return answer([self.truth])
+
+    __nonzero__ = __bool__
 
     def __float__(self):
         return 2.5
@@ -165,8 +179,10 @@ class _Iterator(Dying):
     def __iter__(self):
         return self
 
-    def next(self):
+    def __next__(self):
         return next(self.rows)
+
+    next = __next__
 
 
 class ReentrantTestCase(ModuleTestCase):
@@ -233,6 +249,9 @@ class ComparisonsCallTheModule(ReentrantTestCase):
                 (lambda r: check(a=Reentering(r, [late])), late, [C('membership')]),
                 (lambda r: check(a=Reentering(r, [False, True, late])), late, [C('compare')])]:
             record = []
+            # 3.x keeps an exception's traceback on it: raised again, it
+            # would show the entries of the case before below its own.
+            late.__traceback__ = None
             result, error, got = self.outer(make, record)
             self.assertTrue(error is expected or type(error) is expected, repr(error))
             self.assertEqual(got, entries)
@@ -240,7 +259,7 @@ class ComparisonsCallTheModule(ReentrantTestCase):
 
     def test_inner_failure_passes_through_the_outer_call(self):
         # Its entries lie below the outer call's, in the order of the calls.
-        item = [u'', u'', '\xff', 1, 2, 3]
+        item = [u'', u'', FAILING_TEXT, 1, 2, 3]
         for make, exc_type, entries in [
                 (lambda: lookup([row(Failing(lambda: lookup(None)), u'B', u'X', 1, 2, 3)],
                                 u'A', u'B'), TypeError, [L('firstRule'), L('walk')]),
@@ -252,7 +271,7 @@ class ComparisonsCallTheModule(ReentrantTestCase):
                 (lambda: check(a=Failing(lambda: lookup(1, 2, 3, 4))), TypeError,
                  [C('membership'), L('lookupDefinition')]),
                 (lambda: check(a=Failing(lambda: lookup([item]), [False, True])),
-                 UnicodeDecodeError, [C('compare'), L('firstRule')]),
+                 FAILING_TEXT_ERROR, [C('compare'), L('firstRule')]),
                 (lambda: check(a=Failing(lambda: check(b=Failing(lambda: lookup(None))))),
                  TypeError, [C('membership'), C('membership'), L('walk')])]:
             result, error, got = self.outer(make)
@@ -273,7 +292,7 @@ class ComparisonsCallTheModule(ReentrantTestCase):
                             L('firstRule')),
                            (lambda: check(a=RecursiveValue()), C('membership'))]:
             result, error, entries = self.outer(make)
-            self.assertIs(type(error), RuntimeError)
+            self.assertIs(type(error), RECURSION_ERROR)
             self.assertIn('maximum recursion depth exceeded', str(error))
             self.assertTrue(len(entries) > 10, entries)
             self.assertEqual(set(entries), set([line]))
@@ -485,9 +504,16 @@ class ReleasesCallTheModule(ReentrantTestCase):
                 (lambda: check(a=Returning(lambda: False, lambda: True, result(late))), None,
                  [C('compare')])]:
             del record[:]
+            late.__traceback__ = None
             got, error, got_entries = self.outer(make)
             self.assertEqual((got, got_entries), (expected, entries))
             self.assertIs(error, late if entries else None)
+            if PY3 and error is not None:
+                # 3.x keeps the traceback on the exception, and in it the
+                # frame of the result's failed truth, which holds the result
+                # as in plain Python: it goes with the traceback.
+                self.assertEqual(record, [])
+                late.__traceback__ = error = None
             self.assertInnerCallsAnswered(record)
 
     def test_failing_del_is_reported_as_ignored(self):
@@ -497,7 +523,7 @@ class ReleasesCallTheModule(ReentrantTestCase):
         def items(k):
             return Dying(released) if k == 3 else [u'Z', u'B', u'X', 0, 1, 2][k]
 
-        stderr, sys.stderr = sys.stderr, StringIO.StringIO()
+        stderr, sys.stderr = sys.stderr, StringIO()
         try:
             outcome = self.outer(lookup, [FreshRow(items), MATCH], u'A', u'B')
             report = sys.stderr.getvalue()
@@ -506,6 +532,104 @@ class ReleasesCallTheModule(ReentrantTestCase):
         self.assertEqual(outcome, ((4.0, 5.0, 6.0), None, []))
         self.assertIn('TypeError', report)
         self.assertIn('ignored', report)
+
+
+class Seeing(object):
+    """A value whose conversion notes the handled exception it finds, then
+    gives `then` (raised, when it is an exception)."""
+
+    def __init__(self, seen, then):
+        self.seen, self.then = seen, then
+
+    def __float__(self):
+        self.seen.append(sys.exc_info()[1])
+        if isinstance(self.then, BaseException):
+            raise self.then
+        return self.then
+
+
+def cleared():
+    """2.7 keeps the last exception that a finished except clause of this
+    frame or its callers took; 3.x has none outside an except clause."""
+    if hasattr(sys, 'exc_clear'):
+        sys.exc_clear()
+
+
+def plainly(call, marker):
+    cleared()
+    return call(), sys.exc_info()[1]
+
+
+def in_except_clause(call, marker):
+    try:
+        raise marker
+    except Boom:
+        return call(), sys.exc_info()[1]
+
+
+def in_generator(call, marker):
+    if sys.exc_info()[1] is not marker:
+        cleared()
+
+    def steps():
+        yield call(), sys.exc_info()[1]
+    return next(steps())
+
+
+def in_generator_except_clause(call, marker):
+    def steps():
+        try:
+            raise marker
+        except Boom:
+            yield call(), sys.exc_info()[1]
+    return next(steps())
+
+
+def generator_in_except_clause(call, marker):
+    try:
+        raise marker
+    except Boom:
+        return in_generator(call, marker)
+
+
+class HandledException(unittest.TestCase):
+    """Each conversion finds the caller's handled exception, whatever the
+    conversions before it raised and their except clauses took, and the call
+    leaves it in place: plainly, inside an except clause, inside a generator
+    and inside an except clause of a generator."""
+
+    CONTEXTS = [(plainly, False), (in_except_clause, True), (in_generator, False),
+                (in_generator_except_clause, True), (generator_in_except_clause, True)]
+
+    def outcomes(self, function, context, failing):
+        """(result, the handled exception after the call, what each
+        conversion found) of the matching row whose values at `failing`
+        raise, the handled exception given as 'marker' or None."""
+        marker = Boom('handled by the caller')
+        seen = []
+        values = [Seeing(seen, Boom('value %d' % k) if k in failing else float(k))
+                  for k in (3, 4, 5)]
+        call = lambda: function([row(u'A', u'B', u'X', *values)], u'A', u'B')
+        result, after = context(call, marker)
+        name = lambda e: 'marker' if e is marker else e
+        return result, name(after), [name(e) for e in seen]
+
+    def test_table(self):
+        listing = run_listing()['getDatosEconomicosMedidas']
+        for context, handles in self.CONTEXTS:
+            handled = 'marker' if handles else None
+            for failing in [(), (3,), (4,), (3, 4), (3, 5), (3, 4, 5)]:
+                expected = (tuple(None if k in failing else float(k) for k in (3, 4, 5)),
+                            handled, [handled] * 3)
+                case = (context.__name__, failing)
+                self.assertEqual(self.outcomes(lookup, context, failing), expected, case)
+                # Python 3's except clauses put the handled exception back as
+                # they end; 2.7's leave theirs in place until the function
+                # returns, so the plain Python shows it to the next conversion.
+                if PY3:
+                    self.assertEqual(self.outcomes(listing, context, failing), expected, case)
+                elif failing[:1] == (3,):
+                    self.assertNotEqual(self.outcomes(listing, context, failing), expected, case)
 
 
 if __name__ == '__main__':

@@ -4,77 +4,127 @@ general operations do, in the cases where they could tell apart: the
 recursion limit, byte strings against unicode, answers remembered across
 caller code, and keyword dictionaries whose copy compares keys."""
 
+import ast
+import functools
 import gc
+import operator
 import sys
 import unittest
 import warnings
 
 import calculosVarios
-from support import (CHECK_ENTRY, LINE, LISTING, LOOKUP_ENTRY, NUEVA_DEFINICION, ModuleTestCase,
-                     module_entries, raised_by)
+from support import (CHECK_ENTRY, LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase,
+                     builtins_module, module_entries, raised_by, run_listing, run_plain_child,
+                     text_type)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
+# The plain Python of both functions, run by this interpreter.
+LISTING_FUNCTIONS = run_listing()
+RECURSION_ERROR = getattr(builtins_module, 'RecursionError', RuntimeError)
+LONG = int if PY3 else long  # noqa: F821
 
 
-def at_recursion_limit(function, *args, **kwargs):
-    """Calls the module's `function` in the deepest frame that the recursion
-    limit allows (a call of a built-in function adds no level), beside the
-    interpreter's own comparison of two texts.  Gives ((exception, module
-    entries) or ('returned', result), and the message of the interpreter's
-    comparison)."""
-    found = []
+def at_recursion_limit(levels_up, function, *args, **kwargs):
+    """Calls the module's `function` `levels_up` frames above the deepest one
+    that the recursion limit allows, and there, after it, the interpreter's
+    own comparison of two exact texts inside a call of a built-in function.
+    Gives the outcome of each, ('returned', result) or (exception, module
+    entries)."""
+    # Near the limit every call of a built-in function and every rich
+    # comparison may fail: the frames below only count down, assign and test
+    # truth and identity.
+    deepest, found = [None], [None, None]
 
-    def descend():
+    def probe(depth):
         try:
-            descend()
+            probe(depth + 1)
         except RuntimeError:
-            # Only built-in calls here: a frame more would not fit.
-            if not found:
-                try:
-                    found.append(('returned', function(*args, **kwargs)))
-                except Exception:
-                    found.append(sys.exc_info())
-                try:
-                    found.append(u'medida' == u'medida')
-                except RuntimeError:
-                    found.append(sys.exc_info())
+            if deepest[0] is None:
+                deepest[0] = depth
+
+    def descend(remaining):
+        if remaining:
+            return descend(remaining - 1)
+        try:
+            found[0] = ('returned', function(*args, **kwargs))
+        except Exception as error:
+            found[0] = (error, error.__traceback__ if PY3 else sys.exc_info()[2])
+        try:
+            found[1] = ('returned', operator.eq(u'medida', u'medida'))
+        except Exception as error:
+            found[1] = (error, error.__traceback__ if PY3 else sys.exc_info()[2])
     old = sys.getrecursionlimit()
     sys.setrecursionlimit(200)
     try:
-        descend()
+        probe(0)
+        descend(deepest[0] - levels_up)
     finally:
         sys.setrecursionlimit(old)
-    outcome, comparison = found
-    if outcome[0] != 'returned':
-        outcome = (outcome[1], module_entries(outcome[2]))
-    return outcome, str(comparison[1]) if isinstance(comparison, tuple) else None
+    return [outcome if outcome[0] == 'returned' else (outcome[0], module_entries(outcome[1]))
+            for outcome in found]
+
+
+CALL_REFUSED = 'maximum recursion depth exceeded while calling a Python object'
+IN_COMPARISON = 'maximum recursion depth exceeded in comparison'
 
 
 class RecursionLimit(ModuleTestCase):
-    """The interpreter's comparison fails at the recursion limit even for two
-    exact texts; so do the module's inline ones."""
+    """At the recursion limit the module's inline comparisons fail as the
+    interpreter's own comparison of two exact texts does.  2.7 counts no
+    level for a call of a built-in function: the module's comparisons fail
+    in the deepest frame, as the interpreter's there.  3.8 to 3.11 count the
+    call (3.8 where arguments are unpacked), and the calls that the module
+    makes, as their own calls count: the deepest frames refuse the call
+    itself, those above fail the comparison or the call inside, at its line.
+    From 3.12 on calls and comparisons have a limit of their own, far below."""
+
+    def assertAsTheInterpreter(self, function, make, line, entry, calls_at=None):
+        """`line`: where the comparison stands; `calls_at`: the line of a
+        call that the function makes before it (3.x counts it)."""
+        args, kwargs = make()
+        normal = ('returned', function(*args, **kwargs))
+        for levels_up in 0, 1, 2:
+            args, kwargs = make()
+            outcome, comparison = at_recursion_limit(levels_up, function, *args, **kwargs)
+            case = (levels_up, args, kwargs)
+            if not PY3:
+                if comparison[0] == 'returned':
+                    self.assertEqual(outcome, normal, case)
+                else:
+                    self.assertIs(type(outcome[0]), RuntimeError, case)
+                    self.assertEqual((str(outcome[0]), outcome[1]),
+                                     (str(comparison[0]), [(line, entry)]), case)
+            elif outcome[0] == 'returned' or levels_up == 2:
+                self.assertEqual(outcome, normal, case)
+            else:
+                self.assertIs(type(outcome[0]), RECURSION_ERROR, case)
+                self.assertIn((str(outcome[0]), outcome[1]),
+                              [(CALL_REFUSED, []), (IN_COMPARISON, [(line, entry)]),
+                               (CALL_REFUSED, [(calls_at or line, entry)])], case)
 
     def test_comparisons_at_the_limit(self):
         row = [u'medida', u'conjunto', u'Envolvente', 1, 2, 3]
         installations = [u'x', u'conjunto', u'Instalaciones', 1, 2, 3]
-        for args, line in [
-                (([row], u'medida', u'conjunto'), LINE['firstRule']),
-                (([row], 'medida', u'conjunto'), LINE['firstRule']),
-                (([tuple(row)], u'otra', u'conjunto'), LINE['firstRule']),
-                ((iter([row]), u'otra', u'conjunto'), LINE['firstRule']),
-                (([installations], NUEVA_DEFINICION, u'conjunto'), LINE['secondRule'])]:
-            (error, entries), expected = at_recursion_limit(lookup, *args)
-            self.assertIs(type(error), RuntimeError)
-            self.assertEqual(str(error), expected)
-            self.assertEqual(entries, [(line, LOOKUP_ENTRY)])
+        for make, line in [
+                (lambda: ([row], u'medida', u'conjunto'), LINE['firstRule']),
+                (lambda: ([row], b'medida', u'conjunto'), LINE['firstRule']),
+                (lambda: ([tuple(row)], u'otra', u'conjunto'), LINE['firstRule']),
+                (lambda: (iter([row]), u'otra', u'conjunto'), LINE['firstRule']),
+                (lambda: ([installations], NUEVA_DEFINICION, u'conjunto'), LINE['secondRule'])]:
+            self.assertAsTheInterpreter(lookup, lambda: (make(), {}), line, LOOKUP_ENTRY)
 
     def test_no_comparison_no_failure(self):
         # An installations row searched with another measure name is settled
         # by the module's own text test, which is no rich comparison.
         rows = [[u'x', u'conjunto', u'Instalaciones', 1, 2, 3]]
-        outcome, _ = at_recursion_limit(lookup, rows, u'otra', u'c')
-        self.assertEqual(outcome, ('returned', (None, None, None)))
+        for levels_up in 0, 1:
+            outcome, _ = at_recursion_limit(levels_up, lookup, rows, u'otra', u'c')
+            if PY3 and outcome[0] != 'returned':
+                self.assertEqual((type(outcome[0]), str(outcome[0]), outcome[1]),
+                                 (RECURSION_ERROR, CALL_REFUSED, []))
+            else:
+                self.assertEqual(outcome, ('returned', (None, None, None)))
 
     def test_check_at_the_limit(self):
         membership = LINE['membership']
@@ -83,20 +133,22 @@ class RecursionLimit(ModuleTestCase):
                              # False itself is found by identity, without a
                              # comparison; the loop's comparison is one.
                              ({'a': False}, LINE['compare'])]:
-            (error, entries), _ = at_recursion_limit(check, **kwargs)
-            self.assertIs(type(error), RuntimeError)
-            self.assertEqual(entries, [(line, CHECK_ENTRY)])
+            # kwargs.values() is a call of a method on 3.x
+            self.assertAsTheInterpreter(check, lambda: ((), dict(kwargs)), line, CHECK_ENTRY,
+                                        membership)
 
 
 class BytesAgainstUnicode(unittest.TestCase):
-    """Names compared with items of the other text type: decoded with the
-    default encoding, with the interpreter's warning when that fails."""
+    """Names compared with items of the other text type as the interpreter
+    compares them: 2.7 decodes the byte string with the default encoding,
+    with its warning when that fails; 3.x finds them unequal (and warns only
+    under -b, below)."""
 
     PAIRS = [
-        (u'medida', 'medida'), ('medida', u'medida'), (u'medida', 'medidb'),
-        (u'medida', 'medid'), (u'caf\xe9', 'caf\xc3\xa9'), ('caf\xc3\xa9', u'caf\xe9'),
-        (u'medida', 'medid\xe1'), ('medid\xe1', u'x'), (u'', ''), ('', u''),
-        (u'\u20ac', '\x80'), ('m' * 40, u'm' * 40), (u'm' * 39 + u'\xe9', 'm' * 40),
+        (u'medida', b'medida'), (b'medida', u'medida'), (u'medida', b'medidb'),
+        (u'medida', b'medid'), (u'caf\xe9', b'caf\xc3\xa9'), (b'caf\xc3\xa9', u'caf\xe9'),
+        (u'medida', b'medid\xe1'), (b'medid\xe1', u'x'), (u'', b''), (b'', u''),
+        (u'\u20ac', b'\x80'), (b'm' * 40, u'm' * 40), (u'm' * 39 + u'\xe9', b'm' * 40),
     ]
 
     def assertComparesAsTheInterpreter(self, name, item):
@@ -123,22 +175,136 @@ class BytesAgainstUnicode(unittest.TestCase):
         # taken for ASCII.
         for size in [1, 7, 8, 9, 13, 16, 24, 29]:
             for position in range(size):
-                item = 'm' * position + '\xe9' + 'm' * (size - position - 1)
+                item = b'm' * position + b'\xe9' + b'm' * (size - position - 1)
                 text = item.decode('latin-1')
                 self.assertComparesAsTheInterpreter(text, item)
                 self.assertComparesAsTheInterpreter(item, text)
+                rows = [[u'A', u'B', item, 1, 2, 3]]
+                if PY3:
+                    # as a row kind it differs from the installations kind
+                    self.assertEqual(lookup(rows, u'A', u'B'),
+                                     LISTING_FUNCTIONS['getDatosEconomicosMedidas'](
+                                         rows, u'A', u'B'))
+                    continue
                 # as a row kind, the byte string cannot be decoded at all
-                error, entries = raised_by(lookup, [[u'A', u'B', item, 1, 2, 3]], u'A', u'B')
+                error, entries = raised_by(lookup, rows, u'A', u'B')
                 self.assertIs(type(error), UnicodeDecodeError, (item, error))
                 self.assertEqual(entries, [(LINE['firstRule'], LOOKUP_ENTRY)])
 
     def test_warning_turned_into_an_error(self):
-        rows = [['medid\xe1', u'c', u'Envolvente', 1, 2, 3]]
+        rows = [[b'medid\xe1', u'c', u'Envolvente', 1, 2, 3]]
         with warnings.catch_warnings():
             warnings.simplefilter('error')
+            if PY3:
+                # no warning without -b
+                self.assertIs(lookup(rows, u'medida', u'c'), lookup())
+                return
             error, entries = raised_by(lookup, rows, u'medida', u'c')
         self.assertIs(type(error), UnicodeWarning)
         self.assertEqual(entries, [(LINE['firstRule'], LOOKUP_ENTRY)])
+
+
+BYTES_WARNING_CHILD = '''
+import sys, traceback, warnings
+import calculosVarios
+from support import LISTING, module_entries, run_listing
+
+listing = run_listing()
+INSTALLATIONS = u'Instalaciones'
+NUEVA = u'Nueva definici\\xf3n de las instalaciones'
+
+
+def outcome(function, args, kwargs, lines):
+    with warnings.catch_warnings(record=True) as caught:
+        if sys.flags.bytes_warning < 2:
+            warnings.simplefilter('always')
+        try:
+            answer = ('returned', repr(function(*args, **kwargs)))
+        except Exception as error:
+            answer = ('raised', type(error).__name__, str(error), lines(error.__traceback__))
+    return answer + ([(w.category.__name__, str(w.message)) for w in caught],)
+
+
+def module_lines(tb):
+    return [line for line, _ in module_entries(tb)]
+
+
+def listing_lines(tb):
+    return [line for path, line, _, _ in traceback.extract_tb(tb) if path == LISTING]
+
+
+def row(*items):
+    return list(items) + [1, 2, 3]
+
+
+class Bytes(bytes):
+    pass
+
+cases = [
+    ('lookup', [row(u'A', u'B', u'X')], b'A', u'B'),
+    ('lookup', [row(b'A', u'B', u'X')], u'A', u'B'),
+    ('lookup', [row(u'A', b'B', u'X')], u'A', u'B'),
+    ('lookup', [row(u'A', u'B', b'Instalaciones')], u'A', u'B'),
+    ('lookup', [tuple(row(u'Z', u'B', b'Instalaciones'))], NUEVA, u'B'),
+    ('lookup', [row(u'Z', u'B', INSTALLATIONS)], NUEVA.encode('utf-8'), u'B'),
+    ('lookup', 'an iterator', NUEVA, b'B'),
+    ('lookup', [row(b'A', b'B', b'X')], b'A', b'B'),
+    ('lookup', [row(b'Z', u'B', u'X')] * 3 + [row(u'A', u'B', u'X')], u'A', u'B'),
+    ('lookup', [row(bytearray(b'A'), u'B', u'X')], u'A', u'B'),
+    ('lookup', [row(b'A', u'B', u'X'), row(7, u'B', u'X')], 7, u'B'),
+    ('lookup', [row(7, u'B', u'X')] * 2, b'A', u'B'),
+    ('lookup', [row(u'A', u'B', 0)], u'A', u'B'),
+    ('check', dict(a=b'x', b=True)),
+    ('check', dict(a=True, b=b'')),
+    ('check', dict(a=u'x', b=None)),
+    ('check', dict(a=bytearray(b'x'), b=0)),
+    ('check', dict(a=Bytes(b'x'))),
+]
+
+
+def arguments(case):
+    if case[1] == 'an iterator':
+        return (iter([row(u'Z', u'B', INSTALLATIONS)]),) + case[2:]
+    return case[1:]
+
+for case in cases:
+    if case[0] == 'lookup':
+        module = outcome(calculosVarios.getDatosEconomicosMedidas, arguments(case), {},
+                         module_lines)
+        plain = outcome(listing['getDatosEconomicosMedidas'], arguments(case), {},
+                        listing_lines)
+    else:
+        module = outcome(calculosVarios.comprobacionArgumentosBoolean, (), case[1], module_lines)
+        plain = outcome(listing['comprobacionArgumentosBoolean'], (), case[1], listing_lines)
+    print(repr((case[0], module, plain)))
+print('done')
+'''
+
+
+@unittest.skipUnless(PY3, '2.7 decodes a byte string against a text, whatever -b says')
+class BytesWarnings(unittest.TestCase):
+    """Under -b a byte string compared with a text (or a number) warns, under
+    -bb the warning is an error: the module's comparisons warn and fail as
+    many times and where the plain Python's do."""
+
+    def assertAsPlainPython(self, kind, warns):
+        for option in '-b', '-bb':
+            rc, out, err = run_plain_child(BYTES_WARNING_CHILD, [option])
+            self.assertEqual(rc, 0, err)
+            lines = out.splitlines()
+            self.assertEqual(lines[-1:], ['done'], out + err)
+            for line in lines[:-1]:
+                function, module, plain = ast.literal_eval(line)
+                if function == kind:
+                    self.assertEqual(module, plain, option)
+            self.assertIn(warns if option == '-b' else "'raised', 'BytesWarning', '%s'" % warns,
+                          out)
+
+    def test_lookup(self):
+        self.assertAsPlainPython('lookup', 'Comparison between bytes and string')
+
+    def test_check(self):
+        self.assertAsPlainPython('check', 'Comparison between bytes and int')
 
 
 class StaleAnswers(unittest.TestCase):
@@ -176,55 +342,79 @@ class IntWithItsFloat(int):
         return 99.0
 
 
-class TextWithItsFloat(unicode):
+class TextWithItsFloat(text_type):
     def __float__(self):
         return 98.0
 
 
+class FloatOfASubclass(object):
+    """Its float conversion answers a float subclass: 2.7 keeps it, 3.x
+    takes its value and warns that this is deprecated."""
+
+    def __float__(self):
+        return FloatSubclass(1.5)
+
+
+class IndexOnly(object):
+    """An integer by its __index__ alone, which float() takes from 3.8 on."""
+
+    def __index__(self):
+        return 7
+
+
 class NumericTexts(unittest.TestCase):
-    """The values of a matching row become what float(value) gives, whether
-    the row is the first one, one that the pass reaches, or one from an
-    iterator."""
+    """The values of a matching row become what float(value) gives, with its
+    warnings, whether the row is the first one, one that the pass reaches,
+    or one from an iterator."""
 
     VALUES = [u'25', u'-1', u'-1.0', u'1e3', u'1E-3', u'inf', u'-Infinity', u'nan', u'0x10',
               u' 12 ', u'\t7', u'12\n', u'1_000', u'1,5', u'', u' ', u'\x00', u'1\x002',
-              u'\u0661\u0662', u'\uff11', u'1' * 70, u'9' * 400, u'.5', u'5.', u'+.5e+2',
-              u'1e999', u'-0', 7, -3, 2 ** 40, 10 ** 30, True, 2.5, '25', ' 3 ', 'x', None,
-              [1], 3j,
+              u'\u0661\u0662', u'\uff11', u'\u0e51\u0e52', u'1' * 70, u'9' * 400, u'.5',
+              u'5.', u'+.5e+2', u'1e999', u'-0', 7, -3, 2 ** 40, 10 ** 30, 10 ** 400,
+              -10 ** 400, True, 2.5, b'25', b' 3 ', b'x', b'1_0', b'\xff', bytearray(b'2.5'),
+              None, [1], 3j,
               # whole numbers of ASCII digits alone, up to 15 and past them
               u'0', u'007', u'999999999999999', u'123456789012345', u'1234567890123456',
               u'9007199254740993', u'00000000000000000001', u'9' * 19, u'18446744073709551617',
               u'\u0665',
+              # texts of every width, Unicode spaces, underscores anywhere
+              u'\U0001d7cf\U0001d7ce', u'1\U0001f600', u'\u2003 7 \u2003', u'\xa012',
+              u'\u0661_\u0662', u'1__0', u'_1', u'1_', u'1_0.5_5', u'1e1_0', u'0x_1',
+              # integers where a double rounds, and at the edges of the machine's
+              2 ** 53 + 1, -(2 ** 53 + 1), 2 ** 63 - 1, -2 ** 63, 2 ** 64 - 1, 2 ** 64 + 2 ** 11,
+              2 ** 1024 - 2 ** 971, 2 ** 1024 - 2 ** 970, False, u'-0.0', -0.0,
               # subclasses, which float() converts in their own way
-              FloatSubclass(2.5), IntWithItsFloat(3), TextWithItsFloat(u'25')]
+              FloatSubclass(2.5), IntWithItsFloat(3), TextWithItsFloat(u'25'),
+              FloatOfASubclass(), IndexOnly()]
 
     def test_conversions_as_float(self):
         for value in self.VALUES:
-            try:
-                expected = float(value)
-            except Exception:
-                expected = None
+            with warnings.catch_warnings(record=True) as expected_warnings:
+                warnings.simplefilter('always')
+                try:
+                    expected = float(value)
+                except Exception:
+                    expected = None
             row = [u'a', u'b', u'k', value, value, value]
             miss = [u'z', u'b', u'k', 0, 0, 0]
             for table in [[row], [miss, row], iter([row])]:
-                for converted in lookup(table, u'a', u'b'):
+                with warnings.catch_warnings(record=True) as got_warnings:
+                    warnings.simplefilter('always')
+                    got = lookup(table, u'a', u'b')
+                self.assertEqual([str(w.message) for w in got_warnings],
+                                 [str(w.message) for w in expected_warnings] * 3, repr(value))
+                for converted in got:
                     if expected is None:
                         self.assertIsNone(converted, repr(value))
                     else:
-                        self.assertIs(type(converted), float)
+                        self.assertIs(type(converted), type(expected), repr(value))
                         self.assertEqual(repr(converted), repr(expected), repr(value))
 
 
-def _listing_check():
-    """comprobacionArgumentosBoolean as the module's plain Python: called
-    with keywords, the interpreter makes its kwargs as the module's copy is
-    made, one key after another in the order of the call's dictionary."""
-    names = {}
-    exec compile(open(LISTING).read(), LISTING, 'exec') in names
-    return names['comprobacionArgumentosBoolean']
-
-
-python_check = _listing_check()
+# comprobacionArgumentosBoolean as the module's plain Python: called with
+# keywords, the interpreter makes its kwargs as the module's copy is made, one
+# key after another in the order of the call's dictionary.
+python_check = LISTING_FUNCTIONS['comprobacionArgumentosBoolean']
 COMPARED = []
 
 
@@ -269,12 +459,17 @@ class KeywordCopies(unittest.TestCase):
         return answer, COMPARED[:], [str(w.message) for w in caught]
 
     def assertAsPython(self, make):
-        expected = self.outcome(python_check, make)
+        # From 3.12 on the interpreter lets go of the dictionary that it
+        # merges for a call before a function of plain Python runs, not
+        # before a built-in one: plain Python called through a built-in
+        # callable meets the call as the module does.
+        plain = functools.partial(python_check) if sys.version_info >= (3, 12) else python_check
+        expected = self.outcome(plain, make)
         self.assertTrue(expected[1] or expected[2], expected)
         self.assertEqual(self.outcome(check, make), expected)
 
     def test_keys_whose_comparisons_show(self):
-        Name, Text = logged(str), logged(unicode)
+        Name, Text = logged(str), logged(text_type)
         for make in [
                 lambda: (3, {Name('a'): 1, Name('b'): 2}),
                 lambda: (3, {Name('a'): 0, Name('b'): 2, Name('c'): True}),
@@ -290,6 +485,7 @@ class KeywordCopies(unittest.TestCase):
                 lambda: (True, {'b': Holders(), u'c': 1})]:
             self.assertAsPython(make)
 
+    @unittest.skipIf(PY3, 'one text type: a byte string is no keyword')
     def test_colliding_str_and_unicode_keys_warn_as_python(self):
         # A str and a unicode key of the same code units hash alike; the copy
         # compares them, and warns when the str cannot be decoded.
@@ -352,10 +548,13 @@ class ParameterNamesByIdentity(unittest.TestCase):
                 got = None
             module_compared = list(COMPARED)
             del COMPARED[:]
-            keywords.get('nombreMedida')
+            if not PY3:
+                keywords.get('nombreMedida')
             self.assertEqual(got, expected, key)
-            # The dictionary's own lookup compares the key once; the scan of
-            # a key left over compares none (it checks the bytes).
+            # 2.7: the dictionary's own lookup compares the key once; the
+            # scan of a key left over compares none (it checks the bytes).
+            # 3.x hands the keywords over as names beside their values, with
+            # no dictionary to look them up in: the key's text decides.
             self.assertEqual(module_compared, COMPARED, key)
 
     def test_a_dictionary_of_a_subclass(self):
@@ -407,7 +606,7 @@ class PlainKeywordsInOneReading(unittest.TestCase):
         nan = float('nan')
         for keywords in [{}, {'a': None}, {u'a': 0}, {u'a': 1.0, u'b': None}, {'a': -0.0},
                          {'a': nan, 'b': 1}, {'a': 2, 'b': -1, 'c': 'x', 'd': u'y'},
-                         {'a': True, 'b': False}, {'a': 1L}, {'a': 0L, 'b': True},
+                         {'a': True, 'b': False}, {'a': LONG(1)}, {'a': LONG(0), 'b': True},
                          {'a': 1, u'b': 0},
                          dict(('k%d' % i, i % 2 + 2) for i in range(12)),
                          dict([('k%d' % i, 2) for i in range(7)], k7=0),

@@ -69,6 +69,18 @@ class Yielding(object):
         return self.answer(float(self.text))
 
 
+def switch_often():
+    """Makes the interpreter hand its lock over as often as it can; gives
+    what puts the old setting back."""
+    if hasattr(sys, 'setswitchinterval'):
+        interval = sys.getswitchinterval()
+        sys.setswitchinterval(1e-6)
+        return lambda: sys.setswitchinterval(interval)
+    interval = sys.getcheckinterval()
+    sys.setcheckinterval(1)
+    return lambda: sys.setcheckinterval(interval)
+
+
 class KindFailing(Yielding):
     """A row kind that differs from every text and fails to be compared equal."""
 
@@ -112,13 +124,15 @@ CALLS = [
                                                                  u'X', 1, 2, 3)], u'A', u'B')),
     ('kind raises in the second rule', lambda: lookup([row(u'A', u'B', KindFailing(Boom('kind')), 1,
                                                            2, 3)], u'Z', u'B')),
-    ('undecodable kind', lambda: lookup(SHARED_ROWS[:1] + [row(u'A', u'B', '\xff', 1, 2, 3)],
+    # a byte string of a row kind: a decoding error, or (3.x) unequal to every text
+    ('byte string kind', lambda: lookup(SHARED_ROWS[:1] + [row(u'A', u'B', b'\xff', 1, 2, 3)],
                                         u'A', u'B')),
     ('check: False', lambda: check(a=Yielding(False), b=True)),
     ('check: True', lambda: check(a=Yielding(None), b=1.0)),
     ('check: None', lambda: check(a=Yielding(u'x'), b=[])),
     ('check: membership raises', lambda: check(a=Yielding(Boom('member')))),
     ('check: positional', lambda: check(1, a=True)),
+    # the module's refusal, or (3.9 and later) the interpreter's before the call
     ('check: key type', lambda: check(**{1: True})),
 ]
 
@@ -148,11 +162,7 @@ def outcome(call):
 class ManyThreads(ModuleTestCase):
 
     def setUp(self):
-        self.interval = sys.getcheckinterval()
-        sys.setcheckinterval(1)
-
-    def tearDown(self):
-        sys.setcheckinterval(self.interval)
+        self.addCleanup(switch_often())
 
     def test_answers_and_lines_as_on_one_thread(self):
         expected = [outcome(call) for _, call in CALLS]

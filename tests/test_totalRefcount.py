@@ -11,7 +11,7 @@ import unittest
 from decimal import Decimal
 
 import calculosVarios
-from support import CHECK_ENTRY, LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, module_entries, run_child
+from support import LINE, NUEVA_DEFINICION, PY3, module_entries, run_child
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -27,14 +27,14 @@ def growth(action):
     """The change of the total over each of ROUNDS rounds of CALLS calls of
     action, after WARM_UP calls (first-time work: the code cache, interned
     names, the interpreter's own caches)."""
-    for _ in xrange(WARM_UP):
+    for _ in range(WARM_UP):
         action()
     # The first round also counts this loop's own variables coming to be.
     deltas = [0] * (ROUNDS + 1)
     gc.collect()
     before = after = sys.gettotalrefcount()
-    for i in xrange(ROUNDS + 1):
-        for _ in xrange(CALLS):
+    for i in range(ROUNDS + 1):
+        for _ in range(CALLS):
             action()
         gc.collect()
         after = sys.gettotalrefcount()
@@ -129,8 +129,10 @@ class RaisesDisguised(object):
 class Untrue(object):
     """Its truth raises."""
 
-    def __nonzero__(self):
+    def __bool__(self):
         raise Boom('no truth')
+
+    __nonzero__ = __bool__
 
 
 class Answers(object):
@@ -214,8 +216,10 @@ CASES = [
      table(RaisesDisguised(), 2, 3), (None, 2.0, 3.0)),
     ('lookup: too many positional arguments', lookup,
      lambda: (([], MEDIDA, CONJUNTO, u'cuarto'), {}), (TypeError, ['lookupDefinition'])),
+    # 3.9 and later refuse it before the call, with no entry of the module
     ('lookup: keyword that is not a string', lookup,
-     lambda: ((), {'nombreMedida': MEDIDA, 7: CONJUNTO}), (TypeError, ['lookupDefinition'])),
+     lambda: ((), {'nombreMedida': MEDIDA, 7: CONJUNTO}),
+     (TypeError, [] if sys.version_info >= (3, 9) else ['lookupDefinition'])),
     ('lookup: keyword for a positional argument', lookup,
      lambda: (([],), {'datosEconomicosMMCex': []}), (TypeError, ['lookupDefinition'])),
     ('lookup: unexpected keyword', lookup,
@@ -234,9 +238,10 @@ CASES = [
     ('lookup: row without costeMantenimiento', lookup,
      lambda: (([measure(u'Mejora', 1, 2)], MEDIDA, CONJUNTO), {}),
      (IndexError, ['costeMantenimiento'])),
+    # 3.x decodes no byte string: it differs from every text
     ('lookup: row kind that cannot be decoded', lookup,
-     lambda: (([measure('Instalaci\xf3nes', 1, 2, 3)], MEDIDA, CONJUNTO), {}),
-     (UnicodeDecodeError, ['firstRule'])),
+     lambda: (([measure(b'Instalaci\xf3nes', 1, 2, 3)], MEDIDA, CONJUNTO), {}),
+     (1.0, 2.0, 3.0) if PY3 else (UnicodeDecodeError, ['firstRule'])),
     ('lookup: measure name whose equality raises', lookup,
      lambda: ((others(), Unequal(), CONJUNTO), {}), (Boom, ['firstRule'])),
     ('lookup: truth of a comparison raises', lookup,
@@ -244,7 +249,7 @@ CASES = [
     ('lookup: measure name that cannot be decoded', lookup,
      lambda: (([[u'Otra', CONJUNTO, u'Instalaciones', 1, 2, 3]],
                NUEVA_DEFINICION.encode('utf-8'), CONJUNTO), {}),
-     (UnicodeDecodeError, ['secondRule'])),
+     (None, None, None) if PY3 else (UnicodeDecodeError, ['secondRule'])),
     ('check: no keywords', check, lambda: ((), {}), None),
     ('check: answers None', check, lambda: ((), {'a': 2.5, 'b': u'falso', 'c': None}), None),
     ('check: answers False', check, lambda: ((), {'a': True, 'b': 0.0, 'c': u'x'}), False),
@@ -254,9 +259,13 @@ CASES = [
      lambda: ((), {'a': True, 3.5: False}), (TypeError, [])),
     ('check: value whose equality raises', check,
      lambda: ((), {'a': Unequal()}), (Boom, ['membership'])),
-    ('check: dictionary grows under the loop', check, growing, (RuntimeError, ['loop'])),
+    # 3.x searches the live view of the values, which sees the growth first
+    ('check: dictionary grows while a value is compared', check, growing,
+     (RuntimeError, ['membership'] if PY3 else ['loop'])),
+    # 3.x makes the copy key by key, which hashes the key afresh
     ('check: keyword no longer found', check,
-     lambda: ((), {'a': True, DriftingKey('deriva'): 2.5}), (KeyError, ['compare'])),
+     lambda: ((), {'a': True, DriftingKey('deriva'): 2.5}),
+     True if PY3 else (KeyError, ['compare'])),
 ]
 
 
@@ -293,7 +302,7 @@ def faulted(fault, make):
     return action
 
 for fault, values in %r:
-    print fault, growth(faulted(fault, table(*values)))
+    print('%%s %%r' %% (fault, growth(faulted(fault, table(*values)))))
 '''
 
 
