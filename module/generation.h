@@ -9,6 +9,9 @@
 
 #include "module/ref.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace calculosVarios {
 
 #if PY_MAJOR_VERSION >= 3
@@ -66,11 +69,59 @@ struct TextUnits {
     bool ascii;
 };
 
+#if PY_MAJOR_VERSION >= 3
+// The bits of a text's state word that say where its units are and how wide
+// they are (kind, compact, ascii), and the compact and ascii bits alone.
+// Computed from the header's own bit fields, which the compiler folds into
+// constants.
+inline std::uint32_t textStateWord(PyObject* text)
+{
+    std::uint32_t word;
+    std::memcpy(&word, &reinterpret_cast<PyASCIIObject*>(text)->state, sizeof word);
+    return word;
+}
+inline std::uint32_t textLayoutBits()
+{
+    decltype(PyASCIIObject::state) probe{};
+    probe.kind = 7;
+    probe.compact = 1;
+    probe.ascii = 1;
+    std::uint32_t word;
+    std::memcpy(&word, &probe, sizeof word);
+    return word;
+}
+inline std::uint32_t compactAsciiBits()
+{
+    decltype(PyASCIIObject::state) probe{};
+    probe.compact = 1;
+    probe.ascii = 1;
+    std::uint32_t word;
+    std::memcpy(&word, &probe, sizeof word);
+    return word;
+}
+inline std::uint32_t compactBit()
+{
+    decltype(PyASCIIObject::state) probe{};
+    probe.compact = 1;
+    std::uint32_t word;
+    std::memcpy(&word, &probe, sizeof word);
+    return word;
+}
+#endif
+
 // False where the text cannot be read in place: on 3.8 to 3.11, a text made
 // through the legacy API and not yet made ready.
 inline bool textUnitsOf(PyObject* text, TextUnits& units)
 {
 #if PY_MAJOR_VERSION >= 3
+    // Most texts are compact and ASCII: their units follow the head.
+    if ((textStateWord(text) & compactAsciiBits()) == compactAsciiBits()) {
+        units.data = reinterpret_cast<PyASCIIObject*>(text) + 1;
+        units.length = reinterpret_cast<PyASCIIObject*>(text)->length;
+        units.width = 1;
+        units.ascii = true;
+        return true;
+    }
 #if PY_VERSION_HEX < 0x030C0000
     if (!PyUnicode_IS_READY(text)) {
         return false;

@@ -169,39 +169,36 @@ public:
 #if PY_MAJOR_VERSION >= 3
     bool read(PyObject* name)
     {
-        const PyASCIIObject* text = reinterpret_cast<const PyASCIIObject*>(name);
         // A compact text is ready, and keeps its units right after its head.
-        if (!isExactText(name) || !text->state.compact) {
+        if (!isExactText(name) || (textStateWord(name) & compactBit()) == 0) {
             return false;
         }
-        state_ = text->state;
+        layout_ = textStateWord(name) & textLayoutBits();
+        const PyASCIIObject* text = reinterpret_cast<const PyASCIIObject*>(name);
         length_ = text->length;
-        offset_ = state_.ascii ? sizeof(PyASCIIObject) : sizeof(PyCompactUnicodeObject);
+        offset_ = text->state.ascii ? sizeof(PyASCIIObject) : sizeof(PyCompactUnicodeObject);
         units_ = reinterpret_cast<const char*>(name) + offset_;
-        bytes_ = static_cast<std::size_t>(length_) * state_.kind;
+        bytes_ = static_cast<std::size_t>(length_) * text->state.kind;
         return true;
     }
 
     CALCULOSVARIOS_HOT_INLINE TextAnswer equals(PyObject* item) const
     {
-        const PyASCIIObject* text = reinterpret_cast<const PyASCIIObject*>(item);
+        const std::uint32_t state = textStateWord(item);
         // Equal texts are of one kind and both ASCII or neither: their
-        // narrowest form, which every ready text has.
-        if (text->state.compact && text->state.kind == state_.kind
-            && text->state.ascii == state_.ascii) {
-            if (text->length != length_) {
+        // narrowest form, which every ready text has.  A compact text is
+        // ready.
+        if ((state & textLayoutBits()) == layout_) {
+            if (reinterpret_cast<const PyASCIIObject*>(item)->length != length_) {
                 return TextAnswer::unequal;
             }
             return answerOf(sameRun(units_, reinterpret_cast<const char*>(item) + offset_, bytes_));
         }
-        if (!text->state.compact) {
-            return TextAnswer::notInline;
-        }
-        return TextAnswer::unequal; // a compact text of another kind
+        return (state & compactBit()) != 0 ? TextAnswer::unequal : TextAnswer::notInline;
     }
 
 private:
-    decltype(PyASCIIObject::state) state_{};
+    std::uint32_t layout_ = 0;
     std::size_t offset_ = 0;
 #else
     bool read(PyObject* name)
