@@ -47,6 +47,27 @@ lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
 NO_MATCH = lookup()
 
+PY3 = sys.version_info[0] >= 3
+TEXT_TYPES = (type(u''), type(b''))
+INTEGER_TYPES = (int, type(2 ** 64))
+
+
+def on_generation(python2, python3):
+    """What this interpreter's generation gives, where the two differ."""
+    return python3 if PY3 else python2
+
+
+def native(data):
+    """A text from what a child or the shims hand back: bytes on Python 3."""
+    if not isinstance(data, str):
+        data = data.decode('utf-8', 'replace')
+    return data
+
+
+def c_text(text):
+    """A str as ctypes passes a char pointer."""
+    return text.encode('ascii') if PY3 else text
+
 # The lines at which each function can report a failure.
 FAILURE_LINES = {
     lookup: frozenset(LINE[name] for name in (
@@ -168,7 +189,17 @@ def load_shims():
     if os.environ.get('CALCULOSVARIOS_FAULT_SHIM') in preloaded():
         faults = ctypes.CDLL(os.environ['CALCULOSVARIOS_FAULT_SHIM'])
         faults.cvArmFault.restype = None
+        faults.cvArmFault.argtypes = [ctypes.c_char_p]
     return alloc, faults
+
+
+def allocators(shims):
+    """The names of the allocators that the shim can fail by name."""
+    return native(shims[0].cvAllocFailAllocators()).split(',')
+
+
+def caller(shims):
+    return native(shims[0].cvAllocFailCaller())
 
 
 def attempt(shims, failing, function, args, kwargs, fault, fresh=False):
@@ -177,11 +208,11 @@ def attempt(shims, failing, function, args, kwargs, fault, fresh=False):
     whether that allocation was made."""
     alloc, faults = shims
     if fault is not None:
-        faults.cvArmFault(fault)
+        faults.cvArmFault(c_text(fault))
     try:
-        if isinstance(failing, tuple):
-            result = alloc.cvAllocFailCallNamed(failing[0], failing[1], function, args, kwargs,
-                                                fresh)
+        if isinstance(failing, (tuple, list)):
+            result = alloc.cvAllocFailCallNamed(c_text(failing[0]), failing[1], function, args,
+                                                kwargs, fresh)
         else:
             result = alloc.cvAllocFailCall(failing, function, args, kwargs, fresh)
     except BaseException:
@@ -190,20 +221,19 @@ def attempt(shims, failing, function, args, kwargs, fault, fresh=False):
         outcome = Outcome(result=result)
         del result
     if fault is not None:
-        faults.cvArmFault('')
+        faults.cvArmFault(b'')
     # Leaving this frame gives the caller back its handled exception.
     return outcome, bool(alloc.cvAllocFailFired())
 
 
 def failed_allocation(shims):
-    alloc = shims[0]
-    return '%s from %s' % (alloc.cvAllocFailFunction(), alloc.cvAllocFailCaller())
+    return '%s from %s' % (native(shims[0].cvAllocFailFunction()), caller(shims))
 
 
 # ---------------------------------------------------------------------------
 # Reference counts of what a case passes in.
 
-SHARED_TYPES = (int, long, bool, type(None))
+SHARED_TYPES = INTEGER_TYPES + (bool, type(None))
 
 
 def passed_objects(args, kwargs):
@@ -216,7 +246,7 @@ def passed_objects(args, kwargs):
         if id(obj) in seen:
             return
         seen.add(id(obj))
-        if isinstance(obj, SHARED_TYPES) or (isinstance(obj, basestring) and len(obj) < 2):
+        if isinstance(obj, SHARED_TYPES) or (isinstance(obj, TEXT_TYPES) and len(obj) < 2):
             return
         found.append(obj)
         if type(obj) in (list, tuple):
@@ -263,9 +293,8 @@ def check_call(shims, case, failing, args, kwargs, objects, counts, handled, pro
     outcome, fired = attempt(shims, failing, case.function, args, kwargs, case.fault,
                              case.fresh_keywords)
     if fired:
-        if isinstance(failing, tuple):
-            where = 'call %d of %s failing (from %s)' % (
-                failing[1], failing[0], shims[0].cvAllocFailCaller())
+        if isinstance(failing, (tuple, list)):
+            where = 'call %d of %s failing (from %s)' % (failing[1], failing[0], caller(shims))
         else:
             where = 'allocation %d failing (%s)' % (failing, failed_allocation(shims))
         if not (is_expected(outcome, case.expected)
@@ -327,7 +356,7 @@ def in_fork(body):
     if pid == 0:
         os.close(read_end)
         try:
-            os.write(write_end, json.dumps(body()))
+            os.write(write_end, json.dumps(body()).encode('ascii'))
         except BaseException:
             traceback.print_exc()
         finally:
@@ -343,7 +372,7 @@ def in_fork(body):
     _, status = os.waitpid(pid, 0)
     if status != 0 or not chunks:
         return None, status
-    return json.loads(''.join(chunks)), status
+    return json.loads(b''.join(chunks).decode('ascii')), status
 
 
 def in_child(name, failing):
@@ -353,9 +382,9 @@ def in_child(name, failing):
         [sys.executable, '-c', PRELOAD_CODE + 'import allocSweep; allocSweep.point(%r, %r)'
          % (name, failing)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()
-    lines = child_text(out).splitlines()
+    lines = child_text(native(out)).splitlines()
     if child.returncode != 0 or not lines:
-        return None, '%d: %s' % (child.returncode, child_text(err)[-2000:])
+        return None, '%d: %s' % (child.returncode, child_text(native(err))[-2000:])
     return json.loads(lines[-1]), child.returncode
 
 
@@ -435,7 +464,7 @@ def sweep(case, case_name, limit=10000):
         else:
             problems.messages.append('still allocating after %d allocations' % limit)
         by_name = 0
-        for allocator in shims[0].cvAllocFailAllocators().split(','):
+        for allocator in allocators(shims):
             for k in range(1, CALLS_BY_NAME + 1):
                 if not reached((allocator, k)):
                     break
@@ -523,8 +552,23 @@ def grower_keywords():
     return keywords
 
 
+class Indexed(object):
+    """A number that float() takes only through __index__, on Python 3.8+."""
+
+    def __index__(self):
+        return 4
+
+
 MEDIDA = u'Aislamiento de fachada'
 CONJUNTO = u'Conjunto norte'
+# Texts of two and four bytes a character on Python 3 (a wide or narrow
+# unicode on 2.7).
+MEDIDA_UCS2 = u'Aislamiento \u0100'
+CONJUNTO_UCS4 = u'Conjunto \U0001f600'
+
+# The interpreter's own refusal, before the call, of a keyword that is not
+# a str (the fast calling convention's); 2.7 gives the module's message.
+NOT_STRINGS = 'keywords must be strings'
 
 
 def measure(kind, *values):
@@ -571,6 +615,17 @@ LOOKUP_CASES = [
          lambda: ((other_rows() + [measure(u'Mejora', u'25', 10 ** 20, u'\u0663.5')], MEDIDA,
                    CONJUNTO), None),
          Result((25.0, 1e20, 3.5))),
+    Case('match of texts of every width', lookup,
+         lambda: (([[MEDIDA_UCS2, CONJUNTO, u'Mejora', 1, 2, 3],
+                    [MEDIDA_UCS2, CONJUNTO_UCS4, u'Mejora', 4, 5, 6]], MEDIDA_UCS2, CONJUNTO_UCS4),
+                  None),
+         Result((4.0, 5.0, 6.0))),
+    Case('conversions of an integer too large, of underscores and of an index', lookup,
+         lambda: (([measure(u'Mejora', 10 ** 400, u'1_0', Indexed())], MEDIDA, CONJUNTO), None),
+         Result(on_generation((None, None, None), (None, 10.0, 4.0)))),
+    Case('conversions of bytes', lookup,
+         lambda: (([measure(u'Mejora', b'2.5', b' 7 ', b'x')], MEDIDA, CONJUNTO), None),
+         Result((2.5, 7.0, None))),
     Case('match of an exact int and short numeric texts', lookup,
          lambda: (([measure(u'Mejora', 2, u'2.5', u'3.5')], MEDIDA, CONJUNTO), None),
          Result((2.0, 2.5, 3.5))),
@@ -603,8 +658,9 @@ LOOKUP_CASES = [
                 lookup_entry('lookupDefinition'))),
     Case('keyword that is not a string', lookup,
          lambda: ((), {'nombreMedida': MEDIDA, 7: CONJUNTO}),
-         Raises(TypeError, 'getDatosEconomicosMedidas() keywords must be strings',
-                lookup_entry('lookupDefinition'))),
+         on_generation(Raises(TypeError, 'getDatosEconomicosMedidas() keywords must be strings',
+                              lookup_entry('lookupDefinition')),
+                       Raises(TypeError, NOT_STRINGS, []))),
     Case('keyword for a positional argument', lookup,
          lambda: (([],), {'datosEconomicosMMCex': [], 'nombreMedida': MEDIDA}),
          Raises(TypeError, "getDatosEconomicosMedidas() got multiple values for keyword "
@@ -620,7 +676,8 @@ LOOKUP_CASES = [
     Case('unexpected non-ASCII unicode keyword', lookup,
          lambda: (([],), {u'medici\xf3n': MEDIDA}),
          Raises(TypeError, "getDatosEconomicosMedidas() got an unexpected keyword argument "
-                "'medici\\xf3n'", lookup_entry('lookupDefinition'))),
+                + on_generation("'medici\\xf3n'", u"'medici\xf3n'"),
+                lookup_entry('lookupDefinition'))),
     Case('not iterable', lookup,
          lambda: ((7.5, MEDIDA, CONJUNTO), None),
          Raises(TypeError, "'float' object is not iterable", lookup_entry('walk'))),
@@ -630,8 +687,9 @@ LOOKUP_CASES = [
     Case('row too short', lookup,
          lambda: ((other_rows() + [[MEDIDA, CONJUNTO, u'Mejora']], MEDIDA, CONJUNTO), None),
          Raises(IndexError, 'list index out of range', lookup_entry('vidaUtil'))),
+] + on_generation([
     Case('row kind that cannot be decoded', lookup,
-         lambda: (([measure('Instalaci\xf3nes', 1, 2, 3)], MEDIDA, CONJUNTO), None),
+         lambda: (([measure(b'Instalaci\xf3nes', 1, 2, 3)], MEDIDA, CONJUNTO), None),
          Raises(UnicodeDecodeError, "'ascii' codec can't decode byte 0xf3 in position 9: "
                 "ordinal not in range(128)", lookup_entry('firstRule'))),
     Case('measure name that cannot be decoded', lookup,
@@ -639,6 +697,16 @@ LOOKUP_CASES = [
                    NUEVA_DEFINICION.encode('utf-8'), CONJUNTO), None),
          Raises(UnicodeDecodeError, "'ascii' codec can't decode byte 0xc3 in position 14: "
                 "ordinal not in range(128)", lookup_entry('secondRule'))),
+], [
+    # Bytes are never decoded: unequal to every text.
+    Case('byte row kind', lookup,
+         lambda: (([measure(b'Instalaciones', 1, 2, 3)], MEDIDA, CONJUNTO), None),
+         Result((1.0, 2.0, 3.0))),
+    Case('byte measure name', lookup,
+         lambda: (([[u'Otra', CONJUNTO, u'Instalaciones', 1, 2, 3]],
+                   NUEVA_DEFINICION.encode('utf-8'), CONJUNTO), None),
+         Result((None, None, None), same=True)),
+]) + [
     Case('measure name whose equality raises', lookup,
          lambda: ((other_rows(), Unequal(), CONJUNTO), None),
          Raises(ValueError, 'not comparable', lookup_entry('firstRule'))),
@@ -685,16 +753,22 @@ CHECK_CASES = [
                 [])),
     Case('keyword that is not a string', check,
          lambda: ((), {'a': True, 3.5: False}),
-         Raises(TypeError, 'comprobacionArgumentosBoolean() keywords must be strings', [])),
+         Raises(TypeError, on_generation('comprobacionArgumentosBoolean() keywords must be strings',
+                                         NOT_STRINGS), [])),
     Case('value whose equality raises', check,
          lambda: ((), {'a': Unequal()}),
          Raises(ValueError, 'not comparable', check_entry('membership'))),
     Case('dictionary grows under the loop', check,
          lambda: ((), grower_keywords()),
          Raises(RuntimeError, 'dictionary changed size during iteration', check_entry('loop'))),
-    Case('keyword no longer found', check,
-         lambda: ((), {'a': True, DriftingKey('deriva'): 2.5}),
-         Raises(KeyError, "'deriva'", check_entry('compare'))),
+    # The check's copy is made from the caller's table on 2.7, and key by key,
+    # hashing each again, on Python 3.
+    on_generation(Case('keyword no longer found', check,
+                       lambda: ((), {'a': True, DriftingKey('deriva'): 2.5}),
+                       Raises(KeyError, "'deriva'", check_entry('compare'))),
+                  Case('keyword found under its new hash', check,
+                       lambda: ((), {'a': True, DriftingKey('deriva'): 2.5}),
+                       Result(True))),
     Case('first traceback entry of the process', check,
          lambda: ((), {'a': Unequal()}),
          Raises(ValueError, 'not comparable', check_entry('membership')), fresh=True),
