@@ -8,9 +8,12 @@
 #include "functions/lookup.h"
 #include "functions/lookup/lookupState.h"
 #include "functions/lookup/sourceLines.h"
+#include "module/generation.h"
 #include "module/moduleState.h"
 #include "module/sourceLines.h"
 #include "module/traceback.h"
+
+#include <cstring>
 
 namespace calculosVarios {
 namespace {
@@ -27,7 +30,7 @@ const char runningVersionFormat[] = "%s";
 const char versionWarningFormat[] =
     "compiletime version %s of module '%.100s' does not match runtime version %s";
 
-// Py_InitModule4 wants a method table; the functions are registered one by
+// Module creation wants a method table; the functions are registered one by
 // one afterwards, with the qualified module name as their module.
 PyMethodDef noMethods[] = {{nullptr, nullptr, 0, nullptr}};
 
@@ -57,7 +60,7 @@ struct ConstantText {
         &target, text, sizeof(text), TextKind::kind                                                \
     }
 const ConstantText constantTexts[] = {
-    CONSTANT_TEXT(lookup::lookupState.textInstalaciones, "Instalaciones", unicode),
+    CONSTANT_TEXT(lookup::lookupState.textInstalaciones, lookup::instalacionesText, unicode),
     CONSTANT_TEXT(lookup::lookupState.textNuevaDefinicion,
                   "Nueva definici\xc3\xb3n de las instalaciones", unicode),
     CONSTANT_TEXT(lookup::lookupState.textEmpty, "", unicode),
@@ -96,17 +99,55 @@ void keep(PyObject*& slot, PyObject* object)
     Py_XDECREF(old);
 }
 
-// The module is built for 2.7; the running interpreter matches when the first
-// and third characters of its version text are 2 and 7.  A mismatch only
-// warns, unless the warning filters turn it into an error.
+// The length of the "major.minor" that begins a version text: the major's
+// digits, the one character after them and the minor's digits.
+std::size_t majorMinorLength(const char* version)
+{
+    std::size_t length = 0;
+    while (version[length] >= '0' && version[length] <= '9') {
+        ++length;
+    }
+    if (version[length] == '\0') {
+        return length;
+    }
+    ++length;
+    while (version[length] >= '0' && version[length] <= '9') {
+        ++length;
+    }
+    return length;
+}
+
+// The length of a version text's major number, its leading digits.
+std::size_t majorLength(const char* version)
+{
+    std::size_t length = 0;
+    while (version[length] >= '0' && version[length] <= '9') {
+        ++length;
+    }
+    return length;
+}
+
+// The running interpreter matches the one the module is built for when the
+// major and minor numbers at the start of its version text are the same,
+// whatever character stands between them.  A mismatch only warns, unless the
+// warning filters turn it into an error.
 bool checkInterpreterVersion()
 {
-    char builtFor[4];
-    char running[4];
+    char builtFor[16];
+    char running[16];
     PyOS_snprintf(builtFor, sizeof builtFor, builtForVersionFormat, PY_MAJOR_VERSION,
                   PY_MINOR_VERSION);
-    PyOS_snprintf(running, sizeof running, runningVersionFormat, Py_GetVersion());
-    if (builtFor[0] == running[0] && builtFor[2] == running[2]) {
+    const char* version = Py_GetVersion();
+    std::size_t shown = majorMinorLength(version);
+    if (shown >= sizeof running) {
+        shown = sizeof running - 1;
+    }
+    PyOS_snprintf(running, shown + 1, runningVersionFormat, version);
+    std::size_t builtMajor = majorLength(builtFor);
+    std::size_t runningMajor = majorLength(running);
+    if (builtMajor == runningMajor && std::strncmp(builtFor, running, builtMajor) == 0
+        && running[runningMajor] != '\0'
+        && std::strcmp(builtFor + builtMajor + 1, running + runningMajor + 1) == 0) {
         return true;
     }
     char message[200];
@@ -118,9 +159,8 @@ bool checkInterpreterVersion()
 bool makeConstantTexts()
 {
     for (const ConstantText& row : constantTexts) {
-        PyObject* object = row.kind == TextKind::unicode
-            ? PyUnicode_DecodeUTF8(row.text, row.size - 1, "strict")
-            : PyString_InternFromString(row.text);
+        PyObject* object = row.kind == TextKind::unicode ? newText(row.text, row.size - 1)
+                                                         : newInternedName(row.text);
         if (object == nullptr) {
             return false;
         }
@@ -143,6 +183,7 @@ bool storeInModule(PyObject* name, Ref object)
 // How far a failed initialisation got, for its error exit.
 struct InitProgress {
     int failedLine = moduleLine.number;
+    Ref module;
     bool moduleCreated = false;
     bool dictObtained = false;
 };
@@ -153,25 +194,15 @@ bool initialise(InitProgress& progress)
     if (!checkInterpreterVersion()) {
         return false;
     }
-    PyObject* emptyTuple = PyTuple_New(0);
-    if (emptyTuple == nullptr) {
-        return false;
-    }
-    keep(moduleState.emptyTuple, emptyTuple);
-    PyObject* emptyStr = PyString_FromStringAndSize("", 0);
-    if (emptyStr == nullptr) {
-        return false;
-    }
-    keep(moduleState.emptyStr, emptyStr);
 
-    // Module creation lends its reference; the state takes one of its own.
-    PyObject* module =
-        Py_InitModule4(moduleName, noMethods, moduleDoc, nullptr, PYTHON_API_VERSION);
+    // The state holds a reference of its own; the entry gives the one made
+    // here to the import machinery (3.x) or drops it (2.x).
+    progress.module = createModule(moduleName, moduleDoc, noMethods);
+    PyObject* module = progress.module.get();
     if (module == nullptr) {
         return false;
     }
-    Py_INCREF(module);
-    keep(moduleState.module, module);
+    keep(moduleState.module, Ref::borrow(module).release());
     progress.moduleCreated = true;
     PyObject* moduleDict = PyModule_GetDict(module);
     if (moduleDict == nullptr) {
@@ -181,7 +212,7 @@ bool initialise(InitProgress& progress)
     keep(moduleState.moduleDict, moduleDict);
     progress.dictObtained = true;
     // Borrowed: the interpreter keeps its builtins module for good.
-    PyObject* builtins = PyImport_AddModule("__builtin__");
+    PyObject* builtins = PyImport_AddModule(builtinsModuleName);
     if (builtins == nullptr) {
         return false;
     }
@@ -224,25 +255,28 @@ bool initialise(InitProgress& progress)
 
 } // namespace calculosVarios
 
-#if defined(_WIN32)
-#define CALCULOSVARIOS_EXPORT
-#else
-#define CALCULOSVARIOS_EXPORT __attribute__((visibility("default")))
+// The one exported symbol: the interpreter's loader calls it on import.
+// Everything else is hidden; PyMODINIT_FUNC exports it on Windows.
+#if !defined(_WIN32)
+#pragma GCC visibility push(default)
+#endif
+PyMODINIT_FUNC CALCULOSVARIOS_MODULE_ENTRY(calculosVarios)(void);
+#if !defined(_WIN32)
+#pragma GCC visibility pop
 #endif
 
-// The one exported symbol: the interpreter's loader calls it on import.
-PyMODINIT_FUNC CALCULOSVARIOS_EXPORT initcalculosVarios(void)
+PyMODINIT_FUNC CALCULOSVARIOS_MODULE_ENTRY(calculosVarios)(void)
 {
     using namespace calculosVarios;
     InitProgress progress;
     if (initialise(progress)) {
-        return;
+        return moduleEntryResult(std::move(progress.module));
     }
     if (!progress.moduleCreated) {
         if (!PyErr_Occurred()) {
             PyErr_SetString(PyExc_ImportError, initEntryName);
         }
-        return;
+        return moduleEntryResult(Ref());
     }
     // Frames need the module dictionary as their globals.
     if (progress.dictObtained) {
@@ -251,4 +285,5 @@ PyMODINIT_FUNC CALCULOSVARIOS_EXPORT initcalculosVarios(void)
     PyObject* module = moduleState.module;
     moduleState.module = nullptr;
     Py_DECREF(module);
+    return moduleEntryResult(Ref());
 }

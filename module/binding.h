@@ -3,7 +3,7 @@
 // names of a function's parameters.
 #pragma once
 
-#include "module/ref.h"
+#include "module/call.h"
 
 namespace calculosVarios {
 
@@ -29,13 +29,12 @@ struct ArgumentSlots {
     Ref* lent;
 };
 
-// Binds the keywords of `kwds` that the function's own lookups left over: each
-// entry in the dictionary's order, the ones already bound included, against
+// Binds the keywords of the call that the function's own lookups left over:
+// each keyword in the caller's order, the ones already bound included, against
 // the names not bound by position.  False with the call error set for a key
 // that is not a string, that names a parameter bound by position ("got
 // multiple values") or no parameter ("unexpected keyword argument"), or when
 // comparing a key with a name failed.
-bool scanKeywords(const Parameters& parameters, PyObject* kwds, Py_ssize_t positional,
-                  ArgumentSlots bound);
+bool scanKeywords(const Parameters& parameters, const CallArguments& call, ArgumentSlots bound);
 
 } // namespace calculosVarios

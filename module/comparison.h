@@ -3,7 +3,7 @@
 // comparison enters.
 #pragma once
 
-#include "module/python.h"
+#include "module/generation.h"
 
 namespace calculosVarios {
 
@@ -25,7 +25,7 @@ inline int truthOf(PyObject* object)
 // comparisons, through this.
 inline bool enterComparison()
 {
-    if (Py_EnterRecursiveCall(" in cmp")) {
+    if (Py_EnterRecursiveCall(comparisonRecursionWhere)) {
         return false;
     }
     Py_LeaveRecursiveCall();
@@ -51,7 +51,7 @@ struct ComparisonGate {
 #else
     static bool passable()
     {
-        return _PyThreadState_Current->recursion_depth < _Py_CheckRecursionLimit;
+        return belowRecursionLimit();
     }
     static bool enter()
     {

@@ -10,8 +10,6 @@ namespace calculosVarios {
 struct ModuleState {
     PyObject* module;
     PyObject* moduleDict; // the globals of the traceback entries' frames
-    PyObject* emptyTuple; // and these two, the parts of their code objects
-    PyObject* emptyStr;
 };
 
 extern ModuleState moduleState;

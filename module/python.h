@@ -18,6 +18,10 @@
 // read.
 #include <Python.h>
 #include <frameobject.h>
+#if PY_MAJOR_VERSION >= 3 && PY_VERSION_HEX < 0x030B0000
+// The digits of an int, which 3.11 and later include with Python.h.
+#include <longintrepr.h>
+#endif
 
 // A configuration header that does not match the target (a 64-bit Windows
 // build without MS_WIN64, a Linux pyconfig.h of the other word size) gives

@@ -1,6 +1,7 @@
 #include "functions/check/binding.h"
 
 #include "module/binding.h"
+#include "module/generation.h"
 
 namespace calculosVarios {
 namespace {
@@ -9,21 +10,18 @@ const char functionName[] = "comprobacionArgumentosBoolean";
 
 } // namespace
 
-bool acceptCheckArguments(PyObject* args, PyObject* kwds)
+bool acceptCheckArguments(const CallArguments& call)
 {
-    Py_ssize_t positional = PyTuple_GET_SIZE(args);
+    Py_ssize_t positional = call.positionalCount();
     if (positional != 0) {
         raiseArgumentCount(functionName, "exactly", 0, positional);
         return false;
     }
-    if (kwds == nullptr) {
-        return true;
-    }
-    Py_ssize_t pos = 0;
+    Py_ssize_t position = 0;
     PyObject* key;
     PyObject* value;
-    while (PyDict_Next(kwds, &pos, &key, &value)) {
-        if (!PyString_Check(key) && !PyUnicode_Check(key)) {
+    while (call.hasKeywords() && call.nextKeyword(position, key, value)) {
+        if (!isNameKey(key)) {
             raiseKeywordType(functionName);
             return false;
         }
@@ -31,9 +29,9 @@ bool acceptCheckArguments(PyObject* args, PyObject* kwds)
     return true;
 }
 
-Ref copyCheckKeywords(PyObject* kwds)
+Ref copyCheckKeywords(const CallArguments& call)
 {
-    return Ref::steal(kwds != nullptr ? PyDict_Copy(kwds) : PyDict_New());
+    return call.newKeywordDictionary();
 }
 
 } // namespace calculosVarios

@@ -5,8 +5,10 @@
 
 #include "functions/check/binding.h"
 #include "functions/check/sourceLines.h"
+#include "module/call.h"
 #include "module/comparison.h"
 #include "module/compiler.h"
+#include "module/generation.h"
 #include "module/traceback.h"
 
 namespace calculosVarios {
@@ -14,8 +16,6 @@ namespace {
 
 TracebackEntries entries{
     "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.comprobacionArgumentosBoolean"};
-
-const char sizeChangedMessage[] = "dictionary changed size during iteration";
 
 PyObject* fail(SourceLine line)
 {
@@ -35,7 +35,7 @@ PyObject* newReferenceTo(bool value)
 // `singleton in kwargs.values()`: 1, 0, or -1 with the exception set.
 int valuesContain(PyObject* kwargs, PyObject* singleton)
 {
-    Ref values = Ref::steal(PyDict_Values(kwargs));
+    Ref values = valuesOf(kwargs);
     if (!values) {
         return -1;
     }
@@ -59,23 +59,21 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
     }
 
     // for key in kwargs: if kwargs[key] == False: return False
-    // Out of the loop the hold on the dictionary goes first, then the key.
+    // The dictionary's own iterator, whose checks see a value's equality add,
+    // remove or replace keywords.  Out of the loop it goes first, then the key.
     Ref key;
-    Ref loopDict = Ref::borrow(dict);
-    Py_ssize_t recordedSize = PyDict_Size(dict);
-    Py_ssize_t position = 0;
+    Ref keys = Ref::steal(PyObject_GetIter(dict));
+    if (!keys) {
+        return fail(loopLine);
+    }
     for (;;) {
-        // A value's equality may run code that adds or removes keywords.
-        if (PyDict_Size(dict) != recordedSize) {
-            PyErr_SetString(PyExc_RuntimeError, sizeChangedMessage);
-            return fail(loopLine);
-        }
-        PyObject* nextKey;
-        PyObject* value;
-        if (!PyDict_Next(dict, &position, &nextKey, &value)) {
+        key = Ref::steal(PyIter_Next(keys.get()));
+        if (!key) {
+            if (PyErr_Occurred()) {
+                return fail(loopLine);
+            }
             return newReferenceTo(true);
         }
-        key = Ref::borrow(nextKey);
         // kwargs[key]: a fresh lookup, as the subscription in Python does.
         Ref read = Ref::steal(PyObject_GetItem(dict, key.get()));
         if (!read) {
@@ -100,64 +98,69 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
 // ---------------------------------------------------------------------------
 // Keywords whose answer follows from one reading, without the copy.
 //
-// Contract: when every key is an exact str, or every key an exact unicode,
-// and every value is of a type whose comparison with False and True the
-// interpreter settles by the type alone (None, bool, int, float, str,
-// unicode), no step of the body can run caller code: the values compare
-// without it, and looking a key up compares only texts of one kind.  So the
-// copy would be invisible, and the body's answer follows from one reading of
-// the caller's own dictionary, which the caller keeps alive for the call:
-// False when some value equals False (the loop then meets it), else True when
-// some value equals True, else None.  Such keys are strings, so they pass the
-// binding as they are.  Owns nothing, allocates nothing.  Where a comparison
-// could fail (at the recursion limit, or wherever the interpreter probes the
-// stack: USE_STACKCHECK) the general way answers instead.
+// Contract: when every key is an exact str, or every key an exact unicode
+// (2.x), and every value is of a type whose comparison with False and True
+// the interpreter settles by the type alone (None, bool, int, float, and the
+// texts and byte strings), no step of the body can run caller code: the
+// values compare without it, and looking a key up compares only texts of one
+// kind.  So the copy would be invisible, and the body's answer follows from
+// one reading of the call's keywords, which the caller keeps alive for the
+// call: False when some value equals False (the loop then meets it), else
+// True when some value equals True, else None.  Such keys are strings, so they
+// pass the binding as they are.  Owns nothing, allocates nothing.  Where a
+// comparison could fail (at the recursion limit, or wherever the interpreter
+// probes the stack: USE_STACKCHECK) the general way answers instead.
 
 enum class PlainAnswer { notPlain, none, isFalse, isTrue };
 
-PlainAnswer answerPlainKeywords(PyObject* kwds)
+PlainAnswer answerPlainKeywords(const CallArguments& call)
 {
 #ifdef USE_STACKCHECK
-    (void)kwds;
+    (void)call;
     return PlainAnswer::notPlain;
 #else
-    if (kwds == nullptr) {
+    if (!call.hasKeywords()) {
         return PlainAnswer::none;
     }
     if (!ComparisonGate::passable()) {
         return PlainAnswer::notPlain;
     }
-    const PyDictObject* dict = reinterpret_cast<const PyDictObject*>(kwds);
     bool someEqualsFalse = false;
     bool someEqualsTrue = false;
     PyTypeObject* keyType = nullptr;
-    const PyDictEntry* entry = dict->ma_table;
-    for (Py_ssize_t left = dict->ma_used; left > 0; ++entry) {
-        PyObject* value = entry->me_value;
-        if (value == nullptr) {
-            continue;
-        }
-        --left;
-        PyTypeObject* type = Py_TYPE(entry->me_key);
+    const bool plain = call.everyKeyword([&](PyObject* key, PyObject* value) {
+        PyTypeObject* type = Py_TYPE(key);
         if (type != keyType) {
-            if (keyType != nullptr || (type != &PyString_Type && type != &PyUnicode_Type)) {
-                return PlainAnswer::notPlain;
+            if (keyType != nullptr || !(isExactText(key) || isExactBytes(key))) {
+                return false;
             }
             keyType = type;
         }
-        PyTypeObject* valueType = Py_TYPE(value);
-        if (valueType == &PyInt_Type || valueType == &PyBool_Type) {
-            long number = PyInt_AS_LONG(value);
+        long number;
+        if (value == Py_False || value == Py_True) {
+            (value == Py_False ? someEqualsFalse : someEqualsTrue) = true;
+            return true;
+        }
+        switch (readExactInt(value, number)) {
+        case IntReading::small:
             someEqualsFalse |= number == 0;
             someEqualsTrue |= number == 1;
-        } else if (valueType == &PyFloat_Type) {
-            double number = PyFloat_AS_DOUBLE(value);
-            someEqualsFalse |= number == 0.0;
-            someEqualsTrue |= number == 1.0;
-        } else if (value != Py_None && valueType != &PyString_Type
-                   && valueType != &PyUnicode_Type) {
-            return PlainAnswer::notPlain;
+            return true;
+        case IntReading::large:
+            return true;
+        case IntReading::notInt:
+            break;
         }
+        if (PyFloat_CheckExact(value)) {
+            double real = PyFloat_AS_DOUBLE(value);
+            someEqualsFalse |= real == 0.0;
+            someEqualsTrue |= real == 1.0;
+            return true;
+        }
+        return value == Py_None || isExactText(value) || isExactBytes(value);
+    });
+    if (!plain) {
+        return PlainAnswer::notPlain;
     }
     if (someEqualsFalse) {
         return PlainAnswer::isFalse;
@@ -167,12 +170,12 @@ PlainAnswer answerPlainKeywords(PyObject* kwds)
 }
 
 // The binding, the copy and the body.
-CALCULOSVARIOS_NOINLINE PyObject* bindAndCheck(PyObject* args, PyObject* kwds)
+CALCULOSVARIOS_NOINLINE PyObject* bindAndCheck(const CallArguments& call)
 {
-    if (!acceptCheckArguments(args, kwds)) {
+    if (!acceptCheckArguments(call)) {
         return nullptr; // binding failures add no traceback entry
     }
-    Ref kwargs = copyCheckKeywords(kwds);
+    Ref kwargs = copyCheckKeywords(call);
     if (!kwargs) {
         return nullptr;
     }
@@ -180,10 +183,10 @@ CALCULOSVARIOS_NOINLINE PyObject* bindAndCheck(PyObject* args, PyObject* kwds)
 }
 
 // comprobacionArgumentosBoolean(**kwargs) -> None, False or True
-PyObject* comprobacionArgumentosBooleanEntry(PyObject*, PyObject* args, PyObject* kwds)
+PyObject* comprobacionArgumentosBooleanEntry(const CallArguments& call)
 {
-    if (PyTuple_GET_SIZE(args) == 0) {
-        switch (answerPlainKeywords(kwds)) {
+    if (call.positionalCount() == 0) {
+        switch (answerPlainKeywords(call)) {
         case PlainAnswer::none:
             Py_RETURN_NONE;
         case PlainAnswer::isFalse:
@@ -194,7 +197,7 @@ PyObject* comprobacionArgumentosBooleanEntry(PyObject*, PyObject* args, PyObject
             break;
         }
     }
-    return bindAndCheck(args, kwds);
+    return bindAndCheck(call);
 }
 
 const char comprobacionArgumentosBooleanDoc[] =
@@ -203,11 +206,7 @@ const char comprobacionArgumentosBooleanDoc[] =
 
 } // namespace
 
-PyMethodDef comprobacionArgumentosBooleanRecord = {
-    "comprobacionArgumentosBoolean",
-    reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(comprobacionArgumentosBooleanEntry)),
-    METH_VARARGS | METH_KEYWORDS,
-    comprobacionArgumentosBooleanDoc,
-};
+PyMethodDef comprobacionArgumentosBooleanRecord = methodRecord<&comprobacionArgumentosBooleanEntry>(
+    "comprobacionArgumentosBoolean", comprobacionArgumentosBooleanDoc);
 
 } // namespace calculosVarios

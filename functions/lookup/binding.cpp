@@ -10,9 +10,9 @@ constexpr Py_ssize_t parameterCount = 3;
 
 } // namespace
 
-bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
+bool bindLookupArguments(const CallArguments& call, LookupArguments& bound)
 {
-    Py_ssize_t positional = PyTuple_GET_SIZE(args);
+    Py_ssize_t positional = call.positionalCount();
     if (positional > parameterCount) {
         raiseArgumentCount(functionName, "at most", parameterCount, positional);
         return false;
@@ -20,27 +20,25 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
     PyObject* const defaults[parameterCount] = {lookupState.defaultMeasureList,
                                                 lookupState.textEmpty, lookupState.textEmpty};
     for (Py_ssize_t i = 0; i < parameterCount; ++i) {
-        bound.bindBorrowed(i, i < positional ? PyTuple_GET_ITEM(args, i) : defaults[i]);
+        bound.bindBorrowed(i, i < positional ? call.positional(i) : defaults[i]);
     }
-    if (kwds == nullptr) {
+    if (!call.hasKeywords()) {
         return true;
     }
 
     // The argument-name list.  The common call spells its keywords as these
-    // names, and the interned names find them without visiting the dictionary.
+    // names, and the interned names find them without visiting every keyword.
     PyObject* const names[parameterCount] = {
         lookupState.nameDatosEconomicosMMCex,
         lookupState.nameNombreMedida,
         lookupState.nameNombreConjunto,
     };
-    // PyDict_Size, read in place for any dictionary.
-    Py_ssize_t remaining =
-        PyDict_Check(kwds) ? reinterpret_cast<PyDictObject*>(kwds)->ma_used : PyDict_Size(kwds);
+    Py_ssize_t remaining = call.keywordCount();
     for (Py_ssize_t i = positional; i < parameterCount && remaining > 0; ++i) {
         PyObject* value = nullptr;
-        if (!PyDict_CheckExact(kwds)
-            || probeKeyword(kwds, names[i], value) == KeywordProbe::askTheDictionary) {
-            value = PyDict_GetItem(kwds, names[i]);
+        if (call.probe(names[i], value) == KeywordProbe::askTheInterpreter
+            && call.keywordNamed(names[i], value) < 0) {
+            return false;
         }
         if (value != nullptr) {
             bound.bindLent(i, Ref::borrow(value));
@@ -48,7 +46,7 @@ bool bindLookupArguments(PyObject* args, PyObject* kwds, LookupArguments& bound)
         }
     }
     if (remaining > 0) {
-        return scanKeywords({functionName, names, parameterCount}, kwds, positional, bound.slots());
+        return scanKeywords({functionName, names, parameterCount}, call, bound.slots());
     }
     return true;
 }

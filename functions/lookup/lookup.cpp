@@ -18,7 +18,9 @@
 #include "functions/lookup/rowPass.h"
 #include "functions/lookup/sourceLines.h"
 #include "functions/lookup/textCompare.h"
+#include "module/call.h"
 #include "module/comparison.h"
+#include "module/generation.h"
 #include "module/traceback.h"
 
 namespace calculosVarios {
@@ -56,20 +58,20 @@ int namesEqual(PyObject* name, Ref item)
 }
 
 // The module's text test of `text` against one of its constants, for `op`
-// Py_EQ or Py_NE.  Inline where it can be; a byte string is decoded with the
-// default encoding, as unicode(s) does, and a decoding error fails the test
-// instead of counting as a difference; any other object is compared by the
-// interpreter.
+// Py_EQ or Py_NE.  Inline where it can be; where byte strings are texts
+// (2.x) a byte string is decoded with the default encoding, as unicode(s)
+// does, and a decoding error fails the test instead of counting as a
+// difference; any other object is compared by the interpreter.
 int textTest(PyObject* text, PyObject* constant, int op)
 {
     DefaultEncoding encoding;
     TextAnswer answer = inlineConstantEquals(text, constant, encoding);
-    if (answer == TextAnswer::notInline && isExactStr(text)) {
-        Ref decoded = Ref::steal(PyUnicode_FromEncodedObject(text, nullptr, "strict"));
+    if (answer == TextAnswer::notInline && bytesAreTexts && isExactBytes(text)) {
+        Ref decoded = bytesDecoded(text);
         if (!decoded) {
             return -1;
         }
-        answer = answerOf(sameUnicodeText(decoded.get(), constant));
+        answer = sameText(decoded.get(), constant);
     }
     if (answer != TextAnswer::notInline) {
         return (answer == TextAnswer::equal) == (op == Py_EQ);
@@ -136,61 +138,12 @@ struct Conversion {
     SourceLine exceptLine; // its bare except clause
 };
 
-struct HandledException {
-    Ref type;
-    Ref value;
-    Ref traceback;
-};
-
-// Makes `exception` the thread's handled exception, the one that
-// sys.exc_info() reports, and releases the one it replaces after.
-void setHandledException(PyThreadState* threadState, const HandledException& exception)
-{
-    PyObject* oldType = threadState->exc_type;
-    PyObject* oldValue = threadState->exc_value;
-    PyObject* oldTraceback = threadState->exc_traceback;
-    threadState->exc_type = Ref::borrow(exception.type.get()).release();
-    threadState->exc_value = Ref::borrow(exception.value.get()).release();
-    threadState->exc_traceback = Ref::borrow(exception.traceback.get()).release();
-    Py_XDECREF(oldType);
-    Py_XDECREF(oldValue);
-    Py_XDECREF(oldTraceback);
-}
-
-HandledException handledException(PyThreadState* threadState)
-{
-    return {Ref::borrow(threadState->exc_type), Ref::borrow(threadState->exc_value),
-            Ref::borrow(threadState->exc_traceback)};
-}
-
-// Takes the pending exception as the interpreter's except clause does:
-// fetched and normalised.  Making the instance may raise; normalising then
-// takes that exception in the caught one's place, and the bare except catches
-// it instead.  False in the one case where normalising leaves an exception
-// pending (a class check that raises), which fails the except clause.
-bool takeException(HandledException& caught)
-{
-    PyObject* type;
-    PyObject* value;
-    PyObject* traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    if (value == nullptr) {
-        value = Ref::borrow(Py_None).release();
-    }
-    PyErr_NormalizeException(&type, &value, &traceback);
-    caught.type = Ref::steal(type);
-    caught.value = Ref::steal(value);
-    caught.traceback = Ref::steal(traceback);
-    return PyErr_Occurred() == nullptr;
-}
-
 // The conversion of a value that is not a plain number, or of a number whose
 // float could not be made (`outOfMemory`, the error pending), with its except
 // clause.
 bool convertGeneral(Ref& value, const Conversion& conversion, bool outOfMemory)
 {
-    PyThreadState* threadState = _PyThreadState_Current;
-    HandledException saved = handledException(threadState);
+    HandledException saved = handledException();
     if (!outOfMemory) {
         Ref converted = Ref::steal(PyNumber_Float(value.get()));
         if (converted) {
@@ -203,14 +156,14 @@ bool convertGeneral(Ref& value, const Conversion& conversion, bool outOfMemory)
     failAt(entries, conversion.line);
     HandledException caught;
     if (!takeException(caught)) {
-        setHandledException(threadState, saved);
+        setHandledException(saved);
         fail(conversion.exceptLine);
         return false;
     }
-    setHandledException(threadState, caught);
+    setHandledException(caught);
     value = Ref::borrow(Py_None);
     caught = HandledException();
-    setHandledException(threadState, saved);
+    setHandledException(saved);
     return true;
 }
 
@@ -503,25 +456,25 @@ CALCULOSVARIOS_HOT_INLINE PyObject* getDatosEconomicosMedidas(PyObject* datosEco
 
 // getDatosEconomicosMedidas(datosEconomicosMMCex=[], nombreMedida=u'', nombreConjunto=u'')
 //     -> (vidaUtil, inversion, costeMantenimiento), each a float or None
-PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kwds)
+PyObject* getDatosEconomicosMedidasEntry(const CallArguments& call)
 {
     // The calls without keywords that bind by themselves: every argument
-    // given, which the caller's tuple keeps alive for the call, or none, with
-    // the default list empty unless caller code found it and filled it.
-    if (kwds == nullptr) {
-        Py_ssize_t given = PyTuple_GET_SIZE(args);
+    // given, which the caller keeps alive for the call, or none, with the
+    // default list empty unless caller code found it and filled it.
+    if (!call.hasKeywords()) {
+        Py_ssize_t given = call.positionalCount();
         if (given == 3) {
-            return getDatosEconomicosMedidas(PyTuple_GET_ITEM(args, 0), PyTuple_GET_ITEM(args, 1),
-                                             PyTuple_GET_ITEM(args, 2));
+            return getDatosEconomicosMedidas(call.positional(0), call.positional(1),
+                                             call.positional(2));
         }
         if (given == 0 && Py_SIZE(lookupState.defaultMeasureList) == 0) {
             return noMatch();
         }
     }
     PyObject* keywords[3];
-    if (kwds != nullptr && findLookupKeywords(args, kwds, keywords)) {
-        // Held: the dictionary may be the caller's own, passed with **, which
-        // caller code that the walk runs can empty.
+    if (call.hasKeywords() && findLookupKeywords(call, keywords)) {
+        // Held: the keywords may be a dictionary of the caller's own, passed
+        // with ** (2.x), which caller code that the walk runs can empty.
         Ref datosEconomicosMMCex = Ref::borrow(keywords[0]);
         Ref nombreMedida = Ref::borrow(keywords[1]);
         Ref nombreConjunto = Ref::borrow(keywords[2]);
@@ -529,7 +482,7 @@ PyObject* getDatosEconomicosMedidasEntry(PyObject*, PyObject* args, PyObject* kw
                                          nombreConjunto.get());
     }
     LookupArguments bound;
-    if (!bindLookupArguments(args, kwds, bound)) {
+    if (!bindLookupArguments(call, bound)) {
         return fail(lookupDefinitionLine);
     }
     return getDatosEconomicosMedidas(bound.datosEconomicosMMCex(), bound.nombreMedida(),
@@ -545,12 +498,7 @@ const char getDatosEconomicosMedidasDoc[] =
 } // namespace
 } // namespace lookup
 
-PyMethodDef getDatosEconomicosMedidasRecord = {
-    "getDatosEconomicosMedidas",
-    reinterpret_cast<PyCFunction>(
-        reinterpret_cast<void (*)()>(lookup::getDatosEconomicosMedidasEntry)),
-    METH_VARARGS | METH_KEYWORDS,
-    lookup::getDatosEconomicosMedidasDoc,
-};
+PyMethodDef getDatosEconomicosMedidasRecord = methodRecord<&lookup::getDatosEconomicosMedidasEntry>(
+    "getDatosEconomicosMedidas", lookup::getDatosEconomicosMedidasDoc);
 
 } // namespace calculosVarios

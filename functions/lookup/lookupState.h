@@ -7,9 +7,14 @@
 namespace calculosVarios {
 namespace lookup {
 
+// The row kind of installation rows, which the rules compare with.  The row
+// pass tells other kinds apart by their length.
+constexpr char instalacionesText[] = "Instalaciones";
+constexpr Py_ssize_t instalacionesLength = sizeof instalacionesText - 1;
+
 // Each holds a reference of its own, kept until the process ends.
 struct LookupState {
-    PyObject* textInstalaciones;   // u"Instalaciones"
+    PyObject* textInstalaciones;   // u"Instalaciones" (instalacionesText)
     PyObject* textNuevaDefinicion; // u"Nueva definición de las instalaciones"
     PyObject* textEmpty;           // u"", the default of both names
     // The parameter names, interned str, as the interpreter's own keywords

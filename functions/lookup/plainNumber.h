@@ -6,9 +6,9 @@
 // for the values on which float() cannot fail and runs nothing of the
 // caller's:
 //   isFloat    an exact float, which is its own float;
-//   number     an exact int, or an exact unicode text that the interpreter's
-//              own parser takes as a whole, with `number` the double that
-//              float() gives;
+//   number     an exact int that is read in place, or an exact text that
+//              the interpreter's own parser takes as a whole, with `number`
+//              the double that float() gives;
 //   notPlain   anything else, which only float() itself can convert.
 // Making the float of a number is left to the caller: it may run out of
 // memory.
@@ -23,10 +23,10 @@ namespace lookup {
 
 enum class PlainNumber { isFloat, number, notPlain };
 
-// A unicode text of up to 63 printable ASCII characters: the interpreter
-// turns it into the same bytes and parses them with this same function.
-inline PlainNumber parsedByTheInterpreter(const Py_UNICODE* units, Py_ssize_t length,
-                                          double& number)
+// A text of up to 63 printable ASCII characters: the interpreter turns it
+// into the same bytes and parses them with this same function.
+template <class Unit>
+inline PlainNumber parsedByTheInterpreter(const Unit* units, Py_ssize_t length, double& number)
 {
     char text[64];
     if (length >= static_cast<Py_ssize_t>(sizeof text)) {
@@ -48,13 +48,16 @@ inline PlainNumber parsedByTheInterpreter(const Py_UNICODE* units, Py_ssize_t le
         PyErr_Clear();
         return PlainNumber::notPlain;
     }
+    // An underscore, which float() takes between digits on 3.x, stops the
+    // parse here, and float() decides.
     return end == text + length ? PlainNumber::number : PlainNumber::notPlain;
 }
 
 // A text of 1 to 15 ASCII digits alone is a whole number below 2^53, which
 // every double holds exactly, so it needs no parser.
-CALCULOSVARIOS_HOT_INLINE PlainNumber parsedText(const Py_UNICODE* units, Py_ssize_t length,
-                                                 double& number)
+template <class Unit>
+CALCULOSVARIOS_HOT_INLINE PlainNumber parsedUnits(const Unit* units, Py_ssize_t length,
+                                                  double& number)
 {
     if (length <= 15) {
         std::int64_t whole = 0;
@@ -71,19 +74,39 @@ CALCULOSVARIOS_HOT_INLINE PlainNumber parsedText(const Py_UNICODE* units, Py_ssi
     return parsedByTheInterpreter(units, length, number);
 }
 
+// The code units of a text, by their width.
+CALCULOSVARIOS_HOT_INLINE PlainNumber parsedText(const TextUnits& text, double& number)
+{
+    switch (text.width) {
+    case 1:
+        return parsedUnits(static_cast<const std::uint8_t*>(text.data), text.length, number);
+    case 2:
+        return parsedUnits(static_cast<const std::uint16_t*>(text.data), text.length, number);
+    default:
+        return parsedUnits(static_cast<const std::uint32_t*>(text.data), text.length, number);
+    }
+}
+
 CALCULOSVARIOS_HOT_INLINE PlainNumber plainNumber(PyObject* value, double& number)
 {
     if (PyFloat_CheckExact(value)) {
         return PlainNumber::isFloat;
     }
-    if (PyInt_CheckExact(value)) {
-        number = static_cast<double>(PyInt_AS_LONG(value));
+    long whole;
+    switch (readExactInt(value, whole)) {
+    case IntReading::small:
+        number = static_cast<double>(whole);
         return PlainNumber::number;
+    case IntReading::large:
+        return PlainNumber::notPlain;
+    case IntReading::notInt:
+        break;
     }
-    if (!isExactUnicode(value) || PyUnicode_GET_SIZE(value) == 0) {
+    TextUnits units;
+    if (!isExactText(value) || !textUnitsOf(value, units) || units.length == 0) {
         return PlainNumber::notPlain;
     }
-    return parsedText(PyUnicode_AS_UNICODE(value), PyUnicode_GET_SIZE(value), number);
+    return parsedText(units, number);
 }
 
 } // namespace lookup

@@ -28,7 +28,7 @@ inline Ref readOtherItem(PyObject* row, Py_ssize_t k)
             return Ref::steal(sequence->sq_item(row, k));
         }
     }
-    Ref index = Ref::steal(PyInt_FromSsize_t(k));
+    Ref index = Ref::steal(newIndex(k));
     if (!index) {
         return Ref();
     }

@@ -57,43 +57,40 @@ CALCULOSVARIOS_NOINLINE inline TextAnswer otherTextsEqual(PyObject* name, PyObje
     return inlineTextEquals(name, item, encoding);
 }
 
-// A name searched for and its facts, read once for a pass: an exact unicode
+// A name searched for and its facts, read once for a pass: an exact text
 // cannot change.
 struct SearchedName {
     explicit SearchedName(PyObject* name) : object(name), type(Py_TYPE(name))
     {
-        if (type == &PyUnicode_Type) {
-            unicodeType = type;
-            unicodeLength = PyUnicode_GET_SIZE(name);
-            units = PyUnicode_AS_UNICODE(name);
+        if (isExactText(name) && textUnitsOf(name, units)) {
+            textType = type;
         }
     }
 
     PyObject* object;
     const PyTypeObject* type;
-    // The unicode type where the name is an exact unicode, else null: an item
-    // of that type is compared by its code units on the spot.
-    const PyTypeObject* unicodeType = nullptr;
-    Py_ssize_t unicodeLength = 0;
-    const Py_UNICODE* units = nullptr;
+    // The text type where the name is an exact text read in place, else null:
+    // an item of that type is compared by its code units on the spot.
+    const PyTypeObject* textType = nullptr;
+    TextUnits units{nullptr, 0, 0, false};
 };
 
 CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, PyObject* item,
                                                     DefaultEncoding& encoding)
 {
-    if (Py_TYPE(item) == name.unicodeType) {
-        return answerOf(PyUnicode_GET_SIZE(item) == name.unicodeLength
-                        && sameUnits(name.units, PyUnicode_AS_UNICODE(item), name.unicodeLength));
+    if (Py_TYPE(item) == name.textType) {
+        TextUnits units;
+        if (!textUnitsOf(item, units)) {
+            return TextAnswer::notInline;
+        }
+        return answerOf(sameUnits(name.units, units));
     }
-    if (isExactStr(item)) {
-        if (name.type == &PyString_Type) {
+    if (isExactBytes(item)) {
+        if (isExactBytes(name.object)) {
             return answerOf(sameBytes(name.object, item));
         }
-        if (name.unicodeType != nullptr) {
-            if (!decodesAsAscii(item, encoding)) {
-                return TextAnswer::notInline;
-            }
-            return answerOf(unicodeEqualsAscii(name.object, item));
+        if (name.textType != nullptr) {
+            return textAgainstBytes(name.object, item, encoding);
         }
     }
     return otherTextsEqual(name.object, item, encoding);
@@ -177,7 +174,7 @@ inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
 }
 
 // A row kind that the pass has not met yet, against u"Instalaciones": an
-// exact unicode of another length on the spot, the rest apart.
+// exact text of another length on the spot, the rest apart.
 CALCULOSVARIOS_NOINLINE inline TextAnswer otherKindIsInstalaciones(PyObject* kind,
                                                                    DefaultEncoding& encoding)
 {
@@ -187,8 +184,8 @@ CALCULOSVARIOS_NOINLINE inline TextAnswer otherKindIsInstalaciones(PyObject* kin
 CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind,
                                                                   DefaultEncoding& encoding)
 {
-    if (isExactUnicode(kind)
-        && PyUnicode_GET_SIZE(kind) != PyUnicode_GET_SIZE(lookupState.textInstalaciones)) {
+    TextUnits units;
+    if (isExactText(kind) && textUnitsOf(kind, units) && units.length != instalacionesLength) {
         return TextAnswer::unequal;
     }
     return otherKindIsInstalaciones(kind, encoding);

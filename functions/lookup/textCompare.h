@@ -8,8 +8,9 @@
 #pragma once
 
 #include "module/compiler.h"
-#include "module/ref.h"
+#include "module/generation.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -23,18 +24,9 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer answerOf(bool equal)
     return equal ? TextAnswer::equal : TextAnswer::unequal;
 }
 
-CALCULOSVARIOS_HOT_INLINE bool isExactUnicode(PyObject* object)
-{
-    return Py_TYPE(object) == &PyUnicode_Type;
-}
-
-CALCULOSVARIOS_HOT_INLINE bool isExactStr(PyObject* object)
-{
-    return Py_TYPE(object) == &PyString_Type;
-}
-
-// Byte strings decode into unicode through the interpreter's own ASCII decoder
-// when that is the default encoding; any other codec may be Python code.
+// Byte strings decode into unicode (2.x) through the interpreter's own ASCII
+// decoder when that is the default encoding; any other codec may be Python
+// code.
 inline bool defaultEncodingIsAscii()
 {
     const char* encoding = PyUnicode_GetDefaultEncoding();
@@ -93,51 +85,58 @@ CALCULOSVARIOS_HOT_INLINE bool bytesAreAscii(const char* bytes, Py_ssize_t size)
 
 // Under the ASCII default encoding, a byte string whose bytes are all below
 // 128 decodes into the code units of the same values.
-CALCULOSVARIOS_HOT_INLINE bool decodesAsAscii(PyObject* str, DefaultEncoding& encoding)
+CALCULOSVARIOS_HOT_INLINE bool decodesAsAscii(PyObject* bytes, DefaultEncoding& encoding)
 {
-    return bytesAreAscii(PyString_AS_STRING(str), PyString_GET_SIZE(str)) && encoding.isAscii();
+    return bytesAreAscii(bytesData(bytes), bytesSize(bytes)) && encoding.isAscii();
 }
 
-// Two runs of `length` code units, the same.  Names in one table tend to share
-// their beginnings: the last unit first.
-CALCULOSVARIOS_HOT_INLINE bool sameUnits(const Py_UNICODE* a, const Py_UNICODE* b,
-                                         Py_ssize_t length)
+// The same `length` bytes.  Names in one table tend to share their
+// beginnings: the last byte first.
+CALCULOSVARIOS_HOT_INLINE bool sameRun(const char* a, const char* b, std::size_t length)
 {
-    if (length == 0) {
-        return true;
-    }
-    if (a[length - 1] != b[length - 1]) {
-        return false;
-    }
-    return std::memcmp(a, b, static_cast<size_t>(length - 1) * sizeof(Py_UNICODE)) == 0;
+    return length == 0 || (a[length - 1] == b[length - 1] && std::memcmp(a, b, length - 1) == 0);
 }
 
-// Two exact unicode texts with equal code units.  The length and the cached
-// hashes (where both are known) settle most pairs before the units.
-CALCULOSVARIOS_HOT_INLINE bool sameUnicodeText(PyObject* a, PyObject* b)
+// Two texts' code units, the same: of one length and width, and the same
+// bytes.
+CALCULOSVARIOS_HOT_INLINE bool sameUnits(const TextUnits& a, const TextUnits& b)
 {
-    Py_ssize_t length = PyUnicode_GET_SIZE(a);
-    if (length != PyUnicode_GET_SIZE(b)) {
-        return false;
+    return a.length == b.length && a.width == b.width
+        && sameRun(static_cast<const char*>(a.data), static_cast<const char*>(b.data),
+                   static_cast<std::size_t>(a.length) * static_cast<std::size_t>(a.width));
+}
+
+// Two exact texts, equal as `==` finds them.  The cached hashes (where both
+// are known) settle most unequal pairs before the units.
+CALCULOSVARIOS_HOT_INLINE TextAnswer sameText(PyObject* a, PyObject* b)
+{
+    TextUnits unitsA;
+    TextUnits unitsB;
+    if (!textUnitsOf(a, unitsA) || !textUnitsOf(b, unitsB)) {
+        return TextAnswer::notInline;
     }
-    long hashA = reinterpret_cast<PyUnicodeObject*>(a)->hash;
-    long hashB = reinterpret_cast<PyUnicodeObject*>(b)->hash;
+    if (unitsA.length != unitsB.length) {
+        return TextAnswer::unequal;
+    }
+    auto hashA = cachedTextHash(a);
+    auto hashB = cachedTextHash(b);
     if (hashA != -1 && hashB != -1 && hashA != hashB) {
-        return false;
+        return TextAnswer::unequal;
     }
-    return sameUnits(PyUnicode_AS_UNICODE(a), PyUnicode_AS_UNICODE(b), length);
+    return answerOf(sameUnits(unitsA, unitsB));
 }
 
+#if PY_MAJOR_VERSION < 3
 // An exact unicode against an ASCII byte string, as decoding the bytes and
 // comparing the texts would answer.
 CALCULOSVARIOS_HOT_INLINE bool unicodeEqualsAscii(PyObject* text, PyObject* ascii)
 {
     Py_ssize_t length = PyUnicode_GET_SIZE(text);
-    if (length != PyString_GET_SIZE(ascii)) {
+    if (length != bytesSize(ascii)) {
         return false;
     }
     const Py_UNICODE* units = PyUnicode_AS_UNICODE(text);
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(PyString_AS_STRING(ascii));
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(bytesData(ascii));
     // Names in one table tend to share their beginnings: the last unit first.
     if (length > 0 && units[length - 1] != bytes[length - 1]) {
         return false;
@@ -149,59 +148,76 @@ CALCULOSVARIOS_HOT_INLINE bool unicodeEqualsAscii(PyObject* text, PyObject* asci
     }
     return true;
 }
+#endif
 
-// Two byte strings with the same bytes, the last one first, as for code units.
-CALCULOSVARIOS_HOT_INLINE bool sameBytes(PyObject* a, PyObject* b)
+// An exact text against an exact byte string, as `==` answers it.  On 2.x
+// the bytes decode with the default encoding: settled here when they are
+// ASCII under the ASCII default.  On 3.x they never equal a text: settled
+// here unless the comparison warns (-b), which only the interpreter's own
+// comparison does.
+CALCULOSVARIOS_HOT_INLINE TextAnswer textAgainstBytes(PyObject* text, PyObject* bytes,
+                                                      DefaultEncoding& encoding)
 {
-    Py_ssize_t size = PyString_GET_SIZE(a);
-    if (size != PyString_GET_SIZE(b)) {
-        return false;
+#if PY_MAJOR_VERSION >= 3
+    (void)text;
+    (void)bytes;
+    (void)encoding;
+    return bytesWarnings() ? TextAnswer::notInline : TextAnswer::unequal;
+#else
+    if (!decodesAsAscii(bytes, encoding)) {
+        return TextAnswer::notInline;
     }
-    const char* bytesA = PyString_AS_STRING(a);
-    const char* bytesB = PyString_AS_STRING(b);
-    return size == 0
-        || (bytesA[size - 1] == bytesB[size - 1]
-            && std::memcmp(bytesA, bytesB, static_cast<size_t>(size - 1)) == 0);
+    return answerOf(unicodeEqualsAscii(text, bytes));
+#endif
 }
 
-// `a == b` as the interpreter's rich comparison answers it for exact unicode
-// and exact str operands, leaving out the recursion level that the comparison
-// enters, which the caller accounts for.
+// Two byte strings with the same bytes, the last one first, as for texts.
+CALCULOSVARIOS_HOT_INLINE bool sameBytes(PyObject* a, PyObject* b)
+{
+    Py_ssize_t size = bytesSize(a);
+    return size == bytesSize(b)
+        && sameRun(bytesData(a), bytesData(b), static_cast<std::size_t>(size));
+}
+
+// `a == b` as the interpreter's rich comparison answers it for exact text and
+// exact byte-string operands, leaving out the recursion level that the
+// comparison enters, which the caller accounts for.
 CALCULOSVARIOS_HOT_INLINE TextAnswer inlineTextEquals(PyObject* a, PyObject* b,
                                                       DefaultEncoding& encoding)
 {
-    if (isExactUnicode(a)) {
-        if (isExactUnicode(b)) {
-            return answerOf(sameUnicodeText(a, b));
+    if (isExactText(a)) {
+        if (isExactText(b)) {
+            return sameText(a, b);
         }
-        if (isExactStr(b) && decodesAsAscii(b, encoding)) {
-            return answerOf(unicodeEqualsAscii(a, b));
+        if (isExactBytes(b)) {
+            return textAgainstBytes(a, b, encoding);
         }
-    } else if (isExactStr(a)) {
-        if (isExactStr(b)) {
+    } else if (isExactBytes(a)) {
+        if (isExactBytes(b)) {
             return answerOf(sameBytes(a, b));
         }
-        if (isExactUnicode(b) && decodesAsAscii(a, encoding)) {
-            return answerOf(unicodeEqualsAscii(b, a));
+        if (isExactText(b)) {
+            return textAgainstBytes(b, a, encoding);
         }
     }
     return TextAnswer::notInline;
 }
 
 // The module's text test of `text` against one of its constants (an exact
-// unicode whose hash is computed), for the kinds of text it settles itself:
-// the constant itself, exact unicode, ASCII byte strings and None.
+// text whose hash is computed), for the kinds of text it settles itself: the
+// constant itself, exact texts, the byte strings that textAgainstBytes
+// settles, and None.
 CALCULOSVARIOS_HOT_INLINE TextAnswer inlineConstantEquals(PyObject* text, PyObject* constant,
                                                           DefaultEncoding& encoding)
 {
     if (text == constant) {
         return TextAnswer::equal;
     }
-    if (isExactUnicode(text)) {
-        return answerOf(sameUnicodeText(text, constant));
+    if (isExactText(text)) {
+        return sameText(text, constant);
     }
-    if (isExactStr(text) && decodesAsAscii(text, encoding)) {
-        return answerOf(unicodeEqualsAscii(constant, text));
+    if (isExactBytes(text)) {
+        return textAgainstBytes(constant, text, encoding);
     }
     if (text == Py_None) {
         return TextAnswer::unequal;

@@ -1,0 +1,328 @@
+// What differs between the two generations of the interpreter that the module
+// is built for (2.7, and 3.8 to 3.13), in the words the rest of the module
+// uses: its texts, byte strings and integers, the names of parameters, the
+// handled exception, the recursion level of a comparison and the module's
+// creation.  With the calling convention (module/call.h) and the fast paths'
+// own headers, this is where the module's sources ask which interpreter they
+// are built for; the functions' stories never do.
+#pragma once
+
+#include "module/ref.h"
+
+namespace calculosVarios {
+
+#if PY_MAJOR_VERSION >= 3
+constexpr bool isPython3 = true;
+#else
+constexpr bool isPython3 = false;
+#endif
+
+// ---------------------------------------------------------------------------
+// Texts and byte strings.  A text is a unicode object on 2.x and a str on 3.x:
+// the same type object under both names.
+
+inline bool isExactText(PyObject* object)
+{
+    return Py_TYPE(object) == &PyUnicode_Type;
+}
+
+#if PY_MAJOR_VERSION >= 3
+inline bool isExactBytes(PyObject* object)
+{
+    return Py_TYPE(object) == &PyBytes_Type;
+}
+inline const char* bytesData(PyObject* bytes)
+{
+    return PyBytes_AS_STRING(bytes);
+}
+inline Py_ssize_t bytesSize(PyObject* bytes)
+{
+    return PyBytes_GET_SIZE(bytes);
+}
+#else
+inline bool isExactBytes(PyObject* object)
+{
+    return Py_TYPE(object) == &PyString_Type;
+}
+inline const char* bytesData(PyObject* bytes)
+{
+    return PyString_AS_STRING(bytes);
+}
+inline Py_ssize_t bytesSize(PyObject* bytes)
+{
+    return PyString_GET_SIZE(bytes);
+}
+#endif
+
+// The code units of an exact text, read in place: `length` units of `width`
+// bytes each.  On 3.x a text is kept in its narrowest kind (1, 2 or 4 bytes a
+// character), so two texts are equal exactly when their lengths, widths and
+// bytes are; on 2.x every text has the width of the build's Py_UNICODE.
+struct TextUnits {
+    const void* data;
+    Py_ssize_t length;
+    int width;
+    // Every unit below 128 (known on 3.x; on 2.x, false: not known).
+    bool ascii;
+};
+
+// False where the text cannot be read in place: on 3.8 to 3.11, a text made
+// through the legacy API and not yet made ready.
+inline bool textUnitsOf(PyObject* text, TextUnits& units)
+{
+#if PY_MAJOR_VERSION >= 3
+#if PY_VERSION_HEX < 0x030C0000
+    if (!PyUnicode_IS_READY(text)) {
+        return false;
+    }
+#endif
+    units.data = PyUnicode_DATA(text);
+    units.length = PyUnicode_GET_LENGTH(text);
+    units.width = static_cast<int>(PyUnicode_KIND(text));
+    units.ascii = PyUnicode_IS_ASCII(text) != 0;
+#else
+    units.data = PyUnicode_AS_UNICODE(text);
+    units.length = PyUnicode_GET_SIZE(text);
+    units.width = static_cast<int>(sizeof(Py_UNICODE));
+    units.ascii = false;
+#endif
+    return true;
+}
+
+// The hash that an exact text keeps, or -1 while none is computed.
+inline auto cachedTextHash(PyObject* text)
+{
+#if PY_MAJOR_VERSION >= 3
+    return reinterpret_cast<PyASCIIObject*>(text)->hash;
+#else
+    return reinterpret_cast<PyUnicodeObject*>(text)->hash;
+#endif
+}
+
+// Whether a byte string is a text where texts are compared: on 2.x byte
+// strings decode into unicode with the default encoding when compared with
+// it; on 3.x they never equal a text.
+constexpr bool bytesAreTexts = !isPython3;
+
+// `bytes` decoded strictly with the default encoding, as unicode(bytes) does
+// on 2.x.  Only asked where bytesAreTexts.
+inline Ref bytesDecoded(PyObject* bytes)
+{
+    return Ref::steal(PyUnicode_FromEncodedObject(bytes, nullptr, "strict"));
+}
+
+// Whether comparing a byte string with a text warns (3.x under -b or -bb,
+// which sys.flags.bytes_warning shows): then only the interpreter's own
+// comparison may answer.  Never on 2.x, whose byte strings decode instead.
+inline bool bytesWarnings()
+{
+#if PY_MAJOR_VERSION >= 3
+#if defined(_MSC_VER)
+#pragma warning(push)
+#pragma warning(disable : 4996)
+#elif defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+    // The interpreter sets it from its configuration at start-up, on every
+    // 3.x (deprecated as an API from 3.12 on, still set).
+    return Py_BytesWarningFlag != 0;
+#if defined(_MSC_VER)
+#pragma warning(pop)
+#elif defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+#else
+    return false;
+#endif
+}
+
+// A text of the module's constants, from UTF-8.
+inline PyObject* newText(const char* utf8, Py_ssize_t size)
+{
+    return PyUnicode_DecodeUTF8(utf8, size, "strict");
+}
+
+// ---------------------------------------------------------------------------
+// Dictionaries.
+
+// dictionary.values() of an exact dictionary: on 2.x a new list of the
+// values, on 3.x the dictionary's live view, which a search iterates.
+inline Ref valuesOf(PyObject* dictionary)
+{
+#if PY_MAJOR_VERSION >= 3
+    return Ref::steal(PyObject_CallMethod(dictionary, "values", nullptr));
+#else
+    return Ref::steal(PyDict_Values(dictionary));
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// Names: parameter and attribute names, as the interpreter's own keywords
+// spell them (an interned str on both generations).
+
+inline PyObject* newInternedName(const char* text)
+{
+#if PY_MAJOR_VERSION >= 3
+    return PyUnicode_InternFromString(text);
+#else
+    return PyString_InternFromString(text);
+#endif
+}
+
+// A keyword key that binding takes as a string: a str or unicode on 2.x, a
+// str on 3.x.
+inline bool isNameKey(PyObject* key)
+{
+#if PY_MAJOR_VERSION >= 3
+    return PyUnicode_Check(key);
+#else
+    return PyString_Check(key) || PyUnicode_Check(key);
+#endif
+}
+
+// A key (isNameKey) with the text of a parameter name: 1, 0, or -1 when
+// comparing failed (on 2.x a unicode key compares with a str name through the
+// default codec).  The key's own equality is not asked.
+int sameName(PyObject* name, PyObject* key);
+
+// The bytes that a call error shows of a key (isNameKey), which the message
+// cuts at 200 bytes or at a NUL: on 2.x a str's own bytes and a unicode's
+// default encoding, on 3.x the text's UTF-8; a text that the encoding cannot
+// hold shows ASCII with backslash escapes instead.  Empty, with the exception
+// set, when even that cannot be made.
+Ref keyShownBytes(PyObject* key);
+
+// ---------------------------------------------------------------------------
+// Integers.
+
+// The int object of an index, as the interpreter makes one.
+inline PyObject* newIndex(Py_ssize_t index)
+{
+#if PY_MAJOR_VERSION >= 3
+    return PyLong_FromSsize_t(index);
+#else
+    return PyInt_FromSsize_t(index);
+#endif
+}
+
+// An object of exactly the int type (2.x: int, not long), read in place.
+enum class IntReading { notInt, small, large };
+
+// small: `value` is the int's value; large: the int is beyond what is read
+// in place (3.x ints of more than one digit), so it is neither 0 nor 1.
+inline IntReading readExactInt(PyObject* object, long& value)
+{
+#if PY_MAJOR_VERSION >= 3
+    if (!PyLong_CheckExact(object)) {
+        return IntReading::notInt;
+    }
+    PyLongObject* number = reinterpret_cast<PyLongObject*>(object);
+#if PY_VERSION_HEX >= 0x030C0000
+    if (!PyUnstable_Long_IsCompact(number)) {
+        return IntReading::large;
+    }
+    value = static_cast<long>(PyUnstable_Long_CompactValue(number));
+#else
+    Py_ssize_t size = Py_SIZE(object);
+    if (size < -1 || size > 1) {
+        return IntReading::large;
+    }
+    value = static_cast<long>(size) * static_cast<long>(number->ob_digit[0]);
+#endif
+    return IntReading::small;
+#else
+    if (!PyInt_CheckExact(object)) {
+        return IntReading::notInt;
+    }
+    value = PyInt_AS_LONG(object);
+    return IntReading::small;
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// The thread's handled exception, the one that sys.exc_info() reports: the
+// top entry of the thread's exception state, read and written as the
+// interpreter's own except clauses do.  From 3.11 on the interpreter keeps the
+// exception alone (its type and traceback follow from it): `type` and
+// `traceback` are then not kept.
+
+struct HandledException {
+    Ref type;
+    Ref value;
+    Ref traceback;
+};
+
+HandledException handledException();
+
+// Makes `exception` the thread's handled exception, and releases the one it
+// replaces after.
+void setHandledException(const HandledException& exception);
+
+// Takes the pending exception as an except clause does: fetched and
+// normalised (and on 3.x given its traceback).  Making the instance may raise;
+// normalising then takes that exception in the caught one's place.  False in
+// the one case where normalising leaves an exception pending (a class check
+// that raises).
+bool takeException(HandledException& caught);
+
+// ---------------------------------------------------------------------------
+// Recursion levels.
+
+// The text of the RecursionError (RuntimeError on 2.x) that a comparison
+// raises at the limit.
+#if PY_MAJOR_VERSION >= 3
+constexpr const char comparisonRecursionWhere[] = " in comparison";
+#else
+constexpr const char comparisonRecursionWhere[] = " in cmp";
+#endif
+
+// Whether entering one recursion level would succeed now: true only when it
+// surely would (below the limit, by the interpreter's own count).
+inline bool belowRecursionLimit()
+{
+#if PY_MAJOR_VERSION >= 3
+    PyThreadState* threadState = PyThreadState_Get();
+#if PY_VERSION_HEX >= 0x030C0000
+    return threadState->c_recursion_remaining > 0;
+#elif PY_VERSION_HEX >= 0x030B0000
+    return threadState->recursion_remaining > 0;
+#elif PY_VERSION_HEX >= 0x03090000
+    return threadState->recursion_depth < Py_GetRecursionLimit();
+#else
+    return threadState->recursion_depth < _Py_CheckRecursionLimit;
+#endif
+#else
+    return _PyThreadState_Current->recursion_depth < _Py_CheckRecursionLimit;
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// The module.
+
+// The name of the interpreter's builtins module.
+constexpr const char* builtinsModuleName = isPython3 ? "builtins" : "__builtin__";
+
+// Creates the module object, a new reference: on 2.x the one that
+// Py_InitModule4 puts in sys.modules, on 3.x one made from a single-phase
+// definition, which the import machinery keeps.  Empty with the exception set.
+Ref createModule(const char* name, const char* doc, PyMethodDef* methods);
+
+// What the exported entry gives back to the import machinery: nothing on
+// 2.x, the new module (or null on failure) on 3.x.
+#if PY_MAJOR_VERSION >= 3
+using ModuleEntryResult = PyObject*;
+inline ModuleEntryResult moduleEntryResult(Ref module)
+{
+    return module.release();
+}
+#define CALCULOSVARIOS_MODULE_ENTRY(name) PyInit_##name
+#else
+using ModuleEntryResult = void;
+inline ModuleEntryResult moduleEntryResult(Ref)
+{
+}
+#define CALCULOSVARIOS_MODULE_ENTRY(name) init##name
+#endif
+
+} // namespace calculosVarios
