@@ -354,6 +354,9 @@ static PyObject* callFailing(long n, const char* allocator, PyObject* function, 
         PyErr_SetString(PyExc_SystemError, "allocFail: a result came back with an exception set");
         return NULL;
     }
+    if (result == NULL && !PyErr_Occurred()) {
+        PyErr_SetString(PyExc_SystemError, "allocFail: the call failed without an exception");
+    }
     return result;
 }
 

@@ -142,6 +142,17 @@ def is_expected(outcome, expected):
             and outcome.message == expected.message and outcome.entries == expected.entries)
 
 
+# From 3.11 on the interpreter itself loses the exception that a Python
+# function raises when an allocation fails on the way out of it (plain Python
+# code meets it as much as the module): its caller then reports the function
+# as returning NULL without an exception.
+LOSES_EXCEPTIONS = sys.version_info >= (3, 11)
+LOST_EXCEPTION = 'returned NULL without setting an exception'
+# 3.8's lookup of a class's __iter__ for iter() swallows the MemoryError of
+# making the method's name and reports the object as not iterable.
+SWALLOWS_ITER_ERRORS = (3,) <= sys.version_info < (3, 9)
+
+
 def explained_by_memory(outcome, expected, function):
     """An outcome that the failed allocation accounts for."""
     # The codec machinery reports a failed lookup of its error handler so.
@@ -151,7 +162,11 @@ def explained_by_memory(outcome, expected, function):
             outcome.type is MemoryError
             or (outcome.type is LookupError
                 and outcome.message.startswith('unknown error handler name'))
-            or (outcome.type is TypeError and outcome.message.startswith('unhashable type'))):
+            or (outcome.type is TypeError and outcome.message.startswith('unhashable type'))
+            or (LOSES_EXCEPTIONS and outcome.type is SystemError
+                and outcome.message.endswith(LOST_EXCEPTION))
+            or (SWALLOWS_ITER_ERRORS and outcome.type is TypeError
+                and outcome.message.endswith('object is not iterable'))):
         lines = [line for line, _ in outcome.entries]
         # Out of memory while a conversion's exception is taken: the new error
         # keeps the conversion's entry below the except clause's.
@@ -290,8 +305,11 @@ class Problems(object):
 def check_call(shims, case, failing, args, kwargs, objects, counts, handled, problems):
     """The faulted call and the clean call after it; whether the faulted one
     reached the allocation that was to fail."""
-    outcome, fired = attempt(shims, failing, case.function, args, kwargs, case.fault,
-                             case.fresh_keywords)
+    def call(failing):
+        Counted.restart()
+        return attempt(shims, failing, case.function, args, kwargs, case.fault,
+                       case.fresh_keywords)
+    outcome, fired = call(failing)
     if fired:
         if isinstance(failing, (tuple, list)):
             where = 'call %d of %s failing (from %s)' % (failing[1], failing[0], caller(shims))
@@ -313,13 +331,11 @@ def check_call(shims, case, failing, args, kwargs, objects, counts, handled, pro
     if sys.exc_info()[1] is not handled:
         problems.add(where, 'the handled exception is now %r' % (sys.exc_info()[1],))
     if fired:
-        clean, _ = attempt(shims, 0, case.function, args, kwargs, case.fault,
-                           case.fresh_keywords)
+        clean, _ = call(0)
         if not is_expected(clean, case.expected):
             problems.add(where, 'the next call without a fault %r' % (clean,))
         if TOTALS and not case.fresh:
-            grown = total_growth(lambda: attempt(shims, failing, case.function, args, kwargs,
-                                                 case.fault, case.fresh_keywords))
+            grown = total_growth(lambda: call(failing))
             if min(grown) > 0:
                 problems.add(where, 'the total reference count grew in both windows of two '
                              'more such calls (by %d and %d)' % grown)
@@ -495,7 +511,9 @@ class Rows(object):
         for row in self.rows:
             yield row
         if self.error is not None:
-            raise self.error
+            # A new one each time: on Python 3 an exception raised again
+            # keeps the traceback of its earlier raises.
+            raise type(self.error)(*self.error.args)
 
 
 class Unequal(object):
@@ -546,8 +564,61 @@ class Grower(object):
     __ne__ = __eq__
 
 
-def grower_keywords():
-    keywords = {'a': True, 'b': Grower()}
+def grower_keywords(grower=Grower):
+    keywords = {'a': True, 'b': grower()}
+    Grower.callers.append(keywords)
+    return keywords
+
+
+class Counted(object):
+    """An object that counts its comparisons within one call: every call
+    of a sweep starts the counts again."""
+
+    made = []
+
+    def __init__(self):
+        self.compared = 0
+        Counted.made.append(self)
+
+    @classmethod
+    def restart(cls):
+        for counted in cls.made:
+            counted.compared = 0
+
+
+class LateGrower(Counted, Grower):
+    """A Grower from its second comparison in a call on: the membership
+    test meets it once, and the loop then."""
+
+    def __eq__(self, other):
+        self.compared += 1
+        if self.compared < 2:
+            return False
+        return Grower.__eq__(self, other)
+
+    __ne__ = __eq__
+
+
+class KeySwapper(Counted):
+    """A keyword value whose equality, from its second comparison in a call
+    on, replaces a key of the body's copy with another: the same size, other
+    keys."""
+
+    def __eq__(self, other):
+        self.compared += 1
+        if self.compared >= 2:
+            for holder in gc.get_referrers(self):
+                if type(holder) is dict and not Grower().held_by_caller(holder) \
+                        and 'a' in holder:
+                    del holder['a']
+                    holder['swapped'] = 0
+        return False
+
+    __ne__ = __eq__
+
+
+def swapper_keywords():
+    keywords = {'a': True, 'b': KeySwapper()}
     Grower.callers.append(keywords)
     return keywords
 
@@ -566,9 +637,16 @@ CONJUNTO = u'Conjunto norte'
 MEDIDA_UCS2 = u'Aislamiento \u0100'
 CONJUNTO_UCS4 = u'Conjunto \U0001f600'
 
-# The interpreter's own refusal, before the call, of a keyword that is not
-# a str (the fast calling convention's); 2.7 gives the module's message.
+# From 3.9 on the interpreter refuses a keyword that is not a str before the
+# call, with a message of its own; 2.7 and 3.8 hand it to the module, which
+# gives its own.
+REFUSED_BEFORE_THE_CALL = sys.version_info >= (3, 9)
 NOT_STRINGS = 'keywords must be strings'
+
+
+def keys_not_strings(module_error):
+    """The error of a call with a keyword that is not a str."""
+    return Raises(TypeError, NOT_STRINGS, []) if REFUSED_BEFORE_THE_CALL else module_error
 
 
 def measure(kind, *values):
@@ -658,9 +736,8 @@ LOOKUP_CASES = [
                 lookup_entry('lookupDefinition'))),
     Case('keyword that is not a string', lookup,
          lambda: ((), {'nombreMedida': MEDIDA, 7: CONJUNTO}),
-         on_generation(Raises(TypeError, 'getDatosEconomicosMedidas() keywords must be strings',
-                              lookup_entry('lookupDefinition')),
-                       Raises(TypeError, NOT_STRINGS, []))),
+         keys_not_strings(Raises(TypeError, 'getDatosEconomicosMedidas() keywords must be strings',
+                                 lookup_entry('lookupDefinition')))),
     Case('keyword for a positional argument', lookup,
          lambda: (([],), {'datosEconomicosMMCex': [], 'nombreMedida': MEDIDA}),
          Raises(TypeError, "getDatosEconomicosMedidas() got multiple values for keyword "
@@ -683,7 +760,10 @@ LOOKUP_CASES = [
          Raises(TypeError, "'float' object is not iterable", lookup_entry('walk'))),
     Case('generator raises', lookup,
          lambda: ((Rows(other_rows(), ValueError('broken table')), MEDIDA, CONJUNTO), None),
-         Raises(ValueError, 'broken table', lookup_entry('walk'))),
+         Raises(ValueError, 'broken table', lookup_entry('walk')),
+         # Where the interpreter loses the generator's exception, its end
+         # looks like the table's: no row matched.
+         memory_result=Result((None, None, None)) if LOSES_EXCEPTIONS else None),
     Case('row too short', lookup,
          lambda: ((other_rows() + [[MEDIDA, CONJUNTO, u'Mejora']], MEDIDA, CONJUNTO), None),
          Raises(IndexError, 'list index out of range', lookup_entry('vidaUtil'))),
@@ -753,13 +833,19 @@ CHECK_CASES = [
                 [])),
     Case('keyword that is not a string', check,
          lambda: ((), {'a': True, 3.5: False}),
-         Raises(TypeError, on_generation('comprobacionArgumentosBoolean() keywords must be strings',
-                                         NOT_STRINGS), [])),
+         keys_not_strings(Raises(TypeError,
+                                 'comprobacionArgumentosBoolean() keywords must be strings', []))),
     Case('value whose equality raises', check,
          lambda: ((), {'a': Unequal()}),
          Raises(ValueError, 'not comparable', check_entry('membership'))),
+    # On Python 3 kwargs.values() is the dictionary's view: the membership
+    # test meets the growth first.
     Case('dictionary grows under the loop', check,
          lambda: ((), grower_keywords()),
+         Raises(RuntimeError, 'dictionary changed size during iteration',
+                check_entry(on_generation('loop', 'membership')))),
+    Case('dictionary grows under the loop from the second comparison', check,
+         lambda: ((), grower_keywords(LateGrower)),
          Raises(RuntimeError, 'dictionary changed size during iteration', check_entry('loop'))),
     # The check's copy is made from the caller's table on 2.7, and key by key,
     # hashing each again, on Python 3.
@@ -773,6 +859,13 @@ CHECK_CASES = [
          lambda: ((), {'a': Unequal()}),
          Raises(ValueError, 'not comparable', check_entry('membership')), fresh=True),
 ]
+
+if PY3:
+    CHECK_CASES.append(
+        Case('dictionary keys replaced under the loop', check,
+             lambda: ((), swapper_keywords()),
+             Raises(RuntimeError, 'dictionary keys changed during iteration',
+                    check_entry('loop'))))
 
 CASES = [('lookup', case) for case in LOOKUP_CASES] + [('check', case) for case in CHECK_CASES]
 CASES_BY_NAME = dict(('%s: %s' % (prefix, case.name), case) for prefix, case in CASES)
