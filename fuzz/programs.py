@@ -723,7 +723,10 @@ KEY_CLASSES = {'colliding': CollidingKey, 'fixed text': FixedHashText,
 def hostile_key(kind, text):
     """A key of its own for this build, which only the keyword dictionary
     holds: the module must hold it while it uses it."""
-    return KEY_CLASSES[kind](text)
+    cls = KEY_CLASSES[kind]
+    if issubclass(cls, BYTES_TYPE) and not isinstance(text, BYTES_TYPE):
+        text = text.encode('ascii')  # on Python 3, a byte string of the name
+    return cls(text)
 
 
 # ---------------------------------------------------------------------------
@@ -908,7 +911,7 @@ def held_call(call, run):
     keyword dictionary: (function, args, the dictionary the function gets).
     Only the methodcaller or partial holds its dictionary: the run finds it
     through them, when caller code edits it."""
-    named, others = spelled_keywords(call.kwargs)
+    named, others = spelled_keywords(call.kwargs, run.mood & METHODCALLER)
     if run.mood & METHODCALLER:
         run.holder = operator.methodcaller(call.function.__name__, *call.args, **named)
         held = held_keywords(run)
@@ -924,14 +927,17 @@ def held_call(call, run):
     return run.holder, (), functools.partial(dict.copy, held) if held is not None else None
 
 
-def spelled_keywords(kwargs):
+def spelled_keywords(kwargs, methodcaller):
     """The keywords that `**` can hand over, and the others: on Python 3
     only str keys pass `**`, and the others are put into the kept
-    dictionary afterwards; 2.7 hands over any key."""
+    dictionary afterwards; 2.7 hands over any key.  3.13's methodcaller
+    hands such a key to the function, where 3.9 to 3.12 refuse it before the
+    call, as a direct call does: through a methodcaller, Python 3 gets none."""
     if not PY3:
         return dict(kwargs), {}
     named = dict((key, value) for key, value in kwargs.items() if isinstance(key, str))
-    others = dict((key, value) for key, value in kwargs.items() if not isinstance(key, str))
+    others = dict((key, value) for key, value in kwargs.items()
+                  if not isinstance(key, str) and not methodcaller)
     return named, others
 
 
@@ -1135,6 +1141,22 @@ def disown(run, table):
 # ---------------------------------------------------------------------------
 # The model (tests/model.py), called as the module is.
 
+def release_listing_frames(error):
+    """On Python 3 an exception holds its traceback, and through it the
+    listing's frames and their locals, which the module's own entries do not
+    have (its locals go as its call ends, caller code in frames below its
+    entries stays): the listing's frames let go of their locals here, while
+    the model's call still counts as running."""
+    tb = getattr(error, '__traceback__', None)
+    while tb is not None:
+        if tb.tb_frame.f_code.co_filename in (model.LISTING, SOURCE_PATH):
+            try:
+                tb.tb_frame.clear()
+            except RuntimeError:  # a frame still running: not the listing's, done
+                pass
+        tb = tb.tb_next
+
+
 def run_model(function, args, kwargs):
     """The model's outcome for function(*args, **kwargs), kwargs being the
     dictionary that the function itself gets.  No collection runs in it: a
@@ -1149,6 +1171,7 @@ def run_model(function, args, kwargs):
                 raise model.Raised(error, [], model.frames(tb.tb_next)[1])
         result = (model.lookup if function is lookup else model.check)(args, kwargs)
     except model.Raised as raised:
+        release_listing_frames(raised.error)
         return Outcome(error=(getattr(raised.error, "__class__", type(raised.error)), raised.error), entries=raised.entries,
                        below=raised.below, no_match=model.NO_MATCH)
     finally:
