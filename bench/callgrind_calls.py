@@ -21,7 +21,7 @@ import subprocess
 import sys
 import tempfile
 
-from callgrindTools import missing_valgrind, starting
+from callgrindTools import child_environment, missing_valgrind, starting
 
 ROW = "[u'Medida 0', u'Conjunto 1', u'Envolvente', u'25', 3400, 45.5]"
 
@@ -59,7 +59,7 @@ def instructions(module, call, calls, workdir):
     subprocess.check_call(
         ['valgrind', '--tool=callgrind', '--callgrind-out-file=' + out,
          sys.executable, '-c', CHILD % (ROW, call), module, str(calls)],
-        stdout=open(os.devnull, 'w'), stderr=open(os.devnull, 'w'))
+        stdout=open(os.devnull, 'w'), stderr=open(os.devnull, 'w'), env=child_environment())
     for line in open(out):
         match = re.match(r'(?:summary|totals): (\d+)', line)
         if match:

@@ -23,7 +23,7 @@ import subprocess
 import sys
 import tempfile
 
-from callgrindTools import missing_valgrind, starting
+from callgrindTools import child_environment, missing_valgrind, starting
 
 # The interpreter's allocators (Python 3's calloc and raw ones too) and the C
 # library's.
@@ -52,7 +52,7 @@ def count(rows, workload, workdir):
         ['valgrind', '--tool=callgrind', '--callgrind-out-file=' + out,
          '--toggle-collect=*getDatosEconomicosMedidasEntry*',
          sys.executable, '-c', CHILD, str(rows), workload],
-        stdout=open(os.devnull, 'w'), stderr=open(os.devnull, 'w'))
+        stdout=open(os.devnull, 'w'), stderr=open(os.devnull, 'w'), env=child_environment())
     report = subprocess.check_output(['callgrind_annotate', '--inclusive=yes', out])
     report = report.decode('utf-8', 'replace')
     total = allocating = 0
