@@ -2,12 +2,14 @@
 """Side-by-side timings of the module and of the plain interpreted Python
 that does the same job.
 
-    python2.7 bench.py [--rows N] [--repeat R]
+    python bench.py [--rows N] [--repeat R]      (Python 2.7 or 3)
 
 Prints, for each workload, the time per row (walks of a table) or per call,
 for both, and the ratio of the interpreted time to the module's: how many
 times faster the module is, in this run.
 """
+
+from __future__ import print_function
 
 import argparse
 import sys
@@ -24,9 +26,14 @@ def unicode_rows(count, kind=u'Envolvente'):
             for i in range(count)]
 
 
+def as_bytes(text):
+    """An ASCII text as a byte string (a str on 2.7, bytes on Python 3)."""
+    return text.encode('ascii')
+
+
 def bytes_rows(count):
-    return [['medida%d' % i, 'conjunto%d' % (i % 7), 'Envolvente', '25', 1200, 3.5]
-            for i in range(count)]
+    return [[as_bytes(u'medida%d' % i), as_bytes(u'conjunto%d' % (i % 7)), b'Envolvente', b'25',
+             1200, 3.5] for i in range(count)]
 
 
 def varied_installations(count):
@@ -107,7 +114,8 @@ def workloads(rows):
         ('3 no matching row', 'row', rows,
          lambda f: bound(f, lambda: t.lists, lambda: u'ninguna', conjunto)),
         ('4a byte rows, byte names', 'row', rows,
-         lambda f: bound(f, lambda: t.as_bytes, lambda: str(medida()), lambda: str(conjunto()))),
+         lambda f: bound(f, lambda: t.as_bytes, lambda: as_bytes(medida()),
+                          lambda: as_bytes(conjunto()))),
         ('4b byte rows, unicode names', 'row', rows,
          lambda f: bound(f, lambda: t.as_bytes, medida, conjunto)),
         ('5 installations rows', 'row', rows,
@@ -151,7 +159,7 @@ def main(argv):
     while timeit.default_timer() < warm_until:
         for _, _, _, factory in table[:6]:
             factory(calculosVarios.getDatosEconomicosMedidas)()
-    print '%-30s %12s %14s %8s' % ('workload', 'module', 'interpreted', 'ratio')
+    print('%-30s %12s %14s %8s' % ('workload', 'module', 'interpreted', 'ratio'))
     for name, unit, units, factory in table:
         if name.startswith('10'):
             pair = (calculosVarios.comprobacionArgumentosBoolean,
@@ -166,8 +174,8 @@ def main(argv):
         number = max(1, 200000 // units)
         module_time = best_time(module_call, number, options.repeat) / units
         python_time = best_time(python_call, number, options.repeat) / units
-        print '%-30s %9.1f ns %11.1f ns %7.1fx  (per %s)' % (
-            name, module_time * 1e9, python_time * 1e9, python_time / module_time, unit)
+        print('%-30s %9.1f ns %11.1f ns %7.1fx  (per %s)' % (
+            name, module_time * 1e9, python_time * 1e9, python_time / module_time, unit))
     return 0
 
 

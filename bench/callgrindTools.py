@@ -1,5 +1,6 @@
-"""What both callgrind counts share: the check that valgrind is here, and a
-line on stderr as each workload starts (each takes seconds under valgrind)."""
+"""What both callgrind counts share: the check that valgrind is here, the
+children's environment, and a line on stderr as each workload starts (each
+takes seconds under valgrind)."""
 
 import os
 import subprocess
@@ -24,3 +25,13 @@ def starting(what):
     sys.stdout.flush()
     sys.stderr.write('... %s\n' % what)
     sys.stderr.flush()
+
+
+def child_environment():
+    """This environment with the hashing of texts fixed: Python 3 draws a new
+    seed for each process, and the tables that the interpreter builds as it
+    starts then take other instructions in each run, by far more than a call
+    costs.  2.7 draws none unless asked, which this seed stands for."""
+    env = dict(os.environ)
+    env['PYTHONHASHSEED'] = '0'
+    return env

@@ -1,7 +1,7 @@
 # -*- coding: utf-8 -*-
 """Instructions per call of the module's functions, counted by callgrind.
 
-    python2.7 callgrind_calls.py [--calls N]
+    python callgrind_calls.py [--calls N]      (Python 2.7 or 3)
 
 Each call of the table runs in a loop of N and of 2N calls under valgrind
 --tool=callgrind, once with the module and once with calculosVariosDoNothing,
@@ -11,6 +11,8 @@ of the second's, over N: what the interpreter spends around a call, and the
 start-up of both, cancel out.
 """
 
+from __future__ import print_function
+
 import argparse
 import os
 import re
@@ -19,7 +21,7 @@ import subprocess
 import sys
 import tempfile
 
-from callgrindTools import missing_valgrind, starting
+from callgrindTools import child_environment, missing_valgrind, starting
 
 ROW = "[u'Medida 0', u'Conjunto 1', u'Envolvente', u'25', 3400, 45.5]"
 
@@ -41,8 +43,12 @@ module = __import__(sys.argv[1])
 f = module.getDatosEconomicosMedidas
 g = module.comprobacionArgumentosBoolean
 rows = [%s]
+try:
+    steps = xrange
+except NameError:
+    steps = range
 def loop(n):
-    for _ in xrange(n):
+    for _ in steps(n):
         %s
 loop(int(sys.argv[2]))
 '''
@@ -53,7 +59,7 @@ def instructions(module, call, calls, workdir):
     subprocess.check_call(
         ['valgrind', '--tool=callgrind', '--callgrind-out-file=' + out,
          sys.executable, '-c', CHILD % (ROW, call), module, str(calls)],
-        stdout=open(os.devnull, 'w'), stderr=open(os.devnull, 'w'))
+        stdout=open(os.devnull, 'w'), stderr=open(os.devnull, 'w'), env=child_environment())
     for line in open(out):
         match = re.match(r'(?:summary|totals): (\d+)', line)
         if match:
@@ -74,14 +80,14 @@ def main(argv):
     options = parser.parse_args(argv[1:])
     missing = missing_valgrind()
     if missing:
-        print >> sys.stderr, missing
+        print(missing, file=sys.stderr)
         return 2
-    print '%-90s %10s %8s' % ('call (rows: one row %s)' % ROW, 'Ir/call', 'target')
+    print('%-90s %10s %8s' % ('call (rows: one row %s)' % ROW, 'Ir/call', 'target'))
     workdir = tempfile.mkdtemp(prefix='callgrind-calls-')
     try:
         for label, call, target in CALLS:
             starting('%s: loops of %d and %d calls' % (label, options.calls, 2 * options.calls))
-            print '%-90s %10.0f %8d' % (label, per_call(call, options.calls, workdir), target)
+            print('%-90s %10.0f %8d' % (label, per_call(call, options.calls, workdir), target))
     finally:
         shutil.rmtree(workdir)
     return 0

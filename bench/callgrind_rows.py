@@ -1,7 +1,7 @@
 # -*- coding: utf-8 -*-
 """Instructions per row of the table walk, counted by callgrind.
 
-    python2.7 callgrind_rows.py [--rows N]
+    python callgrind_rows.py [--rows N]      (Python 2.7 or 3)
 
 For each table workload, one call is run under valgrind --tool=callgrind
 with tables of N and 2N rows, counting only inside the module's entry.  The
@@ -13,6 +13,8 @@ mean that no row touches the allocator (the match's own result and floats
 are all it allocates).
 """
 
+from __future__ import print_function
+
 import argparse
 import os
 import re
@@ -21,10 +23,13 @@ import subprocess
 import sys
 import tempfile
 
-from callgrindTools import missing_valgrind, starting
+from callgrindTools import child_environment, missing_valgrind, starting
 
-ALLOCATORS = ('PyObject_Malloc', 'PyObject_Realloc', 'PyMem_Malloc', 'PyMem_Realloc', 'malloc',
-              'realloc', 'calloc')
+# The interpreter's allocators (Python 3's calloc and raw ones too) and the C
+# library's.
+ALLOCATORS = ('PyObject_Malloc', 'PyObject_Calloc', 'PyObject_Realloc', 'PyMem_Malloc',
+              'PyMem_Calloc', 'PyMem_Realloc', 'PyMem_RawMalloc', 'PyMem_RawCalloc',
+              'PyMem_RawRealloc', 'malloc', 'realloc', 'calloc')
 
 CHILD = r'''
 import sys
@@ -47,8 +52,9 @@ def count(rows, workload, workdir):
         ['valgrind', '--tool=callgrind', '--callgrind-out-file=' + out,
          '--toggle-collect=*getDatosEconomicosMedidasEntry*',
          sys.executable, '-c', CHILD, str(rows), workload],
-        stdout=open(os.devnull, 'w'), stderr=open(os.devnull, 'w'))
+        stdout=open(os.devnull, 'w'), stderr=open(os.devnull, 'w'), env=child_environment())
     report = subprocess.check_output(['callgrind_annotate', '--inclusive=yes', out])
+    report = report.decode('utf-8', 'replace')
     total = allocating = 0
     for line in report.splitlines():
         match = re.match(r'\s*([\d,]+) .*?(PROGRAM TOTALS|:(\w+)[ (\[])', line)
@@ -68,20 +74,20 @@ def main(argv):
     options = parser.parse_args(argv[1:])
     missing = missing_valgrind()
     if missing:
-        print >> sys.stderr, missing
+        print(missing, file=sys.stderr)
         return 2
     small, large = options.rows, 2 * options.rows
-    print '%-4s %16s %16s %14s %14s %22s' % ('', 'Ir, %d rows' % small, 'Ir, %d rows' % large,
-                                             'Ir per row', 'walk / rows', 'allocator Ir (both)')
+    print('%-4s %16s %16s %14s %14s %22s' % ('', 'Ir, %d rows' % small, 'Ir, %d rows' % large,
+                                             'Ir per row', 'walk / rows', 'allocator Ir (both)'))
     workdir = tempfile.mkdtemp(prefix='callgrind-rows-')
     try:
         for workload in WORKLOADS:
             starting('workload %s: %d and %d rows' % (workload, small, large))
             small_total, small_alloc = count(small, workload, workdir)
             large_total, large_alloc = count(large, workload, workdir)
-            print '%-4s %16d %16d %14.1f %14.1f %11d %10d' % (
+            print('%-4s %16d %16d %14.1f %14.1f %11d %10d' % (
                 workload, small_total, large_total, (large_total - small_total) / float(small),
-                small_total / float(small), small_alloc, large_alloc)
+                small_total / float(small), small_alloc, large_alloc))
     finally:
         shutil.rmtree(workdir)
     return 0

@@ -1,36 +1,55 @@
 // The baseline of bench/callgrind_calls.py: a module whose two functions have
 // the names and calling convention of calculosVarios's and do nothing but
 // return None, so that a loop calling it costs what the interpreter spends
-// around each call.
-#include "module/python.h"
+// around each call.  The functions take their arguments through the module's
+// own entry (module/call.h: METH_VARARGS | METH_KEYWORDS on 2.x,
+// METH_FASTCALL | METH_KEYWORDS on 3.x), which reads nothing of them.
+#include "module/call.h"
 
 namespace {
 
-PyObject* doNothing(PyObject*, PyObject*, PyObject*)
+using calculosVarios::CallArguments;
+
+PyObject* doNothing(const CallArguments&)
 {
     Py_RETURN_NONE;
 }
 
-PyCFunction entry()
-{
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(doNothing));
-}
-
 PyMethodDef methods[] = {
-    {"getDatosEconomicosMedidas", entry(), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"comprobacionArgumentosBoolean", entry(), METH_VARARGS | METH_KEYWORDS, nullptr},
+    calculosVarios::methodRecord<&doNothing>("getDatosEconomicosMedidas", nullptr),
+    calculosVarios::methodRecord<&doNothing>("comprobacionArgumentosBoolean", nullptr),
     {nullptr, nullptr, 0, nullptr},
 };
 
-} // namespace
-
-#if defined(_WIN32)
-#define DO_NOTHING_EXPORT
-#else
-#define DO_NOTHING_EXPORT __attribute__((visibility("default")))
+#if PY_MAJOR_VERSION >= 3
+PyModuleDef definition = {
+    PyModuleDef_HEAD_INIT, "calculosVariosDoNothing", nullptr, -1, methods, nullptr, nullptr,
+    nullptr, nullptr};
 #endif
 
-PyMODINIT_FUNC DO_NOTHING_EXPORT initcalculosVariosDoNothing(void)
+} // namespace
+
+// The one exported symbol, as the module's own entry is.
+#if !defined(_WIN32)
+#pragma GCC visibility push(default)
+#endif
+#if PY_MAJOR_VERSION >= 3
+PyMODINIT_FUNC PyInit_calculosVariosDoNothing(void);
+#else
+PyMODINIT_FUNC initcalculosVariosDoNothing(void);
+#endif
+#if !defined(_WIN32)
+#pragma GCC visibility pop
+#endif
+
+#if PY_MAJOR_VERSION >= 3
+PyMODINIT_FUNC PyInit_calculosVariosDoNothing(void)
+{
+    return PyModule_Create(&definition);
+}
+#else
+PyMODINIT_FUNC initcalculosVariosDoNothing(void)
 {
     Py_InitModule4("calculosVariosDoNothing", methods, nullptr, nullptr, PYTHON_API_VERSION);
 }
+#endif

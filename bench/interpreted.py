@@ -1,6 +1,7 @@
 # -*- coding: utf-8 -*-
-"""The two functions as a programmer would write them in plain Python 2.7:
-the plain baseline that the benchmark measures the module against.
+"""The two functions as a programmer would write them in plain Python (2.7,
+and 3 alike): the plain baseline that the benchmark measures the module
+against.
 
 It is not the model of the module's behaviour: that is tests/model.py, which
 runs functions/calculosVarios.listing.py with the module's binding, text

@@ -21,7 +21,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if PY_MAJOR_VERSION >= 3
+extern "C" PyObject* PyInit_calculosVarios(void);
+#define MODULE_INIT PyInit_calculosVarios
+#define TextFromString PyUnicode_FromString
+#define BytesFromStringAndSize PyBytes_FromStringAndSize
+#else
 extern "C" void initcalculosVarios(void);
+#define MODULE_INIT initcalculosVarios
+#define TextFromString PyString_FromString
+#define BytesFromStringAndSize PyString_FromStringAndSize
+#endif
 
 namespace {
 
@@ -55,29 +65,100 @@ struct HandledException {
     PyObject* traceback;
 };
 
+#if PY_MAJOR_VERSION >= 3
+// Python 3 keeps the handled exception where only its own functions reach
+// it (from 3.11 as the value alone, the type and traceback read from it):
+// what they give are new references.
+HandledException currentHandled()
+{
+    HandledException now;
+    PyErr_GetExcInfo(&now.type, &now.value, &now.traceback);
+    return now;
+}
+
+HandledException swapHandled(HandledException with)
+{
+    HandledException old = currentHandled();
+    Py_XINCREF(with.type);
+    Py_XINCREF(with.value);
+    Py_XINCREF(with.traceback);
+    PyErr_SetExcInfo(with.type, with.value, with.traceback);
+    return old;
+}
+
+// Puts back what swapHandled gave, giving away its references.
+void restoreHandled(HandledException old)
+{
+    PyErr_SetExcInfo(old.type, old.value, old.traceback);
+}
+
+void releaseHandled(HandledException handled)
+{
+    Py_XDECREF(handled.type);
+    Py_XDECREF(handled.value);
+    Py_XDECREF(handled.traceback);
+}
+
+void startInterpreter()
+{
+    // Only the standard library: no site packages, no bytecode written.
+    PyConfig config;
+    PyConfig_InitPythonConfig(&config);
+    config.site_import = 0;
+    config.write_bytecode = 0;
+    config.use_environment = 0;
+    config.install_signal_handlers = 0;
+    config.parse_argv = 0;
+    PyStatus status = Py_InitializeFromConfig(&config);
+    PyConfig_Clear(&config);
+    if (PyStatus_Exception(status)) {
+        fail("cannot start the interpreter");
+    }
+}
+#else
+// 2.7's thread state holds the handled exception: borrowed references.
+HandledException currentHandled()
+{
+    PyThreadState* state = PyThreadState_GET();
+    return {state->exc_type, state->exc_value, state->exc_traceback};
+}
+
 HandledException swapHandled(HandledException with)
 {
     PyThreadState* state = PyThreadState_GET();
-    HandledException old = {state->exc_type, state->exc_value, state->exc_traceback};
+    HandledException old = currentHandled();
     state->exc_type = with.type;
     state->exc_value = with.value;
     state->exc_traceback = with.traceback;
     return old;
 }
 
-} // namespace
+void restoreHandled(HandledException old)
+{
+    swapHandled(old);
+}
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void releaseHandled(HandledException) {}
+
+void startInterpreter()
 {
     // Only the standard library: no site packages, no bytecode written, and
     // sys.setdefaultencoding kept for programs that change the encoding.
     Py_NoSiteFlag = 1;
     Py_DontWriteBytecodeFlag = 1;
     Py_IgnoreEnvironmentFlag = 1;
-    PyImport_AppendInittab("calculosVarios", initcalculosVarios);
     Py_InitializeEx(0);
+}
+#endif
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    PyImport_AppendInittab("calculosVarios", MODULE_INIT);
+    startInterpreter();
     PyObject* path = PySys_GetObject(const_cast<char*>("path"));
-    PyObject* here = PyString_FromString(CALCULOSVARIOS_FUZZ_DIR);
+    PyObject* here = TextFromString(CALCULOSVARIOS_FUZZ_DIR);
     if (path == nullptr || here == nullptr || PyList_Insert(path, 0, here) < 0) {
         fail("cannot set sys.path");
     }
@@ -96,8 +177,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    PyObject* bytes = PyString_FromStringAndSize(reinterpret_cast<const char*>(data),
-                                                 static_cast<Py_ssize_t>(size));
+    PyObject* bytes = BytesFromStringAndSize(reinterpret_cast<const char*>(data),
+                                             static_cast<Py_ssize_t>(size));
     if (bytes == nullptr) {
         fail("cannot make the input's str");
     }
@@ -128,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     HandledException handled = {PyExc_LookupError, marker, nullptr};
     HandledException outer = swapHandled(handled);
+    HandledException before = currentHandled();
 
     PyObject* keywords = kwargs == Py_None ? nullptr : kwargs;
     PyObject* result = PyObject_Call(function, args, keywords);
@@ -138,11 +220,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result == nullptr && !raised) {
         fail("the call failed without an exception");
     }
-    HandledException after = swapHandled(outer);
-    if (after.type != handled.type || after.value != handled.value
-        || after.traceback != handled.traceback) {
+    HandledException after = currentHandled();
+    restoreHandled(outer);
+    if (after.type != before.type || after.value != before.value
+        || after.traceback != before.traceback) {
         fail("the call changed the caller's handled exception");
     }
+    releaseHandled(before);
+    releaseHandled(after);
     Py_DECREF(marker);
 
     PyObject* type = nullptr;

@@ -50,6 +50,14 @@ lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
 NO_MATCH = lookup()
 
+# The names of both generations: on Python 3 texts are str and byte
+# strings bytes; on 2.7 unicode and str.
+PY3 = sys.version_info[0] >= 3
+TEXT = type(u'')
+BYTES_TYPE = type(b'')
+INTEGERS = (int, type(2 ** 64))
+TEXT_TYPES = (TEXT, BYTES_TYPE)
+
 SOURCE_PATH = 'Brenoxa\\librerias\\enlaceDatos_v4710\\calculosVarios.py'
 QUALIFIED = 'pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios.'
 ENTRY_NAMES = {lookup: QUALIFIED + 'getDatosEconomicosMedidas',
@@ -57,7 +65,8 @@ ENTRY_NAMES = {lookup: QUALIFIED + 'getDatosEconomicosMedidas',
 NUEVA_DEFINICION = u'Nueva definici\xf3n de las instalaciones'
 
 # Header byte: bit 1 calls the check instead of the lookup, bit 2 turns
-# warnings into errors, bits 4 and 8 pick the default encoding, bit 16 hands
+# warnings into errors, bits 4 and 8 pick the default encoding (on 2.7: on
+# Python 3 it is always UTF-8, and the bits do nothing), bit 16 hands
 # the check a keyword dictionary that only the call holds, as the interpreter
 # does for explicit keywords, and with bit 32 the table alone holds its rows
 # and their items, and shrinking it drops them: whatever the module still
@@ -68,7 +77,7 @@ FRESH_KEYWORDS = 16
 DISPOSABLE_ROWS = 32
 
 # Second byte, the caller's own code running inside the call: bits 1 and 2
-# pick a default codec in place of the header's encoding (the codec below,
+# pick a default codec (on 2.7) in place of the header's encoding (the codec below,
 # written in Python, which decodes and encodes ASCII and makes the edits of
 # bits 32 to 128 while it runs; idna; cp1252, whose decoding runs Python
 # code); bit 4 starts a garbage-collection storm during the module's call;
@@ -97,9 +106,9 @@ TEXTS = [u'', u'A', u'B', u'X', u'Instalaciones', NUEVA_DEFINICION, u'instalacio
          u'Conjunto', u'1e-400', u'+.5', u'5.', u'\t7\n', u'\x00', u'1e', u'..', u'12\x00',
          u'1' * 40, u'A\u0301', u'1e500', u'0.1', u'  ', u'\U0001f600', u'Instalaciones ',
          u'NaN', u'+inf', u'9' * 400, u'4e', u'.', u'-', u'1.5\u00a0']
-BYTES = ['', 'A', 'B', 'Instalaciones', NUEVA_DEFINICION.encode('utf-8'), '\xf3',
-         'Instalaci\xf3nes', '25', ' 3.5 ', '1,5', 'nan', '\x80abc', 'Medida', '12\x00',
-         '1e3', 'Conjunto', 'X', '7', 'inf', '\xff' * 3]
+BYTES = [b'', b'A', b'B', b'Instalaciones', NUEVA_DEFINICION.encode('utf-8'), b'\xf3',
+         b'Instalaci\xf3nes', b'25', b' 3.5 ', b'1,5', b'nan', b'\x80abc', b'Medida', b'12\x00',
+         b'1e3', b'Conjunto', b'X', b'7', b'inf', b'\xff' * 3]
 FLOATS = [0.0, -0.0, 1.0, 3.5, float('nan'), float('inf'), float('-inf'), 1e300, 5e-324,
           25.0, 1200.0, -2.5]
 KEYWORDS = ['datosEconomicosMMCex', 'nombreMedida', 'nombreConjunto', u'datosEconomicosMMCex',
@@ -169,7 +178,7 @@ def describe(obj):
     tag = getattr(obj, 'tag', None)
     if isinstance(tag, int):
         return '#%d' % tag
-    if isinstance(obj, (basestring, float, int, long)) or obj is None:
+    if isinstance(obj, TEXT_TYPES + INTEGERS + (float,)) or obj is None:
         return '%s %r' % (type(obj).__name__, obj)
     return type(obj).__name__
 
@@ -177,7 +186,7 @@ def describe(obj):
 def fresh_text(obj):
     """An object with the text of obj, new unless the interpreter shares it
     (the empty and one-character texts), or u'A'."""
-    if type(obj) in (unicode, str):
+    if type(obj) in TEXT_TYPES:
         return obj[:1] + obj[1:] if len(obj) >= 2 else obj
     return u'A'
 
@@ -336,6 +345,8 @@ class Truth(object):
             shrink('truth')
         return self.behaviour == 1
 
+    __bool__ = __nonzero__
+
 
 class Disguised(Exception):
     """An exception class whose instances are Hostile ones: `raise Disguised`
@@ -373,8 +384,8 @@ class Unjudgeable(type):
         raise Hostile('subclass check')
 
 
-class Unmatched(Exception):
-    __metaclass__ = Unjudgeable
+# Made by its metaclass, as both generations spell it.
+Unmatched = Unjudgeable('Unmatched', (Exception,), {})
 
 
 def raise_unnormalised(cls, argument):
@@ -515,6 +526,8 @@ class Iterator(object):
             raise StopIteration('done')
         raise StopIteration
 
+    __next__ = next
+
 
 class Dropping(Answering):
     """An Answering object whose comparisons first drop the table's
@@ -654,14 +667,14 @@ def homes(table):
                     item.release.home = position
 
 
-TextSub = type('TextSub', (unicode,), {})
-BytesSub = type('BytesSub', (str,), {})
+TextSub = type('TextSub', (TEXT,), {})
+BytesSub = type('BytesSub', (BYTES_TYPE,), {})
 ListSub = type('ListSub', (list,), {})
 TupleSub = type('TupleSub', (tuple,), {})
 DictSub = type('DictSub', (dict,), {})
 FloatSub = type('FloatSub', (float,), {})
 IntSub = type('IntSub', (int,), {})
-SUBCLASSES = {unicode: TextSub, str: BytesSub, list: ListSub, tuple: TupleSub, dict: DictSub,
+SUBCLASSES = {TEXT: TextSub, BYTES_TYPE: BytesSub, list: ListSub, tuple: TupleSub, dict: DictSub,
               float: FloatSub, int: IntSub}
 
 # ---------------------------------------------------------------------------
@@ -690,14 +703,14 @@ class CollidingKey(str):
         raise KeyboardInterrupt('equality of a keyword')
 
 
-class FixedHashText(unicode):
+class FixedHashText(TEXT):
     """A keyword that no direct lookup finds: the scan compares its text."""
 
     def __hash__(self):
         return 7
 
 
-class FixedHashBytes(str):
+class FixedHashBytes(BYTES_TYPE):
 
     def __hash__(self):
         return 7
@@ -710,7 +723,10 @@ KEY_CLASSES = {'colliding': CollidingKey, 'fixed text': FixedHashText,
 def hostile_key(kind, text):
     """A key of its own for this build, which only the keyword dictionary
     holds: the module must hold it while it uses it."""
-    return KEY_CLASSES[kind](text)
+    cls = KEY_CLASSES[kind]
+    if issubclass(cls, BYTES_TYPE) and not isinstance(text, BYTES_TYPE):
+        text = text.encode('ascii')  # on Python 3, a byte string of the name
+    return cls(text)
 
 
 # ---------------------------------------------------------------------------
@@ -748,7 +764,7 @@ def codec_edits(where):
             if kept is not None:
                 # The values are kept; the keys go (the module must hold
                 # the key it compares).
-                run.graveyard.append(kept.values())
+                run.graveyard.append(list(kept.values()))
                 kept.clear()
     if run.mood & CALL_AGAIN:
         call_again()
@@ -778,9 +794,9 @@ def _same_copy(value):
     kind = type(value)
     if kind is float:
         return struct.unpack('d', struct.pack('d', value))[0]
-    if kind in (unicode, str) and len(value) >= 2:
+    if kind in TEXT_TYPES and len(value) >= 2:
         return value[:1] + value[1:]
-    if kind in (int, long):
+    if kind in INTEGERS:
         return kind.__add__(value, 0)
     return value
 
@@ -895,15 +911,34 @@ def held_call(call, run):
     keyword dictionary: (function, args, the dictionary the function gets).
     Only the methodcaller or partial holds its dictionary: the run finds it
     through them, when caller code edits it."""
+    named, others = spelled_keywords(call.kwargs, run.mood & METHODCALLER)
     if run.mood & METHODCALLER:
-        run.holder = operator.methodcaller(call.function.__name__, *call.args,
-                                           **dict(call.kwargs))
-        return run.holder, (calculosVarios,), held_keywords(run)
-    run.holder = functools.partial(call.function, *call.args, **dict(call.kwargs))
+        run.holder = operator.methodcaller(call.function.__name__, *call.args, **named)
+        held = held_keywords(run)
+        if others:
+            held.update(others)
+        return run.holder, (calculosVarios,), held
+    run.holder = functools.partial(call.function, *call.args, **named)
     held = held_keywords(run)
+    if others:
+        held.update(others)
     # partial hands the function a copy of its keywords, made as the call
     # starts (which compares keys that collide).
     return run.holder, (), functools.partial(dict.copy, held) if held is not None else None
+
+
+def spelled_keywords(kwargs, methodcaller):
+    """The keywords that `**` can hand over, and the others: on Python 3
+    only str keys pass `**`, and the others are put into the kept
+    dictionary afterwards; 2.7 hands over any key.  3.13's methodcaller
+    hands such a key to the function, where 3.9 to 3.12 refuse it before the
+    call, as a direct call does: through a methodcaller, Python 3 gets none."""
+    if not PY3:
+        return dict(kwargs), {}
+    named = dict((key, value) for key, value in kwargs.items() if isinstance(key, str))
+    others = dict((key, value) for key, value in kwargs.items()
+                  if not isinstance(key, str) and not methodcaller)
+    return named, others
 
 
 def held_keywords(run):
@@ -919,7 +954,7 @@ def held_keywords(run):
 def keyable(obj):
     """A dictionary key made of obj: hostile objects' hashes are their
     addresses, which differ between the two builds."""
-    if type(obj) in (unicode, str, int, long, float, bool) or obj is None:
+    if type(obj) in TEXT_TYPES + INTEGERS + (float, bool) or obj is None:
         return obj
     return describe(obj)
 
@@ -928,15 +963,16 @@ def build(data):
     """The call that the bytes describe, built anew; None for no call."""
     if not data:
         return None
-    header = ord(data[0])
+    data = bytearray(data)  # its items are numbers on both generations
+    header = data[0]
     run = RUN[0] = Run()
-    run.mood = ord(data[1]) if len(data) > 1 else 0
+    run.mood = data[1] if len(data) > 1 else 0
     stack, args, kwargs = [], [], {}
     explicit = False
     position = 2
 
     def operand():
-        value = ord(data[position]) if position < len(data) else 0
+        value = data[position] if position < len(data) else 0
         return value
 
     def pop():
@@ -948,7 +984,7 @@ def build(data):
         return items
 
     while position < len(data) and len(run.built) < 512:
-        op = OPS[ord(data[position]) % len(OPS)]
+        op = OPS[data[position] % len(OPS)]
         position += 1
         b = operand()
         if op in ONE_OPERAND:
@@ -974,12 +1010,12 @@ def build(data):
         elif op == 'text':
             value = TEXTS[b % len(TEXTS)].encode('utf-8').decode('utf-8')
         elif op == 'bytes':
-            value = str(bytearray(BYTES[b % len(BYTES)]))
+            value = bytes(bytearray(BYTES[b % len(BYTES)]))
         elif op in ('rawtext', 'rawbytes'):
             length = b % 24
             raw = data[position + 1:position + 1 + length]
             position += 1 + length
-            value = raw.decode('utf-8', 'replace') if op == 'rawtext' else str(bytearray(raw))
+            value = raw.decode('utf-8', 'replace') if op == 'rawtext' else bytes(raw)
         elif op == 'list':
             value = pop_many(b % 9)
         elif op == 'tuple':
@@ -1044,7 +1080,7 @@ def build(data):
             key = KEYWORDS[b % len(KEYWORDS)]
             if type(key) is tuple:
                 key = hostile_key(*key)
-            elif type(key) is unicode:
+            elif type(key) is TEXT:
                 # Each build's own: a unicode keeps its default-encoded form
                 # once made, and an earlier run (the model's, or an earlier
                 # input's) would leave it for the module's to find.
@@ -1105,6 +1141,22 @@ def disown(run, table):
 # ---------------------------------------------------------------------------
 # The model (tests/model.py), called as the module is.
 
+def release_listing_frames(error):
+    """On Python 3 an exception holds its traceback, and through it the
+    listing's frames and their locals, which the module's own entries do not
+    have (its locals go as its call ends, caller code in frames below its
+    entries stays): the listing's frames let go of their locals here, while
+    the model's call still counts as running."""
+    tb = getattr(error, '__traceback__', None)
+    while tb is not None:
+        if tb.tb_frame.f_code.co_filename in (model.LISTING, SOURCE_PATH):
+            try:
+                tb.tb_frame.clear()
+            except RuntimeError:  # a frame still running: not the listing's, done
+                pass
+        tb = tb.tb_next
+
+
 def run_model(function, args, kwargs):
     """The model's outcome for function(*args, **kwargs), kwargs being the
     dictionary that the function itself gets.  No collection runs in it: a
@@ -1119,6 +1171,7 @@ def run_model(function, args, kwargs):
                 raise model.Raised(error, [], model.frames(tb.tb_next)[1])
         result = (model.lookup if function is lookup else model.check)(args, kwargs)
     except model.Raised as raised:
+        release_listing_frames(raised.error)
         return Outcome(error=(getattr(raised.error, "__class__", type(raised.error)), raised.error), entries=raised.entries,
                        below=raised.below, no_match=model.NO_MATCH)
     finally:
@@ -1193,9 +1246,9 @@ def tracked(objects):
         if id(obj) in seen:
             continue
         seen.add(id(obj))
-        if isinstance(obj, (bool, int, long)) or obj is None:
+        if isinstance(obj, INTEGERS + (bool,)) or obj is None:
             continue
-        if isinstance(obj, basestring) and len(obj) < 2:
+        if isinstance(obj, TEXT_TYPES) and len(obj) < 2:
             continue
         if (type(obj) is tuple and not obj) or obj is NUEVA_DEFINICION:
             continue
@@ -1211,7 +1264,8 @@ def set_conditions(header, mood=0):
     warnings.filters[:] = [('error' if header & 2 else 'ignore', None, Warning, None, 0)]
     for namespace in (sys.__dict__, globals(), vars(model), model.LISTING_GLOBALS):
         namespace.pop('__warningregistry__', None)
-    sys.setdefaultencoding(CODECS[mood & 3] or ENCODINGS[(header >> 2) & 3])
+    if not PY3:
+        sys.setdefaultencoding(CODECS[mood & 3] or ENCODINGS[(header >> 2) & 3])
 
 
 def prepare(data):
@@ -1223,7 +1277,7 @@ def prepare(data):
     call = build(data)
     if call is None:
         return None
-    header = ord(data[0])
+    header = bytearray(data)[0]
     run = RUN[0]
     gets = arranged(call, header, run)[3]
     set_conditions(header, run.mood)
@@ -1350,12 +1404,13 @@ def verify():
 def encode(header, mood, *program):
     """Bytes for a program given as operation names, operand numbers and, for
     raw texts, byte strings."""
-    out = [chr(header), chr(mood)]
+    out = bytearray([header, mood])
     for item in program:
         if isinstance(item, str) and item in OPS:
-            out.append(chr(OPS.index(item)))
+            out.append(OPS.index(item))
         elif isinstance(item, int):
-            out.append(chr(item & 255))
+            out.append(item & 255)
         else:
-            out.append(chr(len(item)) + item)
-    return ''.join(out)
+            out.append(len(item))
+            out.extend(bytearray(item))
+    return bytes(out)

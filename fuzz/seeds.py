@@ -1,7 +1,7 @@
 # -*- coding: utf-8 -*-
 """Writes the seed corpus, fuzz/corpus/, from readable programs:
 
-    python2.7 -S fuzz/seeds.py        (with the module importable)
+    python -S fuzz/seeds.py        (Python 2.7 or 3, with the module importable)
 
 Header bits: 1 calls the check instead of the lookup, 2 turns warnings into
 errors, 4 and 8 pick the default encoding (8: UTF-8, 12: Latin-1), 16 gives
@@ -77,11 +77,11 @@ SEEDS = {
     'row kinds in UTF-8': (LOOKUP | UTF8, program(
         row(text(u'Medida'), text(u'B'), byte_string(p.NUEVA_DEFINICION.encode('utf-8')),
             ['int', 1], ['int', 2], ['int', 3]),
-        row(text(u'A'), text(u'B'), byte_string('Instalaci\xf3nes'), ['int', 4], ['int', 5],
+        row(text(u'A'), text(u'B'), byte_string(b'Instalaci\xf3nes'), ['int', 4], ['int', 5],
             ['int', 6]),
         ['list', 2], MEASURE)),
     'unicode warning as error': (LOOKUP | WARNINGS_ARE_ERRORS, program(
-        row(byte_string('\xf3'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
+        row(byte_string(b'\xf3'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
         ['list', 1], MEASURE)),
     'rows that are not lists': (LOOKUP, program(
         text(u'A'), text(u'B'), text(u'X'), ['int', 4], ['int', 5], ['int', 6], ['seq', 6, 9],
@@ -104,8 +104,8 @@ SEEDS = {
         ['list', 1], ['arg'], text(u'A'), ['arg'], text(u'B'),
         keyword(('fixed text', u'nombreConjunto'))), PYTHON_CODEC | p.DROP_KEYWORDS),
     'python codec edits the rows while decoding': (LOOKUP | DISPOSABLE, program(
-        row(text(u'A'), text(u'B'), byte_string('X'), ['float', 2], text(u'25'), ['float', 9]),
-        row(text(u'A'), text(u'B'), byte_string('Instalaciones'), ['int', 1], ['int', 2],
+        row(text(u'A'), text(u'B'), byte_string(b'X'), ['float', 2], text(u'25'), ['float', 9]),
+        row(text(u'A'), text(u'B'), byte_string(b'Instalaciones'), ['int', 1], ['int', 2],
             ['int', 3]),
         ['list', 2], MEASURE), PYTHON_CODEC | p.EDIT_ROWS | p.CALL_AGAIN),
     'methodcaller keeps the keywords of the check': (CHECK, program(

@@ -44,6 +44,15 @@
  *
  * When a sanitizer runtime is preloaded first, its malloc stands in front of
  * ours, and only the interpreter's own allocators are counted.
+ *
+ * Python 3 routes every allocation of its own and of the module's through
+ * the allocator tables of its three domains (raw, mem, object), which
+ * PyMem_SetAllocator lets a library wrap: there the shim wraps the tables,
+ * on every system, instead of standing in front of exported names, and
+ * counts each domain's functions under their public names (PyMem_RawMalloc,
+ * PyMem_Malloc, PyObject_Malloc and their calloc and realloc), beside the C
+ * library's on Linux.  A wrapped table is installed before the first call
+ * and stays: unarmed, it only forwards.
  */
 #define _GNU_SOURCE
 #if defined(_WIN64) && !defined(MS_WIN64)
@@ -64,6 +73,7 @@
 #define plainRealloc realloc
 #else
 #include <dlfcn.h>
+#include <execinfo.h>
 #define EXPORTED
 #define CALLER() __builtin_return_address(0)
 extern void* __libc_malloc(size_t size);
@@ -82,6 +92,21 @@ static int spared;             /* inside code whose allocations never fail, see 
 static unsigned long madeEver; /* allocations of any kind, nested or not, armed or not */
 static const char* failedFunction = "";
 static void* failedCaller;
+
+#if PY_MAJOR_VERSION >= 3 && !defined(_WIN32)
+/* A wrapped table's function is called from the interpreter's public one,
+ * and the C library's allocators from the interpreter's raw ones: the
+ * caller worth naming is further up.  The stack of the failed allocation,
+ * for messages. */
+#define STACK_KEPT 12
+static void* failedStack[STACK_KEPT];
+static int failedStackDepth;
+#define recordFailedStack() (failedStackDepth = backtrace(failedStack, STACK_KEPT))
+#define forgetFailedStack() (failedStackDepth = 0)
+#else
+#define recordFailedStack() ((void)0)
+#define forgetFailedStack() ((void)0)
+#endif
 
 /* True when this allocation is the one to fail. */
 static int failsNow(const char* function, void* caller)
@@ -103,6 +128,7 @@ static int failsNow(const char* function, void* caller)
     fired = 1;
     failedFunction = function;
     failedCaller = caller;
+    recordFailedStack();
     return 1;
 }
 
@@ -192,12 +218,105 @@ static void releaseFloats(void)
     }
 }
 
+#if PY_MAJOR_VERSION >= 3
+/* One allocation domain: the public names of its functions, which count
+ * under them, and the table that the wrapped one forwards to. */
+typedef struct {
+    PyMemAllocatorDomain domain;
+    const char* mallocName;
+    const char* callocName;
+    const char* reallocName;
+    PyMemAllocatorEx next;
+} Domain;
+
+static Domain domains[] = {
+    {PYMEM_DOMAIN_RAW, "PyMem_RawMalloc", "PyMem_RawCalloc", "PyMem_RawRealloc", {0}},
+    {PYMEM_DOMAIN_MEM, "PyMem_Malloc", "PyMem_Calloc", "PyMem_Realloc", {0}},
+    {PYMEM_DOMAIN_OBJ, "PyObject_Malloc", "PyObject_Calloc", "PyObject_Realloc", {0}},
+};
+#define DOMAIN_COUNT (sizeof domains / sizeof domains[0])
+
+static void* domainMalloc(void* context, size_t size)
+{
+    Domain* domain = (Domain*)context;
+    void* block;
+    if (failsNow(domain->mallocName, CALLER())) {
+        return NULL;
+    }
+    ++depth;
+    block = domain->next.malloc(domain->next.ctx, size);
+    --depth;
+    return block;
+}
+
+static void* domainCalloc(void* context, size_t count, size_t size)
+{
+    Domain* domain = (Domain*)context;
+    void* block;
+    if (failsNow(domain->callocName, CALLER())) {
+        return NULL;
+    }
+    ++depth;
+    block = domain->next.calloc(domain->next.ctx, count, size);
+    --depth;
+    return block;
+}
+
+static void* domainRealloc(void* context, void* old, size_t size)
+{
+    Domain* domain = (Domain*)context;
+    void* block;
+    if (failsNow(domain->reallocName, CALLER())) {
+        return NULL;
+    }
+    ++depth;
+    block = domain->next.realloc(domain->next.ctx, old, size);
+    --depth;
+    return block;
+}
+
+static void domainFree(void* context, void* block)
+{
+    Domain* domain = (Domain*)context;
+    domain->next.free(domain->next.ctx, block);
+}
+
+/* Wraps the three tables, once.  Blocks allocated before go back through
+ * the wrapped table to the allocator that made them. */
+static void wrapDomains(void)
+{
+    static int wrapped;
+    size_t i;
+    if (wrapped) {
+        return;
+    }
+    wrapped = 1;
+#if !defined(_WIN32)
+    {
+        /* The first backtrace loads the unwinder, which allocates: not
+         * while an allocation fails. */
+        void* frame;
+        backtrace(&frame, 1);
+    }
+#endif
+    for (i = 0; i < DOMAIN_COUNT; ++i) {
+        PyMemAllocatorEx wrapper = {&domains[i], domainMalloc, domainCalloc, domainRealloc,
+                                    domainFree};
+        PyMem_GetAllocator(domains[i].domain, &domains[i].next);
+        PyMem_SetAllocator(domains[i].domain, &wrapper);
+    }
+}
+#else
+#define wrapDomains() ((void)0)
+#endif
+
 /* function(*args, **kwargs) with the n-th allocation failing, or with the
  * n-th call of `allocator` failing when it is not NULL. */
 static PyObject* callFailing(long n, const char* allocator, PyObject* function, PyObject* args,
                              PyObject* kwargs, int fresh)
 {
     PyObject* result;
+    wrapDomains();
     if (kwargs == Py_None) {
         kwargs = NULL;
     }
@@ -212,6 +331,7 @@ static PyObject* callFailing(long n, const char* allocator, PyObject* function, 
     fired = 0;
     failedFunction = "";
     failedCaller = NULL;
+    forgetFailedStack();
     if (emptyFloatFreeList() < 0) {
         releaseFloats();
         if (fresh) {
@@ -233,6 +353,9 @@ static PyObject* callFailing(long n, const char* allocator, PyObject* function, 
         Py_DECREF(result);
         PyErr_SetString(PyExc_SystemError, "allocFail: a result came back with an exception set");
         return NULL;
+    }
+    if (result == NULL && !PyErr_Occurred()) {
+        PyErr_SetString(PyExc_SystemError, "allocFail: the call failed without an exception");
     }
     return result;
 }
@@ -305,7 +428,7 @@ EXPORTED const char* cvAllocFailCaller(void)
 {
     return nearestExport(failedCaller);
 }
-#else
+#elif PY_MAJOR_VERSION < 3
 const char* cvAllocFailCaller(void)
 {
     Dl_info info;
@@ -313,6 +436,33 @@ const char* cvAllocFailCaller(void)
         return "?";
     }
     return info.dli_sname;
+}
+#else
+/* The first function on the failed allocation's stack that is neither in
+ * this library nor one of the interpreter's public allocators (static
+ * functions have no name here: the nearest exported one below them shows). */
+const char* cvAllocFailCaller(void)
+{
+    Dl_info own;
+    int i;
+    if (failedStackDepth == 0 || dladdr((void*)cvAllocFailCaller, &own) == 0) {
+        return "?";
+    }
+    for (i = 0; i < failedStackDepth; ++i) {
+        Dl_info info;
+        if (dladdr(failedStack[i], &info) == 0 || info.dli_sname == NULL) {
+            continue;
+        }
+        if (info.dli_fbase == own.dli_fbase || strncmp(info.dli_sname, "PyMem_", 6) == 0
+            || strncmp(info.dli_sname, "_PyMem_", 7) == 0
+            || strncmp(info.dli_sname, "PyObject_Malloc", 15) == 0
+            || strncmp(info.dli_sname, "PyObject_Calloc", 15) == 0
+            || strncmp(info.dli_sname, "PyObject_Realloc", 16) == 0) {
+            continue;
+        }
+        return info.dli_sname;
+    }
+    return "?";
 }
 #endif
 
@@ -324,7 +474,7 @@ typedef void* (*AllocateZeroed)(size_t, size_t);
 #define SYMBOL_TEXT(name) #name
 #define SYMBOL_NAME(name) SYMBOL_TEXT(name)
 
-#ifndef _WIN32
+#if !defined(_WIN32) && PY_MAJOR_VERSION < 3
 
 #define INTERPRETER_ALLOCATOR(name)                                                                \
     void* name(size_t size)                                                                        \
@@ -419,6 +569,17 @@ PyObject* PyDict_GetItemString(PyObject* dict, const char* key)
     spared -= spare;
     return item;
 }
+#elif !defined(_WIN32)
+
+/* Every allocator counted, by the names failures are armed with. */
+const char* cvAllocFailAllocators(void)
+{
+    return "PyMem_RawMalloc,PyMem_RawCalloc,PyMem_RawRealloc,PyMem_Malloc,PyMem_Calloc,"
+           "PyMem_Realloc,PyObject_Malloc,PyObject_Calloc,PyObject_Realloc,malloc,realloc,calloc";
+}
+#endif
+
+#ifndef _WIN32
 
 /* The C library's allocators, through its own entry points: dlsym may itself
  * allocate, so it cannot be asked for them. */
@@ -445,7 +606,7 @@ void* calloc(size_t count, size_t size)
     }
     return __libc_calloc(count, size);
 }
-#else
+#elif PY_MAJOR_VERSION < 3
 
 /* On Windows the module's own calls reach the allocators through its import
  * table, and the interpreter's calls of the C library's through the
@@ -611,5 +772,21 @@ EXPORTED int cvPreload(const wchar_t* path)
 EXPORTED const char* cvAllocFailAllocators(void)
 {
     return "PyObject_Malloc,PyMem_Malloc,PyMem_Realloc,malloc,realloc,calloc";
+}
+#else
+
+/* The wrapped tables see the module's allocations and the interpreter's
+ * alike: nothing to rewrite.  `path` is not needed. */
+EXPORTED int cvPreload(const wchar_t* path)
+{
+    (void)path;
+    wrapDomains();
+    return 0;
+}
+
+EXPORTED const char* cvAllocFailAllocators(void)
+{
+    return "PyMem_RawMalloc,PyMem_RawCalloc,PyMem_RawRealloc,PyMem_Malloc,PyMem_Calloc,"
+           "PyMem_Realloc,PyObject_Malloc,PyObject_Calloc,PyObject_Realloc";
 }
 #endif

@@ -47,6 +47,27 @@ lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
 NO_MATCH = lookup()
 
+PY3 = sys.version_info[0] >= 3
+TEXT_TYPES = (type(u''), type(b''))
+INTEGER_TYPES = (int, type(2 ** 64))
+
+
+def on_generation(python2, python3):
+    """What this interpreter's generation gives, where the two differ."""
+    return python3 if PY3 else python2
+
+
+def native(data):
+    """A text from what a child or the shims hand back: bytes on Python 3."""
+    if not isinstance(data, str):
+        data = data.decode('utf-8', 'replace')
+    return data
+
+
+def c_text(text):
+    """A str as ctypes passes a char pointer."""
+    return text.encode('ascii') if PY3 else text
+
 # The lines at which each function can report a failure.
 FAILURE_LINES = {
     lookup: frozenset(LINE[name] for name in (
@@ -121,6 +142,17 @@ def is_expected(outcome, expected):
             and outcome.message == expected.message and outcome.entries == expected.entries)
 
 
+# From 3.11 on the interpreter itself loses the exception that a Python
+# function raises when an allocation fails on the way out of it (plain Python
+# code meets it as much as the module): its caller then reports the function
+# as returning NULL without an exception.
+LOSES_EXCEPTIONS = sys.version_info >= (3, 11)
+LOST_EXCEPTION = 'returned NULL without setting an exception'
+# 3.8's lookup of a class's __iter__ for iter() swallows the MemoryError of
+# making the method's name and reports the object as not iterable.
+SWALLOWS_ITER_ERRORS = (3,) <= sys.version_info < (3, 9)
+
+
 def explained_by_memory(outcome, expected, function):
     """An outcome that the failed allocation accounts for."""
     # The codec machinery reports a failed lookup of its error handler so.
@@ -130,7 +162,11 @@ def explained_by_memory(outcome, expected, function):
             outcome.type is MemoryError
             or (outcome.type is LookupError
                 and outcome.message.startswith('unknown error handler name'))
-            or (outcome.type is TypeError and outcome.message.startswith('unhashable type'))):
+            or (outcome.type is TypeError and outcome.message.startswith('unhashable type'))
+            or (LOSES_EXCEPTIONS and outcome.type is SystemError
+                and outcome.message.endswith(LOST_EXCEPTION))
+            or (SWALLOWS_ITER_ERRORS and outcome.type is TypeError
+                and outcome.message.endswith('object is not iterable'))):
         lines = [line for line, _ in outcome.entries]
         # Out of memory while a conversion's exception is taken: the new error
         # keeps the conversion's entry below the except clause's.
@@ -168,7 +204,17 @@ def load_shims():
     if os.environ.get('CALCULOSVARIOS_FAULT_SHIM') in preloaded():
         faults = ctypes.CDLL(os.environ['CALCULOSVARIOS_FAULT_SHIM'])
         faults.cvArmFault.restype = None
+        faults.cvArmFault.argtypes = [ctypes.c_char_p]
     return alloc, faults
+
+
+def allocators(shims):
+    """The names of the allocators that the shim can fail by name."""
+    return native(shims[0].cvAllocFailAllocators()).split(',')
+
+
+def caller(shims):
+    return native(shims[0].cvAllocFailCaller())
 
 
 def attempt(shims, failing, function, args, kwargs, fault, fresh=False):
@@ -177,11 +223,11 @@ def attempt(shims, failing, function, args, kwargs, fault, fresh=False):
     whether that allocation was made."""
     alloc, faults = shims
     if fault is not None:
-        faults.cvArmFault(fault)
+        faults.cvArmFault(c_text(fault))
     try:
-        if isinstance(failing, tuple):
-            result = alloc.cvAllocFailCallNamed(failing[0], failing[1], function, args, kwargs,
-                                                fresh)
+        if isinstance(failing, (tuple, list)):
+            result = alloc.cvAllocFailCallNamed(c_text(failing[0]), failing[1], function, args,
+                                                kwargs, fresh)
         else:
             result = alloc.cvAllocFailCall(failing, function, args, kwargs, fresh)
     except BaseException:
@@ -190,20 +236,19 @@ def attempt(shims, failing, function, args, kwargs, fault, fresh=False):
         outcome = Outcome(result=result)
         del result
     if fault is not None:
-        faults.cvArmFault('')
+        faults.cvArmFault(b'')
     # Leaving this frame gives the caller back its handled exception.
     return outcome, bool(alloc.cvAllocFailFired())
 
 
 def failed_allocation(shims):
-    alloc = shims[0]
-    return '%s from %s' % (alloc.cvAllocFailFunction(), alloc.cvAllocFailCaller())
+    return '%s from %s' % (native(shims[0].cvAllocFailFunction()), caller(shims))
 
 
 # ---------------------------------------------------------------------------
 # Reference counts of what a case passes in.
 
-SHARED_TYPES = (int, long, bool, type(None))
+SHARED_TYPES = INTEGER_TYPES + (bool, type(None))
 
 
 def passed_objects(args, kwargs):
@@ -216,7 +261,7 @@ def passed_objects(args, kwargs):
         if id(obj) in seen:
             return
         seen.add(id(obj))
-        if isinstance(obj, SHARED_TYPES) or (isinstance(obj, basestring) and len(obj) < 2):
+        if isinstance(obj, SHARED_TYPES) or (isinstance(obj, TEXT_TYPES) and len(obj) < 2):
             return
         found.append(obj)
         if type(obj) in (list, tuple):
@@ -260,12 +305,14 @@ class Problems(object):
 def check_call(shims, case, failing, args, kwargs, objects, counts, handled, problems):
     """The faulted call and the clean call after it; whether the faulted one
     reached the allocation that was to fail."""
-    outcome, fired = attempt(shims, failing, case.function, args, kwargs, case.fault,
-                             case.fresh_keywords)
+    def call(failing):
+        Counted.restart()
+        return attempt(shims, failing, case.function, args, kwargs, case.fault,
+                       case.fresh_keywords)
+    outcome, fired = call(failing)
     if fired:
-        if isinstance(failing, tuple):
-            where = 'call %d of %s failing (from %s)' % (
-                failing[1], failing[0], shims[0].cvAllocFailCaller())
+        if isinstance(failing, (tuple, list)):
+            where = 'call %d of %s failing (from %s)' % (failing[1], failing[0], caller(shims))
         else:
             where = 'allocation %d failing (%s)' % (failing, failed_allocation(shims))
         if not (is_expected(outcome, case.expected)
@@ -284,13 +331,11 @@ def check_call(shims, case, failing, args, kwargs, objects, counts, handled, pro
     if sys.exc_info()[1] is not handled:
         problems.add(where, 'the handled exception is now %r' % (sys.exc_info()[1],))
     if fired:
-        clean, _ = attempt(shims, 0, case.function, args, kwargs, case.fault,
-                           case.fresh_keywords)
+        clean, _ = call(0)
         if not is_expected(clean, case.expected):
             problems.add(where, 'the next call without a fault %r' % (clean,))
         if TOTALS and not case.fresh:
-            grown = total_growth(lambda: attempt(shims, failing, case.function, args, kwargs,
-                                                 case.fault, case.fresh_keywords))
+            grown = total_growth(lambda: call(failing))
             if min(grown) > 0:
                 problems.add(where, 'the total reference count grew in both windows of two '
                              'more such calls (by %d and %d)' % grown)
@@ -327,7 +372,7 @@ def in_fork(body):
     if pid == 0:
         os.close(read_end)
         try:
-            os.write(write_end, json.dumps(body()))
+            os.write(write_end, json.dumps(body()).encode('ascii'))
         except BaseException:
             traceback.print_exc()
         finally:
@@ -343,7 +388,7 @@ def in_fork(body):
     _, status = os.waitpid(pid, 0)
     if status != 0 or not chunks:
         return None, status
-    return json.loads(''.join(chunks)), status
+    return json.loads(b''.join(chunks).decode('ascii')), status
 
 
 def in_child(name, failing):
@@ -353,9 +398,9 @@ def in_child(name, failing):
         [sys.executable, '-c', PRELOAD_CODE + 'import allocSweep; allocSweep.point(%r, %r)'
          % (name, failing)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()
-    lines = child_text(out).splitlines()
+    lines = child_text(native(out)).splitlines()
     if child.returncode != 0 or not lines:
-        return None, '%d: %s' % (child.returncode, child_text(err)[-2000:])
+        return None, '%d: %s' % (child.returncode, child_text(native(err))[-2000:])
     return json.loads(lines[-1]), child.returncode
 
 
@@ -435,7 +480,7 @@ def sweep(case, case_name, limit=10000):
         else:
             problems.messages.append('still allocating after %d allocations' % limit)
         by_name = 0
-        for allocator in shims[0].cvAllocFailAllocators().split(','):
+        for allocator in allocators(shims):
             for k in range(1, CALLS_BY_NAME + 1):
                 if not reached((allocator, k)):
                     break
@@ -466,7 +511,9 @@ class Rows(object):
         for row in self.rows:
             yield row
         if self.error is not None:
-            raise self.error
+            # A new one each time: on Python 3 an exception raised again
+            # keeps the traceback of its earlier raises.
+            raise type(self.error)(*self.error.args)
 
 
 class Unequal(object):
@@ -517,14 +564,89 @@ class Grower(object):
     __ne__ = __eq__
 
 
-def grower_keywords():
-    keywords = {'a': True, 'b': Grower()}
+def grower_keywords(grower=Grower):
+    keywords = {'a': True, 'b': grower()}
     Grower.callers.append(keywords)
     return keywords
 
 
+class Counted(object):
+    """An object that counts its comparisons within one call: every call
+    of a sweep starts the counts again."""
+
+    made = []
+
+    def __init__(self):
+        self.compared = 0
+        Counted.made.append(self)
+
+    @classmethod
+    def restart(cls):
+        for counted in cls.made:
+            counted.compared = 0
+
+
+class LateGrower(Counted, Grower):
+    """A Grower from its second comparison in a call on: the membership
+    test meets it once, and the loop then."""
+
+    def __eq__(self, other):
+        self.compared += 1
+        if self.compared < 2:
+            return False
+        return Grower.__eq__(self, other)
+
+    __ne__ = __eq__
+
+
+class KeySwapper(Counted):
+    """A keyword value whose equality, from its second comparison in a call
+    on, replaces a key of the body's copy with another: the same size, other
+    keys."""
+
+    def __eq__(self, other):
+        self.compared += 1
+        if self.compared >= 2:
+            for holder in gc.get_referrers(self):
+                if type(holder) is dict and not Grower().held_by_caller(holder) \
+                        and 'a' in holder:
+                    del holder['a']
+                    holder['swapped'] = 0
+        return False
+
+    __ne__ = __eq__
+
+
+def swapper_keywords():
+    keywords = {'a': True, 'b': KeySwapper()}
+    Grower.callers.append(keywords)
+    return keywords
+
+
+class Indexed(object):
+    """A number that float() takes only through __index__, on Python 3.8+."""
+
+    def __index__(self):
+        return 4
+
+
 MEDIDA = u'Aislamiento de fachada'
 CONJUNTO = u'Conjunto norte'
+# Texts of two and four bytes a character on Python 3 (a wide or narrow
+# unicode on 2.7).
+MEDIDA_UCS2 = u'Aislamiento \u0100'
+CONJUNTO_UCS4 = u'Conjunto \U0001f600'
+
+# From 3.9 on the interpreter refuses a keyword that is not a str before the
+# call, with a message of its own; 2.7 and 3.8 hand it to the module, which
+# gives its own.
+REFUSED_BEFORE_THE_CALL = sys.version_info >= (3, 9)
+NOT_STRINGS = 'keywords must be strings'
+
+
+def keys_not_strings(module_error):
+    """The error of a call with a keyword that is not a str."""
+    return Raises(TypeError, NOT_STRINGS, []) if REFUSED_BEFORE_THE_CALL else module_error
 
 
 def measure(kind, *values):
@@ -571,6 +693,17 @@ LOOKUP_CASES = [
          lambda: ((other_rows() + [measure(u'Mejora', u'25', 10 ** 20, u'\u0663.5')], MEDIDA,
                    CONJUNTO), None),
          Result((25.0, 1e20, 3.5))),
+    Case('match of texts of every width', lookup,
+         lambda: (([[MEDIDA_UCS2, CONJUNTO, u'Mejora', 1, 2, 3],
+                    [MEDIDA_UCS2, CONJUNTO_UCS4, u'Mejora', 4, 5, 6]], MEDIDA_UCS2, CONJUNTO_UCS4),
+                  None),
+         Result((4.0, 5.0, 6.0))),
+    Case('conversions of an integer too large, of underscores and of an index', lookup,
+         lambda: (([measure(u'Mejora', 10 ** 400, u'1_0', Indexed())], MEDIDA, CONJUNTO), None),
+         Result(on_generation((None, None, None), (None, 10.0, 4.0)))),
+    Case('conversions of bytes', lookup,
+         lambda: (([measure(u'Mejora', b'2.5', b' 7 ', b'x')], MEDIDA, CONJUNTO), None),
+         Result((2.5, 7.0, None))),
     Case('match of an exact int and short numeric texts', lookup,
          lambda: (([measure(u'Mejora', 2, u'2.5', u'3.5')], MEDIDA, CONJUNTO), None),
          Result((2.0, 2.5, 3.5))),
@@ -603,8 +736,8 @@ LOOKUP_CASES = [
                 lookup_entry('lookupDefinition'))),
     Case('keyword that is not a string', lookup,
          lambda: ((), {'nombreMedida': MEDIDA, 7: CONJUNTO}),
-         Raises(TypeError, 'getDatosEconomicosMedidas() keywords must be strings',
-                lookup_entry('lookupDefinition'))),
+         keys_not_strings(Raises(TypeError, 'getDatosEconomicosMedidas() keywords must be strings',
+                                 lookup_entry('lookupDefinition')))),
     Case('keyword for a positional argument', lookup,
          lambda: (([],), {'datosEconomicosMMCex': [], 'nombreMedida': MEDIDA}),
          Raises(TypeError, "getDatosEconomicosMedidas() got multiple values for keyword "
@@ -620,18 +753,23 @@ LOOKUP_CASES = [
     Case('unexpected non-ASCII unicode keyword', lookup,
          lambda: (([],), {u'medici\xf3n': MEDIDA}),
          Raises(TypeError, "getDatosEconomicosMedidas() got an unexpected keyword argument "
-                "'medici\\xf3n'", lookup_entry('lookupDefinition'))),
+                + on_generation("'medici\\xf3n'", u"'medici\xf3n'"),
+                lookup_entry('lookupDefinition'))),
     Case('not iterable', lookup,
          lambda: ((7.5, MEDIDA, CONJUNTO), None),
          Raises(TypeError, "'float' object is not iterable", lookup_entry('walk'))),
     Case('generator raises', lookup,
          lambda: ((Rows(other_rows(), ValueError('broken table')), MEDIDA, CONJUNTO), None),
-         Raises(ValueError, 'broken table', lookup_entry('walk'))),
+         Raises(ValueError, 'broken table', lookup_entry('walk')),
+         # Where the interpreter loses the generator's exception, its end
+         # looks like the table's: no row matched.
+         memory_result=Result((None, None, None)) if LOSES_EXCEPTIONS else None),
     Case('row too short', lookup,
          lambda: ((other_rows() + [[MEDIDA, CONJUNTO, u'Mejora']], MEDIDA, CONJUNTO), None),
          Raises(IndexError, 'list index out of range', lookup_entry('vidaUtil'))),
+] + on_generation([
     Case('row kind that cannot be decoded', lookup,
-         lambda: (([measure('Instalaci\xf3nes', 1, 2, 3)], MEDIDA, CONJUNTO), None),
+         lambda: (([measure(b'Instalaci\xf3nes', 1, 2, 3)], MEDIDA, CONJUNTO), None),
          Raises(UnicodeDecodeError, "'ascii' codec can't decode byte 0xf3 in position 9: "
                 "ordinal not in range(128)", lookup_entry('firstRule'))),
     Case('measure name that cannot be decoded', lookup,
@@ -639,6 +777,16 @@ LOOKUP_CASES = [
                    NUEVA_DEFINICION.encode('utf-8'), CONJUNTO), None),
          Raises(UnicodeDecodeError, "'ascii' codec can't decode byte 0xc3 in position 14: "
                 "ordinal not in range(128)", lookup_entry('secondRule'))),
+], [
+    # Bytes are never decoded: unequal to every text.
+    Case('byte row kind', lookup,
+         lambda: (([measure(b'Instalaciones', 1, 2, 3)], MEDIDA, CONJUNTO), None),
+         Result((1.0, 2.0, 3.0))),
+    Case('byte measure name', lookup,
+         lambda: (([[u'Otra', CONJUNTO, u'Instalaciones', 1, 2, 3]],
+                   NUEVA_DEFINICION.encode('utf-8'), CONJUNTO), None),
+         Result((None, None, None), same=True)),
+]) + [
     Case('measure name whose equality raises', lookup,
          lambda: ((other_rows(), Unequal(), CONJUNTO), None),
          Raises(ValueError, 'not comparable', lookup_entry('firstRule'))),
@@ -685,20 +833,39 @@ CHECK_CASES = [
                 [])),
     Case('keyword that is not a string', check,
          lambda: ((), {'a': True, 3.5: False}),
-         Raises(TypeError, 'comprobacionArgumentosBoolean() keywords must be strings', [])),
+         keys_not_strings(Raises(TypeError,
+                                 'comprobacionArgumentosBoolean() keywords must be strings', []))),
     Case('value whose equality raises', check,
          lambda: ((), {'a': Unequal()}),
          Raises(ValueError, 'not comparable', check_entry('membership'))),
+    # On Python 3 kwargs.values() is the dictionary's view: the membership
+    # test meets the growth first.
     Case('dictionary grows under the loop', check,
          lambda: ((), grower_keywords()),
+         Raises(RuntimeError, 'dictionary changed size during iteration',
+                check_entry(on_generation('loop', 'membership')))),
+    Case('dictionary grows under the loop from the second comparison', check,
+         lambda: ((), grower_keywords(LateGrower)),
          Raises(RuntimeError, 'dictionary changed size during iteration', check_entry('loop'))),
-    Case('keyword no longer found', check,
-         lambda: ((), {'a': True, DriftingKey('deriva'): 2.5}),
-         Raises(KeyError, "'deriva'", check_entry('compare'))),
+    # The check's copy is made from the caller's table on 2.7, and key by key,
+    # hashing each again, on Python 3.
+    on_generation(Case('keyword no longer found', check,
+                       lambda: ((), {'a': True, DriftingKey('deriva'): 2.5}),
+                       Raises(KeyError, "'deriva'", check_entry('compare'))),
+                  Case('keyword found under its new hash', check,
+                       lambda: ((), {'a': True, DriftingKey('deriva'): 2.5}),
+                       Result(True))),
     Case('first traceback entry of the process', check,
          lambda: ((), {'a': Unequal()}),
          Raises(ValueError, 'not comparable', check_entry('membership')), fresh=True),
 ]
+
+if PY3:
+    CHECK_CASES.append(
+        Case('dictionary keys replaced under the loop', check,
+             lambda: ((), swapper_keywords()),
+             Raises(RuntimeError, 'dictionary keys changed during iteration',
+                    check_entry('loop'))))
 
 CASES = [('lookup', case) for case in LOOKUP_CASES] + [('check', case) for case in CHECK_CASES]
 CASES_BY_NAME = dict(('%s: %s' % (prefix, case.name), case) for prefix, case in CASES)

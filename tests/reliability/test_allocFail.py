@@ -25,7 +25,7 @@ def run_sweep(name):
         [sys.executable, '-c', PRELOAD_CODE + 'import allocSweep; allocSweep.main(%r)' % name],
         env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()
-    return child.returncode, child_text(out), child_text(err)
+    return child.returncode, child_text(allocSweep.native(out)), child_text(allocSweep.native(err))
 
 
 class AllocationFailures(unittest.TestCase):

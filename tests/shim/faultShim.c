@@ -10,8 +10,10 @@
  *     ctypes.CDLL(shim).cvArmFault("store:getDatosEconomicosMedidas")
  *
  * Faults, each firing once:
- *   initModule          Py_InitModule4 for "calculosVarios" returns NULL, no error set
- *   store:KEY           PyDict_SetItem of a value under the str KEY raises MemoryError
+ *   initModule          Py_InitModule4 (on Python 3 PyModule_Create2) for
+ *                       "calculosVarios" returns NULL, no error set
+ *   store:KEY           PyDict_SetItem of a value under the str KEY (on Python 3 a
+ *                       str, there a text) raises MemoryError
  *   noMatchTriple       PyTuple_Pack(3, None, None, None) raises MemoryError
  *   resultTriple        PyTuple_Pack of three objects, not all None, or PyTuple_New(3)
  *                       called from the module itself, raises MemoryError
@@ -42,12 +44,16 @@
  * they give, and forward to the interpreter's function of that same name. */
 #define SYMBOL_TEXT(name) #name
 #define SYMBOL_NAME(name) SYMBOL_TEXT(name)
+/* HOOK of a name that is a macro: the name the macro gives. */
+#define HOOK_OF(name) HOOK(name)
 
 #ifdef _WIN32
 /* The stand-ins are hookName, and forward to the interpreter's Name, which
  * this library imports as the module does. */
 #include "importTable.h"
 #define EXPORTED __declspec(dllexport)
+/* The interpreter's DLL, whose functions the module imports. */
+#define PYTHON_DLL "python" SYMBOL_NAME(PY_MAJOR_VERSION) SYMBOL_NAME(PY_MINOR_VERSION) ".dll"
 #define HOOK(name) hook##name
 #define NEXT(type, name) ((type)name)
 #define CALLER() RETURN_ADDRESS()
@@ -95,12 +101,31 @@ const char* HOOK(Py_GetVersion)(void)
     return NEXT(const char* (*)(void), Py_GetVersion)();
 }
 
+#if PY_MAJOR_VERSION >= 3
+typedef PyObject* (*CreateModule)(PyModuleDef*, int);
+
+/* The module's creation: the name its definition gives. */
+#define INIT_MODULE PyModule_Create2
+PyObject* HOOK_OF(INIT_MODULE)(PyModuleDef* definition, int apiver)
+{
+    if (strcmp(definition->m_name, "calculosVarios") == 0 && fires("initModule")) {
+        return NULL;
+    }
+    return NEXT(CreateModule, PyModule_Create2)(definition, apiver);
+}
+
+/* True when `key` is the str `name`; asks nothing that could allocate. */
+static int keyIs(PyObject* key, const char* name)
+{
+    return PyUnicode_Check(key) && PyUnicode_CompareWithASCIIString(key, name) == 0;
+}
+#else
 typedef PyObject* (*InitModule)(const char*, PyMethodDef*, const char*, PyObject*, int);
 
 /* Py_InitModule4 is a macro here, for the name the headers give. */
-#define HOOK_INIT_MODULE(name) HOOK(name)
-PyObject* HOOK_INIT_MODULE(Py_InitModule4)(const char* name, PyMethodDef* methods, const char* doc,
-                                           PyObject* self, int apiver)
+#define INIT_MODULE Py_InitModule4
+PyObject* HOOK_OF(INIT_MODULE)(const char* name, PyMethodDef* methods, const char* doc,
+                                PyObject* self, int apiver)
 {
     if (strcmp(name, "calculosVarios") == 0 && fires("initModule")) {
         return NULL;
@@ -108,14 +133,19 @@ PyObject* HOOK_INIT_MODULE(Py_InitModule4)(const char* name, PyMethodDef* method
     return NEXT(InitModule, Py_InitModule4)(name, methods, doc, self, apiver);
 }
 
+static int keyIs(PyObject* key, const char* name)
+{
+    return PyString_Check(key) && strcmp(name, PyString_AS_STRING(key)) == 0;
+}
+#endif
+
 int HOOK(PyDict_SetItem)(PyObject* dict, PyObject* key, PyObject* value)
 {
     /* Interning a name stores it under itself; that store is not the one wanted. */
-    if (armedFault[0] != '\0' && PyString_Check(key) && value != key
-        && strncmp(armedFault, "store:", 6) == 0) {
+    if (armedFault[0] != '\0' && value != key && strncmp(armedFault, "store:", 6) == 0) {
         char wanted[sizeof armedFault];
         memcpy(wanted, armedFault, sizeof wanted);
-        if (strcmp(wanted + 6, PyString_AS_STRING(key)) == 0 && fires(wanted)) {
+        if (keyIs(key, wanted + 6) && fires(wanted)) {
             PyErr_NoMemory();
             return -1;
         }
@@ -212,7 +242,7 @@ EXPORTED int cvPreload(const wchar_t* path)
      * that this library imports. */
     const ImportHook hooks[] = {
         {"Py_GetVersion", (void*)HOOK(Py_GetVersion), &unused},
-        {SYMBOL_NAME(Py_InitModule4), (void*)HOOK_INIT_MODULE(Py_InitModule4), &unused},
+        {SYMBOL_NAME(INIT_MODULE), (void*)HOOK_OF(INIT_MODULE), &unused},
         {"PyDict_SetItem", (void*)HOOK(PyDict_SetItem), &unused},
         {"PyTuple_Pack", (void*)HOOK(PyTuple_Pack), &unused},
         {"PyTuple_New", (void*)HOOK(PyTuple_New), &unused},
@@ -224,7 +254,7 @@ EXPORTED int cvPreload(const wchar_t* path)
         return 0;
     }
     module = loadModule(path);
-    if (module == NULL || patchImports(module, "python27.dll", hooks, (size_t)count) != count) {
+    if (module == NULL || patchImports(module, PYTHON_DLL, hooks, (size_t)count) != count) {
         return -1;
     }
     preloaded = 1;
