@@ -10,7 +10,7 @@ namespace {
 
 using calculosVarios::CallArguments;
 
-PyObject* doNothing(const CallArguments&)
+PyObject* doNothing(CallArguments)
 {
     Py_RETURN_NONE;
 }
