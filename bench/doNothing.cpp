@@ -22,9 +22,15 @@ PyMethodDef methods[] = {
 };
 
 #if PY_MAJOR_VERSION >= 3
-PyModuleDef definition = {
-    PyModuleDef_HEAD_INIT, "calculosVariosDoNothing", nullptr, -1, methods, nullptr, nullptr,
-    nullptr, nullptr};
+PyModuleDef definition = {PyModuleDef_HEAD_INIT,
+                          "calculosVariosDoNothing",
+                          nullptr,
+                          -1,
+                          methods,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr};
 #endif
 
 } // namespace

@@ -138,7 +138,9 @@ void restoreHandled(HandledException old)
     swapHandled(old);
 }
 
-void releaseHandled(HandledException) {}
+void releaseHandled(HandledException)
+{
+}
 
 void startInterpreter()
 {
@@ -177,8 +179,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    PyObject* bytes = BytesFromStringAndSize(reinterpret_cast<const char*>(data),
-                                             static_cast<Py_ssize_t>(size));
+    PyObject* bytes =
+        BytesFromStringAndSize(reinterpret_cast<const char*>(data), static_cast<Py_ssize_t>(size));
     if (bytes == nullptr) {
         fail("cannot make the input's str");
     }

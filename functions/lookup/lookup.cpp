@@ -308,9 +308,13 @@ CALCULOSVARIOS_HOT_INLINE Ref matchedInPlace(PyObject* row)
     return Ref::steal(resultTriple(locals));
 }
 
+// A new reference to the module state's triple, which a working module
+// always has.
 PyObject* noMatch()
 {
-    return Ref::borrow(lookupState.noMatchTriple).release();
+    PyObject* triple = lookupState.noMatchTriple;
+    Py_INCREF(triple);
+    return triple;
 }
 
 // What the row in the locals comes to.

@@ -92,7 +92,7 @@ CALCULOSVARIOS_HOT_INLINE bool decodesAsAscii(PyObject* bytes, DefaultEncoding& 
 
 // The same `length` bytes.  Names in one table tend to share their
 // beginnings: the last word first (it holds the last code unit of every
-// width).  A run of up to 16 bytes, as names mostly are, is read in two words
+// width).  A run of up to 32 bytes, as names mostly are, is read in words
 // that may overlap.
 CALCULOSVARIOS_HOT_INLINE bool sameRun(const char* a, const char* b, std::size_t length)
 {
@@ -103,13 +103,22 @@ CALCULOSVARIOS_HOT_INLINE bool sameRun(const char* a, const char* b, std::size_t
         if (lastA != lastB) {
             return false;
         }
-        if (length > 16) {
+        if (length > 32) {
             return std::memcmp(a, b, length - 8) == 0;
         }
         std::uint64_t firstA, firstB;
         std::memcpy(&firstA, a, sizeof firstA);
         std::memcpy(&firstB, b, sizeof firstB);
-        return firstA == firstB;
+        if (length <= 16) {
+            return firstA == firstB;
+        }
+        // 17 to 32 bytes (a name of up to 8 wide code units): four words.
+        std::uint64_t secondA, secondB, thirdA, thirdB;
+        std::memcpy(&secondA, a + 8, sizeof secondA);
+        std::memcpy(&secondB, b + 8, sizeof secondB);
+        std::memcpy(&thirdA, a + length - 16, sizeof thirdA);
+        std::memcpy(&thirdB, b + length - 16, sizeof thirdB);
+        return ((firstA ^ firstB) | (secondA ^ secondB) | (thirdA ^ thirdB)) == 0;
     }
     if (length >= 4) {
         std::uint32_t lastA, lastB, firstA, firstB;

@@ -125,7 +125,7 @@ typedef PyObject* (*InitModule)(const char*, PyMethodDef*, const char*, PyObject
 /* Py_InitModule4 is a macro here, for the name the headers give. */
 #define INIT_MODULE Py_InitModule4
 PyObject* HOOK_OF(INIT_MODULE)(const char* name, PyMethodDef* methods, const char* doc,
-                                PyObject* self, int apiver)
+                               PyObject* self, int apiver)
 {
     if (strcmp(name, "calculosVarios") == 0 && fires("initModule")) {
         return NULL;
