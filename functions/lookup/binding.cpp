@@ -10,7 +10,7 @@ constexpr Py_ssize_t parameterCount = 3;
 
 } // namespace
 
-bool bindLookupArguments(CallArguments call, LookupArguments& bound)
+bool bindLookupArguments(const CallArguments& call, LookupArguments& bound)
 {
     Py_ssize_t positional = call.positionalCount();
     if (positional > parameterCount) {

@@ -37,7 +37,7 @@ private:
 
 // Binds the call from positions and keywords.  On failure the exception is
 // set and the caller adds the traceback entry of the definition line.
-bool bindLookupArguments(CallArguments call, LookupArguments& bound);
+bool bindLookupArguments(const CallArguments& call, LookupArguments& bound);
 
 // The name is among the keywords, and the probe settled it without the
 // interpreter.
