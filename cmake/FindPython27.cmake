@@ -98,30 +98,16 @@ elseif(NOT "$ENV{PYTHON2}" STREQUAL "")
 endif()
 
 if(_python27_named)
-    file(TO_CMAKE_PATH "${_python27_named}" _candidate)
-    set(_python27_REFUSED "")
-    if(NOT _candidate MATCHES "/")
-        # A bare name, as a shell would take it: looked up on PATH.
-        find_program(_candidate_on_path NAMES "${_candidate}" NO_CACHE)
-        if(_candidate_on_path)
-            set(_candidate "${_candidate_on_path}")
-        else()
-            set(_python27_REFUSED "there is no such program on PATH")
-        endif()
-    elseif(NOT IS_ABSOLUTE "${_candidate}" AND DEFINED ENV{PWD})
-        # A relative path, as the shell that started cmake would take it.
-        get_filename_component(_candidate "${_candidate}" ABSOLUTE BASE_DIR "$ENV{PWD}")
-    endif()
+    _calculosvarios_named_candidate("${_python27_named}" _python27)
     if(NOT _python27_REFUSED)
-        _calculosvarios_probe_interpreter("${_candidate}" _python27 _python27_version
+        _calculosvarios_probe_interpreter("${_python27_CANDIDATE}" _python27 _python27_version
                                           "a Python 2.7")
     endif()
     if(_python27_REFUSED)
-        message(FATAL_ERROR
-            "The interpreter named by ${_python27_named_by} (${_python27_named}) cannot be used: "
-            "${_python27_REFUSED}.\n"
-            "Name a Python 2.7 that runs and has its headers, or name none "
-            "(${_python27_unname}) and let the build look for one.")
+        _calculosvarios_named_refusal(_python27_refusal "${_python27_named_by}"
+            "${_python27_named}" "${_python27_REFUSED}" "a Python 2.7"
+            "name none (${_python27_unname}) and let the build look for one")
+        message(FATAL_ERROR "${_python27_refusal}")
     endif()
     if(_python27_named_by STREQUAL "-DPython2_EXECUTABLE")
         set(_PYTHON27_SEARCHED "" CACHE INTERNAL "Python 2.7 that the search or PYTHON2 gave")
@@ -188,16 +174,7 @@ else()
         "Python 2.7 that the search or PYTHON2 gave")
 endif()
 
-set(Python2_EXECUTABLE "${_python27_EXECUTABLE}" CACHE FILEPATH "Python 2.7 interpreter" FORCE)
-set(Python2_INCLUDE_DIR "${_python27_INCLUDE}")
-set(Python2_LIBRARY_DIR "${_python27_LIBDIR}")
-set(Python2_LIBRARY "")
-if(_python27_LDLIBRARY AND EXISTS "${_python27_LIBDIR}/${_python27_LDLIBRARY}")
-    set(Python2_LIBRARY "${_python27_LIBDIR}/${_python27_LDLIBRARY}")
-endif()
-# On Windows the import library python27.lib lives in <exec_prefix>/libs, also
-# for an interpreter run from a virtualenv's Scripts folder.
-set(Python2_IMPORT_LIBRARY_DIR "${_python27_EXEC_PREFIX}/libs")
+_calculosvarios_take_interpreter(Python2 _python27 "Python 2.7 interpreter")
 if(_python27_named AND NOT _python27_named STREQUAL Python2_EXECUTABLE)
     message(STATUS "Python 2.7: ${Python2_EXECUTABLE} (named as ${_python27_named}; headers in ${Python2_INCLUDE_DIR})")
 else()

@@ -42,48 +42,28 @@ function(_python3x_version out)
 endfunction()
 
 set(_python3x_named "${Python3_EXECUTABLE}")
-file(TO_CMAKE_PATH "${_python3x_named}" _candidate)
-set(_python3x_REFUSED "")
 if(CMAKE_CROSSCOMPILING)
     string(CONCAT _python3x_REFUSED
         "a cross build runs no interpreter, and only a Python 2.7 build can be made from an "
         "include folder and import library alone (Python2_INCLUDE_DIR, Python2_IMPORT_LIBRARY)")
-elseif(NOT _candidate MATCHES "/")
-    # A bare name, as a shell would take it: looked up on PATH.
-    find_program(_candidate_on_path NAMES "${_candidate}" NO_CACHE)
-    if(_candidate_on_path)
-        set(_candidate "${_candidate_on_path}")
-    else()
-        set(_python3x_REFUSED "there is no such program on PATH")
-    endif()
-elseif(NOT IS_ABSOLUTE "${_candidate}" AND DEFINED ENV{PWD})
-    # A relative path, as the shell that started cmake would take it.
-    get_filename_component(_candidate "${_candidate}" ABSOLUTE BASE_DIR "$ENV{PWD}")
+else()
+    _calculosvarios_named_candidate("${_python3x_named}" _python3x)
 endif()
 if(NOT _python3x_REFUSED)
-    _calculosvarios_probe_interpreter("${_candidate}" _python3x _python3x_version
+    _calculosvarios_probe_interpreter("${_python3x_CANDIDATE}" _python3x _python3x_version
                                       "a Python 3")
 endif()
 if(_python3x_REFUSED)
-    message(FATAL_ERROR
-        "The interpreter named by -DPython3_EXECUTABLE (${_python3x_named}) cannot be used: "
-        "${_python3x_REFUSED}.\n"
-        "Name a CPython ${_python3x_supported} that runs and has its headers, or configure a "
-        "fresh build folder without -DPython3_EXECUTABLE for Python 2.7.")
+    _calculosvarios_named_refusal(_python3x_refusal "-DPython3_EXECUTABLE" "${_python3x_named}"
+        "${_python3x_REFUSED}" "a CPython ${_python3x_supported}"
+        "configure a fresh build folder without -DPython3_EXECUTABLE for Python 2.7")
+    message(FATAL_ERROR "${_python3x_refusal}")
 endif()
 
-set(Python3_EXECUTABLE "${_python3x_EXECUTABLE}" CACHE FILEPATH
-    "Python 3.8 to 3.13 interpreter the module is built for" FORCE)
+_calculosvarios_take_interpreter(Python3 _python3x
+    "Python 3.8 to 3.13 interpreter the module is built for")
 set(Python3_VERSION "${_python3x_VERSION}")
-set(Python3_INCLUDE_DIR "${_python3x_INCLUDE}")
-set(Python3_LIBRARY_DIR "${_python3x_LIBDIR}")
-set(Python3_LIBRARY "")
-if(_python3x_LDLIBRARY AND EXISTS "${_python3x_LIBDIR}/${_python3x_LDLIBRARY}")
-    set(Python3_LIBRARY "${_python3x_LIBDIR}/${_python3x_LDLIBRARY}")
-endif()
-# On Windows the import library python3X.lib lives in <exec_prefix>/libs.
 set(Python3_IMPORT_LIBRARY "")
-set(Python3_IMPORT_LIBRARY_DIR "${_python3x_EXEC_PREFIX}/libs")
 if(NOT _python3x_named STREQUAL Python3_EXECUTABLE)
     message(STATUS "Python ${Python3_VERSION}: ${Python3_EXECUTABLE} (named as ${_python3x_named}; headers in ${Python3_INCLUDE_DIR})")
 else()

@@ -1,5 +1,6 @@
 # What FindPython27.cmake and FindPython3x.cmake both ask of an interpreter:
-# running a candidate and reading its answers.
+# running a candidate and reading its answers, taking the one a user named as
+# the shell that started cmake would, and the sentence that refuses it.
 
 # Runs candidate once and sets <prefix>_REFUSED (why it cannot be used, empty
 # when it can), <prefix>_EXECUTABLE (its sys.executable) and <prefix>_VERSION,
@@ -107,3 +108,51 @@ sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include
     set(${prefix}_LDLIBRARY "${ldlibrary}" PARENT_SCOPE)
     set(${prefix}_EXEC_PREFIX "${exec_prefix}" PARENT_SCOPE)
 endfunction()
+
+# The interpreter a user named, as the shell that started cmake would take
+# it: a bare name is looked up on PATH, a relative path is taken from the
+# shell's working folder.  Sets <prefix>_CANDIDATE to it, and <prefix>_REFUSED
+# to why not (empty when there is one to run) in the caller.
+function(_calculosvarios_named_candidate named prefix)
+    file(TO_CMAKE_PATH "${named}" candidate)
+    set(${prefix}_REFUSED "" PARENT_SCOPE)
+    if(NOT candidate MATCHES "/")
+        find_program(candidate_on_path NAMES "${candidate}" NO_CACHE)
+        if(candidate_on_path)
+            set(candidate "${candidate_on_path}")
+        else()
+            set(${prefix}_REFUSED "there is no such program on PATH" PARENT_SCOPE)
+        endif()
+    elseif(NOT IS_ABSOLUTE "${candidate}" AND DEFINED ENV{PWD})
+        get_filename_component(candidate "${candidate}" ABSOLUTE BASE_DIR "$ENV{PWD}")
+    endif()
+    set(${prefix}_CANDIDATE "${candidate}" PARENT_SCOPE)
+endfunction()
+
+# Sets var to the sentences that refuse the interpreter a user named: how it
+# was named (named_by), the name, why it cannot be used, what to name instead
+# (wanted, "a Python 2.7") and what else the user can do (otherwise).
+function(_calculosvarios_named_refusal var named_by named why wanted otherwise)
+    set(${var}
+        "The interpreter named by ${named_by} (${named}) cannot be used: ${why}.\nName ${wanted} that runs and has its headers, or ${otherwise}."
+        PARENT_SCOPE)
+endfunction()
+
+# Takes what _calculosvarios_probe_interpreter set for prefix as the
+# interpreter <name>_EXECUTABLE (kept in the cache, with docstring: the
+# interpreter's own sys.executable, which behind a pyenv shim is the real
+# interpreter), <name>_INCLUDE_DIR, <name>_LIBRARY_DIR, <name>_LIBRARY (its
+# shared library, when there is one) and <name>_IMPORT_LIBRARY_DIR.
+macro(_calculosvarios_take_interpreter name prefix docstring)
+    set(${name}_EXECUTABLE "${${prefix}_EXECUTABLE}" CACHE FILEPATH "${docstring}" FORCE)
+    set(${name}_INCLUDE_DIR "${${prefix}_INCLUDE}")
+    set(${name}_LIBRARY_DIR "${${prefix}_LIBDIR}")
+    set(${name}_LIBRARY "")
+    if(${prefix}_LDLIBRARY AND EXISTS "${${prefix}_LIBDIR}/${${prefix}_LDLIBRARY}")
+        set(${name}_LIBRARY "${${prefix}_LIBDIR}/${${prefix}_LDLIBRARY}")
+    endif()
+    # On Windows the import library (python27.lib, python3X.lib) lives in
+    # <exec_prefix>/libs, also for an interpreter run from a virtualenv's
+    # Scripts folder.
+    set(${name}_IMPORT_LIBRARY_DIR "${${prefix}_EXEC_PREFIX}/libs")
+endmacro()
