@@ -65,106 +65,23 @@ endif()
 # shim that is the real interpreter, which keeps working once the shim would
 # no longer pick 2.7.
 
-# Runs candidate once and sets <prefix>_REFUSED (why it cannot be used, empty
-# when it can), <prefix>_EXECUTABLE (its sys.executable) and <prefix>_INCLUDE,
-# _LIBDIR, _LDLIBRARY, _EXEC_PREFIX in the caller.  An interpreter of another
-# word size than the code this build makes is refused: its loader could not
-# load the module.
-function(_python27_probe candidate prefix)
-    set(${prefix}_REFUSED "" PARENT_SCOPE)
-    if(NOT EXISTS "${candidate}")
-        set(${prefix}_REFUSED "it does not exist" PARENT_SCOPE)
-        return()
-    endif()
-    if(IS_DIRECTORY "${candidate}")
-        set(${prefix}_REFUSED "it is a folder, not an interpreter" PARENT_SCOPE)
-        return()
-    endif()
-    # The version comes first, written by code that any Python runs, so that
-    # another version is told apart from an interpreter that does not run.
-    execute_process(
-        COMMAND "${candidate}" -c [[
-import sys
-sys.stdout.write('%d.%d\n' % tuple(sys.version_info[:2]))
-sys.stdout.flush()
-import struct, sysconfig
-sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include'],
-                            sysconfig.get_config_var('LIBDIR') or '',
-                            sysconfig.get_config_var('LDLIBRARY') or '',
-                            sys.exec_prefix, str(struct.calcsize('P'))]) + '\n')
-]]
-        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+include("${CMAKE_CURRENT_LIST_DIR}/ProbeInterpreter.cmake")
+
+# How _calculosvarios_probe_interpreter judges a candidate's first line: a
+# version other than 2.7 is refused; one that writes none is judged by the
+# rest of its answer.
+function(_python27_version out)
     string(REGEX MATCH "^[0-9]+\\.[0-9]+" version "${out}")
     if(version AND NOT version STREQUAL "2.7")
         if(version MATCHES "^3\\.")
-            set(${prefix}_REFUSED
+            set(why
                 "it is Python ${version}, not 2.7 (a Python 3 is named with -DPython3_EXECUTABLE)"
                 PARENT_SCOPE)
         else()
-            set(${prefix}_REFUSED "it is Python ${version}, not 2.7" PARENT_SCOPE)
+            set(why "it is Python ${version}, not 2.7" PARENT_SCOPE)
         endif()
-        return()
     endif()
-    if(NOT rc EQUAL 0)
-        string(STRIP "${err}" err)
-        string(REGEX REPLACE "\n.*" "" err "${err}")
-        if(rc MATCHES "^[0-9]+$")
-            set(why "it does not run (exit status ${rc}")
-        else()
-            set(why "it does not run (${rc}")
-        endif()
-        if(err)
-            string(APPEND why ": ${err}")
-        endif()
-        set(${prefix}_REFUSED "${why})" PARENT_SCOPE)
-        return()
-    endif()
-    string(REPLACE "\n" ";" out "${out}")
-    list(LENGTH out count)
-    if(count LESS 7)
-        set(${prefix}_REFUSED "it does not answer as a Python 2.7 does" PARENT_SCOPE)
-        return()
-    endif()
-    list(GET out 1 executable)
-    list(GET out 2 include)
-    list(GET out 3 libdir)
-    list(GET out 4 ldlibrary)
-    list(GET out 5 exec_prefix)
-    list(GET out 6 pointer_size)
-    if(NOT executable)
-        set(executable "${candidate}")
-    endif()
-    file(TO_CMAKE_PATH "${executable}" executable)
-    file(TO_CMAKE_PATH "${include}" include)
-    file(TO_CMAKE_PATH "${exec_prefix}" exec_prefix)
-    if(NOT EXISTS "${include}/Python.h")
-        set(${prefix}_REFUSED
-            "it has no headers (${include}/Python.h is missing): install its development package (python2.7-dev), or use a pyenv-built 2.7"
-            PARENT_SCOPE)
-        return()
-    endif()
-    if(CMAKE_SIZEOF_VOID_P AND NOT pointer_size EQUAL CMAKE_SIZEOF_VOID_P)
-        math(EXPR python_bits "${pointer_size} * 8")
-        math(EXPR build_bits "${CMAKE_SIZEOF_VOID_P} * 8")
-        # The word size comes with the compiler, which a build folder keeps.
-        if(python_bits EQUAL 32)
-            set(remedy "-DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 with GCC or clang "
-                       "(Debian: g++-multilib), -A Win32 with Visual Studio")
-        else()
-            set(remedy "no -m32 in CMAKE_C_FLAGS and CMAKE_CXX_FLAGS with GCC or clang, "
-                       "-A x64 with Visual Studio")
-        endif()
-        string(CONCAT why "it is a ${python_bits}-bit interpreter, and this build makes "
-                          "${build_bits}-bit code; for this interpreter configure a fresh build "
-                          "folder with " ${remedy})
-        set(${prefix}_REFUSED "${why}" PARENT_SCOPE)
-        return()
-    endif()
-    set(${prefix}_EXECUTABLE "${executable}" PARENT_SCOPE)
-    set(${prefix}_INCLUDE "${include}" PARENT_SCOPE)
-    set(${prefix}_LIBDIR "${libdir}" PARENT_SCOPE)
-    set(${prefix}_LDLIBRARY "${ldlibrary}" PARENT_SCOPE)
-    set(${prefix}_EXEC_PREFIX "${exec_prefix}" PARENT_SCOPE)
+    set(version "2.7" PARENT_SCOPE)
 endfunction()
 
 # A cache value that the search (or $PYTHON2) put there is not the user's
@@ -181,29 +98,16 @@ elseif(NOT "$ENV{PYTHON2}" STREQUAL "")
 endif()
 
 if(_python27_named)
-    file(TO_CMAKE_PATH "${_python27_named}" _candidate)
-    set(_python27_REFUSED "")
-    if(NOT _candidate MATCHES "/")
-        # A bare name, as a shell would take it: looked up on PATH.
-        find_program(_candidate_on_path NAMES "${_candidate}" NO_CACHE)
-        if(_candidate_on_path)
-            set(_candidate "${_candidate_on_path}")
-        else()
-            set(_python27_REFUSED "there is no such program on PATH")
-        endif()
-    elseif(NOT IS_ABSOLUTE "${_candidate}" AND DEFINED ENV{PWD})
-        # A relative path, as the shell that started cmake would take it.
-        get_filename_component(_candidate "${_candidate}" ABSOLUTE BASE_DIR "$ENV{PWD}")
-    endif()
+    _calculosvarios_named_candidate("${_python27_named}" _python27)
     if(NOT _python27_REFUSED)
-        _python27_probe("${_candidate}" _python27)
+        _calculosvarios_probe_interpreter("${_python27_CANDIDATE}" _python27 _python27_version
+                                          "a Python 2.7")
     endif()
     if(_python27_REFUSED)
-        message(FATAL_ERROR
-            "The interpreter named by ${_python27_named_by} (${_python27_named}) cannot be used: "
-            "${_python27_REFUSED}.\n"
-            "Name a Python 2.7 that runs and has its headers, or name none "
-            "(${_python27_unname}) and let the build look for one.")
+        _calculosvarios_named_refusal(_python27_refusal "${_python27_named_by}"
+            "${_python27_named}" "${_python27_REFUSED}" "a Python 2.7"
+            "name none (${_python27_unname}) and let the build look for one")
+        message(FATAL_ERROR "${_python27_refusal}")
     endif()
     if(_python27_named_by STREQUAL "-DPython2_EXECUTABLE")
         set(_PYTHON27_SEARCHED "" CACHE INTERNAL "Python 2.7 that the search or PYTHON2 gave")
@@ -249,7 +153,8 @@ else()
 
     set(_python27_tried "")
     foreach(_candidate IN LISTS _candidates)
-        _python27_probe("${_candidate}" _python27)
+        _calculosvarios_probe_interpreter("${_candidate}" _python27 _python27_version
+                                          "a Python 2.7")
         if(NOT _python27_REFUSED)
             break()
         endif()
@@ -269,16 +174,7 @@ else()
         "Python 2.7 that the search or PYTHON2 gave")
 endif()
 
-set(Python2_EXECUTABLE "${_python27_EXECUTABLE}" CACHE FILEPATH "Python 2.7 interpreter" FORCE)
-set(Python2_INCLUDE_DIR "${_python27_INCLUDE}")
-set(Python2_LIBRARY_DIR "${_python27_LIBDIR}")
-set(Python2_LIBRARY "")
-if(_python27_LDLIBRARY AND EXISTS "${_python27_LIBDIR}/${_python27_LDLIBRARY}")
-    set(Python2_LIBRARY "${_python27_LIBDIR}/${_python27_LDLIBRARY}")
-endif()
-# On Windows the import library python27.lib lives in <exec_prefix>/libs, also
-# for an interpreter run from a virtualenv's Scripts folder.
-set(Python2_IMPORT_LIBRARY_DIR "${_python27_EXEC_PREFIX}/libs")
+_calculosvarios_take_interpreter(Python2 _python27 "Python 2.7 interpreter")
 if(_python27_named AND NOT _python27_named STREQUAL Python2_EXECUTABLE)
     message(STATUS "Python 2.7: ${Python2_EXECUTABLE} (named as ${_python27_named}; headers in ${Python2_INCLUDE_DIR})")
 else()

@@ -12,34 +12,12 @@
 
 set(_python3x_supported "3.8 to 3.13")
 
-# Runs candidate once and sets _python3x_REFUSED (why it cannot be used,
-# empty when it can) and _python3x_EXECUTABLE, _VERSION, _INCLUDE, _LIBDIR,
-# _LDLIBRARY, _EXEC_PREFIX in the caller.
-function(_python3x_probe candidate)
-    set(_python3x_REFUSED "" PARENT_SCOPE)
-    if(NOT EXISTS "${candidate}")
-        set(_python3x_REFUSED "it does not exist" PARENT_SCOPE)
-        return()
-    endif()
-    if(IS_DIRECTORY "${candidate}")
-        set(_python3x_REFUSED "it is a folder, not an interpreter" PARENT_SCOPE)
-        return()
-    endif()
-    # The version comes first, written by code that any Python runs, so that
-    # another version is told apart from an interpreter that does not run.
-    execute_process(
-        COMMAND "${candidate}" -c [[
-import sys
-sys.stdout.write('%d.%d %s\n' % (sys.version_info[0], sys.version_info[1],
-                                 getattr(getattr(sys, 'implementation', None), 'name', 'cpython')))
-sys.stdout.flush()
-import struct, sysconfig
-sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include'],
-                            sysconfig.get_config_var('LIBDIR') or '',
-                            sysconfig.get_config_var('LDLIBRARY') or '',
-                            sys.exec_prefix, str(struct.calcsize('P'))]) + '\n')
-]]
-        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+include("${CMAKE_CURRENT_LIST_DIR}/ProbeInterpreter.cmake")
+
+# How _calculosvarios_probe_interpreter judges a candidate's first line: a
+# CPython 3.8 to 3.13, or refused; one that writes no version does not answer
+# as a Python 3 does.
+function(_python3x_version out)
     string(REGEX MATCH "^([0-9]+)\\.([0-9]+) ([a-z]*)" version_line "${out}")
     set(version "")
     if(version_line)
@@ -53,121 +31,39 @@ sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include
             else()
                 set(why "it is Python ${version}; the module is built for Python ${_python3x_supported}")
             endif()
-            set(_python3x_REFUSED "${why}" PARENT_SCOPE)
-            return()
-        endif()
-        if(NOT implementation STREQUAL "cpython")
-            set(_python3x_REFUSED
+            set(why "${why}" PARENT_SCOPE)
+        elseif(NOT implementation STREQUAL "cpython")
+            set(why
                 "it is ${implementation} ${version}, not CPython: the module is built for CPython's own headers"
                 PARENT_SCOPE)
-            return()
         endif()
     endif()
-    if(NOT rc EQUAL 0)
-        string(STRIP "${err}" err)
-        string(REGEX REPLACE "\n.*" "" err "${err}")
-        if(rc MATCHES "^[0-9]+$")
-            set(why "it does not run (exit status ${rc}")
-        else()
-            set(why "it does not run (${rc}")
-        endif()
-        if(err)
-            string(APPEND why ": ${err}")
-        endif()
-        set(_python3x_REFUSED "${why})" PARENT_SCOPE)
-        return()
-    endif()
-    string(REPLACE "\n" ";" out "${out}")
-    list(LENGTH out count)
-    if(NOT version OR count LESS 7)
-        set(_python3x_REFUSED "it does not answer as a Python 3 does" PARENT_SCOPE)
-        return()
-    endif()
-    list(GET out 1 executable)
-    list(GET out 2 include)
-    list(GET out 3 libdir)
-    list(GET out 4 ldlibrary)
-    list(GET out 5 exec_prefix)
-    list(GET out 6 pointer_size)
-    if(NOT executable)
-        set(executable "${candidate}")
-    endif()
-    file(TO_CMAKE_PATH "${executable}" executable)
-    file(TO_CMAKE_PATH "${include}" include)
-    file(TO_CMAKE_PATH "${exec_prefix}" exec_prefix)
-    if(NOT EXISTS "${include}/Python.h")
-        set(_python3x_REFUSED
-            "it has no headers (${include}/Python.h is missing): install its development package (python${version}-dev), or use a pyenv-built ${version}"
-            PARENT_SCOPE)
-        return()
-    endif()
-    if(CMAKE_SIZEOF_VOID_P AND NOT pointer_size EQUAL CMAKE_SIZEOF_VOID_P)
-        math(EXPR python_bits "${pointer_size} * 8")
-        math(EXPR build_bits "${CMAKE_SIZEOF_VOID_P} * 8")
-        # The word size comes with the compiler, which a build folder keeps.
-        if(python_bits EQUAL 32)
-            set(remedy "-DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 with GCC or clang "
-                       "(Debian: g++-multilib), -A Win32 with Visual Studio")
-        else()
-            set(remedy "no -m32 in CMAKE_C_FLAGS and CMAKE_CXX_FLAGS with GCC or clang, "
-                       "-A x64 with Visual Studio")
-        endif()
-        string(CONCAT why "it is a ${python_bits}-bit interpreter, and this build makes "
-                          "${build_bits}-bit code; for this interpreter configure a fresh build "
-                          "folder with " ${remedy})
-        set(_python3x_REFUSED "${why}" PARENT_SCOPE)
-        return()
-    endif()
-    set(_python3x_EXECUTABLE "${executable}" PARENT_SCOPE)
-    set(_python3x_VERSION "${version}" PARENT_SCOPE)
-    set(_python3x_INCLUDE "${include}" PARENT_SCOPE)
-    set(_python3x_LIBDIR "${libdir}" PARENT_SCOPE)
-    set(_python3x_LDLIBRARY "${ldlibrary}" PARENT_SCOPE)
-    set(_python3x_EXEC_PREFIX "${exec_prefix}" PARENT_SCOPE)
+    set(version "${version}" PARENT_SCOPE)
 endfunction()
 
 set(_python3x_named "${Python3_EXECUTABLE}")
-file(TO_CMAKE_PATH "${_python3x_named}" _candidate)
-set(_python3x_REFUSED "")
 if(CMAKE_CROSSCOMPILING)
     string(CONCAT _python3x_REFUSED
         "a cross build runs no interpreter, and only a Python 2.7 build can be made from an "
         "include folder and import library alone (Python2_INCLUDE_DIR, Python2_IMPORT_LIBRARY)")
-elseif(NOT _candidate MATCHES "/")
-    # A bare name, as a shell would take it: looked up on PATH.
-    find_program(_candidate_on_path NAMES "${_candidate}" NO_CACHE)
-    if(_candidate_on_path)
-        set(_candidate "${_candidate_on_path}")
-    else()
-        set(_python3x_REFUSED "there is no such program on PATH")
-    endif()
-elseif(NOT IS_ABSOLUTE "${_candidate}" AND DEFINED ENV{PWD})
-    # A relative path, as the shell that started cmake would take it.
-    get_filename_component(_candidate "${_candidate}" ABSOLUTE BASE_DIR "$ENV{PWD}")
+else()
+    _calculosvarios_named_candidate("${_python3x_named}" _python3x)
 endif()
 if(NOT _python3x_REFUSED)
-    _python3x_probe("${_candidate}")
+    _calculosvarios_probe_interpreter("${_python3x_CANDIDATE}" _python3x _python3x_version
+                                      "a Python 3")
 endif()
 if(_python3x_REFUSED)
-    message(FATAL_ERROR
-        "The interpreter named by -DPython3_EXECUTABLE (${_python3x_named}) cannot be used: "
-        "${_python3x_REFUSED}.\n"
-        "Name a CPython ${_python3x_supported} that runs and has its headers, or configure a "
-        "fresh build folder without -DPython3_EXECUTABLE for Python 2.7.")
+    _calculosvarios_named_refusal(_python3x_refusal "-DPython3_EXECUTABLE" "${_python3x_named}"
+        "${_python3x_REFUSED}" "a CPython ${_python3x_supported}"
+        "configure a fresh build folder without -DPython3_EXECUTABLE for Python 2.7")
+    message(FATAL_ERROR "${_python3x_refusal}")
 endif()
 
-set(Python3_EXECUTABLE "${_python3x_EXECUTABLE}" CACHE FILEPATH
-    "Python 3.8 to 3.13 interpreter the module is built for" FORCE)
+_calculosvarios_take_interpreter(Python3 _python3x
+    "Python 3.8 to 3.13 interpreter the module is built for")
 set(Python3_VERSION "${_python3x_VERSION}")
-set(Python3_INCLUDE_DIR "${_python3x_INCLUDE}")
-set(Python3_LIBRARY_DIR "${_python3x_LIBDIR}")
-set(Python3_LIBRARY "")
-if(_python3x_LDLIBRARY AND EXISTS "${_python3x_LIBDIR}/${_python3x_LDLIBRARY}")
-    set(Python3_LIBRARY "${_python3x_LIBDIR}/${_python3x_LDLIBRARY}")
-endif()
-# On Windows the import library python3X.lib lives in <exec_prefix>/libs.
 set(Python3_IMPORT_LIBRARY "")
-set(Python3_IMPORT_LIBRARY_DIR "${_python3x_EXEC_PREFIX}/libs")
 if(NOT _python3x_named STREQUAL Python3_EXECUTABLE)
     message(STATUS "Python ${Python3_VERSION}: ${Python3_EXECUTABLE} (named as ${_python3x_named}; headers in ${Python3_INCLUDE_DIR})")
 else()
