@@ -65,47 +65,43 @@ struct TextUnits {
     const void* data;
     Py_ssize_t length;
     int width;
-    // Every unit below 128 (known on 3.x; on 2.x, false: not known).
-    bool ascii;
 };
 
 #if PY_MAJOR_VERSION >= 3
-// The bits of a text's state word that say where its units are and how wide
-// they are (kind, compact, ascii), and the compact and ascii bits alone.
-// Computed from the header's own bit fields, which the compiler folds into
-// constants.
+// A text's state word, read whole: its bit fields say where its units are
+// and how wide they are (kind, compact, ascii).
+static_assert(sizeof(PyASCIIObject::state) == sizeof(std::uint32_t),
+              "a text's state is one 32-bit word");
 inline std::uint32_t textStateWord(PyObject* text)
 {
     std::uint32_t word;
     std::memcpy(&word, &reinterpret_cast<PyASCIIObject*>(text)->state, sizeof word);
     return word;
 }
-inline std::uint32_t textLayoutBits()
+
+// The state word with these kind, compact and ascii bits and no others, made
+// through the header's own bit fields (the compiler folds it into a constant).
+inline std::uint32_t textStateBits(unsigned kind, unsigned compact, unsigned ascii)
 {
     decltype(PyASCIIObject::state) probe{};
-    probe.kind = 7;
-    probe.compact = 1;
-    probe.ascii = 1;
+    probe.kind = kind;
+    probe.compact = compact;
+    probe.ascii = ascii;
     std::uint32_t word;
     std::memcpy(&word, &probe, sizeof word);
     return word;
+}
+inline std::uint32_t textLayoutBits()
+{
+    return textStateBits(7, 1, 1);
 }
 inline std::uint32_t compactAsciiBits()
 {
-    decltype(PyASCIIObject::state) probe{};
-    probe.compact = 1;
-    probe.ascii = 1;
-    std::uint32_t word;
-    std::memcpy(&word, &probe, sizeof word);
-    return word;
+    return textStateBits(0, 1, 1);
 }
 inline std::uint32_t compactBit()
 {
-    decltype(PyASCIIObject::state) probe{};
-    probe.compact = 1;
-    std::uint32_t word;
-    std::memcpy(&word, &probe, sizeof word);
-    return word;
+    return textStateBits(0, 1, 0);
 }
 #endif
 
@@ -119,7 +115,6 @@ inline bool textUnitsOf(PyObject* text, TextUnits& units)
         units.data = reinterpret_cast<PyASCIIObject*>(text) + 1;
         units.length = reinterpret_cast<PyASCIIObject*>(text)->length;
         units.width = 1;
-        units.ascii = true;
         return true;
     }
 #if PY_VERSION_HEX < 0x030C0000
@@ -130,12 +125,10 @@ inline bool textUnitsOf(PyObject* text, TextUnits& units)
     units.data = PyUnicode_DATA(text);
     units.length = PyUnicode_GET_LENGTH(text);
     units.width = static_cast<int>(PyUnicode_KIND(text));
-    units.ascii = PyUnicode_IS_ASCII(text) != 0;
 #else
     units.data = PyUnicode_AS_UNICODE(text);
     units.length = PyUnicode_GET_SIZE(text);
     units.width = static_cast<int>(sizeof(Py_UNICODE));
-    units.ascii = false;
 #endif
     return true;
 }

@@ -101,14 +101,16 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
 // Contract: when every key is an exact str, or every key an exact unicode
 // (2.x), and every value is of a type whose comparison with False and True
 // the interpreter settles by the type alone (None, bool, int, float, the
-// texts, and byte strings unless the comparison warns: -b on 3.x), no step of the body can run
-// caller code: the values compare without it, and looking a key up compares only texts of one kind.
-// So the copy would be invisible, and the body's answer follows from one reading of the call's
-// keywords, which the caller keeps alive for the call: False when some value equals False (the loop
-// then meets it), else True when some value equals True, else None.  Such keys are strings, so they
-// pass the binding as they are.  Owns nothing, allocates nothing.  Where a
-// comparison could fail (at the recursion limit, or wherever the interpreter
-// probes the stack: USE_STACKCHECK) the general way answers instead.
+// texts, and byte strings unless that comparison warns: -b on 3.x), no step
+// of the body can run caller code: the values compare without it, and
+// looking a key up compares only texts of one kind.  So the copy would be
+// invisible, and the body's answer follows from one reading of the call's
+// keywords, which the caller keeps alive for the call: False when some value
+// equals False (the loop then meets it), else True when some value equals
+// True, else None.  Such keys are strings, so they pass the binding as they
+// are.  Owns nothing, allocates nothing.  Where a comparison could fail (at
+// the recursion limit, or wherever the interpreter probes the stack:
+// USE_STACKCHECK) the general way answers instead.
 
 enum class PlainAnswer { notPlain, none, isFalse, isTrue };
 
