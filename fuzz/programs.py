@@ -1157,10 +1157,12 @@ def release_listing_frames(error):
         tb = tb.tb_next
 
 
-def run_model(function, args, kwargs):
+def run_model(function, args, kwargs, held):
     """The model's outcome for function(*args, **kwargs), kwargs being the
     dictionary that the function itself gets.  No collection runs in it: a
-    storm meets the model after its call."""
+    storm meets the model after its call.  What the frames of caller code in
+    the exception's traceback hold goes into `held`: the module's caller lets
+    go of it with the exception, once the call is over."""
     gc.disable()
     try:
         if callable(kwargs):
@@ -1168,9 +1170,12 @@ def run_model(function, args, kwargs):
                 kwargs = kwargs()  # a partial copies its keywords as the call starts
             except:  # noqa: E722
                 error, tb = sys.exc_info()[1:]
-                raise model.Raised(error, [], model.frames(tb.tb_next)[1])
+                raise model.Raised(error, [], model.frames(tb.tb_next)[1],
+                                   model.held_below(tb.tb_next))
         result = (model.lookup if function is lookup else model.check)(args, kwargs)
     except model.Raised as raised:
+        held.extend(raised.held)
+        del raised.held[:]
         release_listing_frames(raised.error)
         return Outcome(error=(getattr(raised.error, "__class__", type(raised.error)), raised.error), entries=raised.entries,
                        below=raised.below, no_match=model.NO_MATCH)
@@ -1283,17 +1288,20 @@ def prepare(data):
     set_conditions(header, run.mood)
     if run.mood & STORM:
         storm_begin(run, during_call=False)
+    held = []
     try:
         try:
             raise LookupError('handled by the caller')
         except LookupError:
             run.calling = True
-            outcome = run_model(call.function, call.args, gets)
+            outcome = run_model(call.function, call.args, gets, held)
             run.calling = False
     finally:
         set_conditions(0)
     if run.mood & STORM:
         storm_end(run)
+    # As the C++ half lets go of the module's exception, after record().
+    del held[:]
     STATE.update(model=outcome, model_log=run.log, header=header)
     # Caller code may leave this frame in a cycle (gc.get_referrers' lists):
     # it must not hold what the module's call gets.

@@ -153,6 +153,14 @@ SEEDS = {
             text(u'Medida'), text(u'B'), text(u'X'), ['dying', 2], ['dup'], ['dup'], ['row'],
             row(text(u'Medida'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
             ['list', 3], MEASURE)),
+    # The measure name's comparison drops the row's values and raises: the
+    # frames of that comparison, which the exception keeps, hold the row's
+    # first value; the maintenance cost, which the walk alone holds then,
+    # takes the row out of the table as it goes.
+    'raising comparison keeps a value of the row that its release drops': (
+        LOOKUP | DISPOSABLE, program(
+            row(['dying', 16], text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['dying', 6]),
+            ['list', 1], text(u'A'), ['drops', 0, 6], text(u'B'))),
     'iterator ends early': (LOOKUP, program(
         row(text(u'X'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
         ['iterator', 0x11], MEASURE)),

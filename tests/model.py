@@ -20,9 +20,10 @@ call at the except clause.
 lookup(args, kw) and check(args, kw) stand for calling the module's function
 with *args and, when kw is not None, **kw.  Each returns the result (NO_MATCH
 for the module's shared no-match triple), or raises Raised(error, entries,
-below): `error` is the exception the call leaves with, `entries` the (line,
-name) traceback entries that the module would add, outermost first, and
-`below` the (file, line, name) frames of caller code under them.
+below, held): `error` is the exception the call leaves with, `entries` the
+(line, name) traceback entries that the module would add, outermost first,
+`below` the (file, line, name) frames of caller code under them, and `held`
+what those frames still hold (see held_below).
 
 The model runs no caller code of its own: what it calls into the caller's
 objects is what the listing's statements call, in the same order.
@@ -55,9 +56,10 @@ _MODEL_FILE = __file__[:-1] if __file__.endswith('.pyc') else __file__
 
 class Raised(Exception):
 
-    def __init__(self, error, entries, below):
+    def __init__(self, error, entries, below, held=()):
         Exception.__init__(self, error, entries)
         self.error, self.entries, self.below = error, entries, below
+        self.held = list(held)
 
 
 # --- interpreter functions, called as the module calls them ------------------
@@ -480,6 +482,26 @@ def frames(tb, entries=None):
     return entries, below
 
 
+def held_below(tb):
+    """The values that the frames of caller code in a traceback of the model
+    hold in their locals.  The exception that the module's caller gets keeps
+    those frames, and with them these values, for as long as the caller
+    keeps it; the model's traceback goes as its call ends (its frames of the
+    listing hold the locals that the module lets go as it fails, and on 2.7
+    the frames under them point back to them), so Raised keeps the values
+    instead, for the caller to let go when it lets go of the exception."""
+    held, seen = [], []
+    while tb is not None:
+        frame = tb.tb_frame
+        path = frame.f_code.co_filename
+        if not any(frame is other for other in seen) and path not in (LISTING, SOURCE_PATH) \
+                and not _own_file(path):
+            held.extend(dict(frame.f_locals).values())
+        seen.append(frame)
+        tb = tb.tb_next
+    return held
+
+
 def _call(body, bind, args, kw, binding_entries):
     _handled.append(sys.exc_info())
     try:
@@ -490,26 +512,29 @@ def _call(body, bind, args, kw, binding_entries):
         except:  # noqa: E722, old-style instances too
             error, tb = sys.exc_info()[1:]
             entries, below = frames(tb, binding_entries)
+            held = held_below(tb)
             del tb
-            _raise_for(error, entries, below)
+            _raise_for(error, entries, below, held)
         try:
             return body(*bound) if isinstance(bound, list) else body(bound)
         except:  # noqa: E722
             error, tb = sys.exc_info()[1:]
             entries, below = frames(tb)
+            held = held_below(tb)
             del tb
-            _raise_for(error, entries, below)
+            _raise_for(error, entries, below, held)
     finally:
         _handled.pop()
 
 
-def _raise_for(error, entries, below):
+def _raise_for(error, entries, below, held):
     """Raises Raised for `error`, keeping no reference to it in a frame that
-    its traceback holds (on 3.x the exception holds its traceback)."""
+    its traceback holds (on 3.x the exception holds its traceback), nor to
+    what the caller's frames hold."""
     try:
-        raise Raised(error, entries, below)
+        raise Raised(error, entries, below, held)
     finally:
-        del error
+        del error, held[:]
 
 
 def lookup(args, kw, refused=REFUSED_BEFORE_THE_CALL):
