@@ -29,33 +29,25 @@ inline bool isExactText(PyObject* object)
     return Py_TYPE(object) == &PyUnicode_Type;
 }
 
+// The byte-string API: PyBytes_* on 3.x, PyString_* on 2.x.
 #if PY_MAJOR_VERSION >= 3
-inline bool isExactBytes(PyObject* object)
-{
-    return Py_TYPE(object) == &PyBytes_Type;
-}
-inline const char* bytesData(PyObject* bytes)
-{
-    return PyBytes_AS_STRING(bytes);
-}
-inline Py_ssize_t bytesSize(PyObject* bytes)
-{
-    return PyBytes_GET_SIZE(bytes);
-}
+#define CALCULOSVARIOS_BYTES(name) PyBytes_##name
 #else
+#define CALCULOSVARIOS_BYTES(name) PyString_##name
+#endif
+
 inline bool isExactBytes(PyObject* object)
 {
-    return Py_TYPE(object) == &PyString_Type;
+    return Py_TYPE(object) == &CALCULOSVARIOS_BYTES(Type);
 }
 inline const char* bytesData(PyObject* bytes)
 {
-    return PyString_AS_STRING(bytes);
+    return CALCULOSVARIOS_BYTES(AS_STRING)(bytes);
 }
 inline Py_ssize_t bytesSize(PyObject* bytes)
 {
-    return PyString_GET_SIZE(bytes);
+    return CALCULOSVARIOS_BYTES(GET_SIZE)(bytes);
 }
-#endif
 
 // The code units of an exact text, read in place: `length` units of `width`
 // bytes each.  On 3.x a text is kept in its narrowest kind (1, 2 or 4 bytes a

@@ -84,6 +84,22 @@ class Truthless(object):
     __nonzero__ = __bool__
 
 
+def editing_the_copies(found, caller, edit):
+    """A Later action that finds the call's own copies of the caller's
+    dictionary (caller() gives it) among the referrers of the value being
+    compared, notes how many there are in `found`, edits each with edit(d),
+    and answers False."""
+    def action(value):
+        callers = caller()
+        copies = [d for d in gc.get_referrers(value)
+                  if type(d) is dict and d is not callers and set(d) == set(callers)]
+        found.append(len(copies))
+        for d in copies:
+            edit(d)
+        return False
+    return action
+
+
 class Later(object):
     """Unequal to anything, except that its second comparison with False in a
     call, the loop's after the membership test's, answers action(self)."""
@@ -203,14 +219,7 @@ class BodyFailures(ModuleTestCase):
         # it among the referrers of one of its values.
         for change in [lambda d: d.__setitem__('added', 1), dict.popitem, dict.clear]:
             found = []
-
-            def action(value):
-                copies = [d for d in gc.get_referrers(value)
-                          if type(d) is dict and d is not caller and set(d) == set(caller)]
-                found.append(len(copies))
-                for d in copies:
-                    change(d)
-                return False
+            action = editing_the_copies(found, lambda: caller, change)
             for caller in [kwargs(Later(action), True), kwargs(True, Later(action))]:
                 before = identities(caller)
                 del found[:]
@@ -234,14 +243,9 @@ class BodyFailures(ModuleTestCase):
             return change
         for position, fails_on_3 in [(0, True), (1, False)]:
             found = []
-
-            def action(value):
-                copies = [d for d in gc.get_referrers(value)
-                          if type(d) is dict and d is not caller and set(d) == set(caller)]
-                found.append(len(copies))
-                for d in copies:
-                    replacing([k for k in d if k.position == position + 1][0])(d)
-                return False
+            action = editing_the_copies(
+                found, lambda: caller,
+                lambda d: replacing([k for k in d if k.position == position + 1][0])(d))
             caller = kwargs(Later(action), True)
             before = identities(caller)
             if PY3 and fails_on_3:
