@@ -4,10 +4,11 @@
 // 3.x the interpreter's fast convention (METH_FASTCALL | METH_KEYWORDS): an
 // array of the values, positions first, and a tuple of the keywords' names.
 // CallArguments reads either the same way; its keywords come in the caller's
-// order.  Everything here is read in place, runs no caller code and owns
-// nothing: the caller of the function keeps the arguments alive for the call
-// (on 2.x a dictionary passed with ** is the caller's own, which caller code
-// run during the call may empty: a binding holds what it keeps of it).
+// order.  It owns nothing: the caller of the function keeps the arguments
+// alive for the call (on 2.x a dictionary passed with ** is the caller's own,
+// which caller code run during the call may empty: a binding holds what it
+// keeps of it).  Its reads are in place and run no caller code, but for the
+// two members that say otherwise: keywordNamed and newKeywordDictionary.
 #pragma once
 
 #include "module/ref.h"
