@@ -24,8 +24,8 @@ CHECK_DOC = ('\n    Method: comprobacionArgumentosBoolean\n'
 class ModuleAttributes(unittest.TestCase):
 
     def test_namespace(self):
-        # What the import machinery sets on every module it loads (3.x sets
-        # its loader and its spec too).
+        # What the import machinery sets on every module it loads (3.x also
+        # sets __loader__ and __spec__, its record of how it found the module).
         names = set(vars(calculosVarios)) - {'__name__', '__file__', '__package__',
                                              '__loader__', '__spec__'}
         self.assertEqual(names, {'__doc__', '__builtins__', '__test__',
