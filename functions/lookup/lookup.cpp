@@ -360,9 +360,9 @@ CALCULOSVARIOS_HOT_INLINE RowEnd judged(const PassStop& stop, const Locals& loca
 }
 
 // for mm in datosEconomicosMMCex, a non-empty exact list or tuple: by
-// position, its length read afresh before every step, since caller code run
-// by a comparison, a read or a release may grow or shrink it.  Apart from the
-// entry, which stays small for the calls that walk nothing.
+// position, its length read afresh by the pass before every step, since
+// caller code run by a comparison, a read or a release may grow or shrink it.
+// Apart from the entry, which stays small for the calls that walk nothing.
 CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
                                                  PyObject* nombreMedida, PyObject* nombreConjunto)
 {
@@ -372,7 +372,7 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
     // numbers needs none of it (matchedInPlace).
     PassStop stop = rowPass.passOver(datosEconomicosMMCex, 0, LocalObjects{});
     if (stop.why == PassStop::Why::matched) {
-        Ref triple = matchedInPlace(rowAt(datosEconomicosMMCex, stop.row));
+        Ref triple = matchedInPlace(stop.mm.get());
         if (triple || PyErr_Occurred()) {
             return triple.release();
         }
@@ -380,7 +380,7 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
     Ref sequence = Ref::borrow(datosEconomicosMMCex);
     PyObject* const walked = sequence.get();
     Locals locals;
-    for (Py_ssize_t position = 0; position < Py_SIZE(walked); ++position) {
+    for (Py_ssize_t position = 0;; ++position) {
         // The steps of rows that surely miss are left out where no caller
         // could tell: the pass checks that itself, and stops at the row that
         // the steps below take.  Its first stop is made above.
@@ -391,7 +391,7 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
             break;
         }
         position = stop.row;
-        locals.mm = Ref::borrow(rowAt(walked, position));
+        locals.mm = std::move(stop.mm);
         if (!readValues(locals)) {
             return nullptr;
         }
@@ -450,7 +450,7 @@ CALCULOSVARIOS_HOT_INLINE PyObject* getDatosEconomicosMedidas(PyObject* datosEco
     if (PyList_CheckExact(datosEconomicosMMCex) || PyTuple_CheckExact(datosEconomicosMMCex)) {
         // No row: nothing of the caller's runs, so the walk's own reference
         // to the list could not be seen.
-        if (Py_SIZE(datosEconomicosMMCex) == 0) {
+        if (rowCount(datosEconomicosMMCex) == 0) {
             return noMatch();
         }
         return walkByPosition(datosEconomicosMMCex, nombreMedida, nombreConjunto);
@@ -471,7 +471,7 @@ PyObject* getDatosEconomicosMedidasEntry(CallArguments call)
             return getDatosEconomicosMedidas(call.positional(0), call.positional(1),
                                              call.positional(2));
         }
-        if (given == 0 && Py_SIZE(lookupState.defaultMeasureList) == 0) {
+        if (given == 0 && rowCount(lookupState.defaultMeasureList) == 0) {
             return noMatch();
         }
     }

@@ -1,19 +1,22 @@
 // How the lookup reads the rows of a table and their items: mm[k] as Python
 // gives it, and the items of an exact list or tuple read in place, which the
-// row pass judges.
+// row pass judges.  On the free-threaded build another thread may change a
+// list between two reads: a row or an item is taken at one moment with a
+// reference of the walk's own, and a list's items are read in place only
+// while they are held still (module/threads.h).
 #pragma once
 
 #include "functions/lookup/textCompare.h"
 #include "module/ref.h"
+#include "module/threads.h"
 
 namespace calculosVarios {
 namespace lookup {
 
-// Row `position` of an exact list or tuple that has it, borrowed.
-CALCULOSVARIOS_HOT_INLINE PyObject* rowAt(PyObject* sequence, Py_ssize_t position)
+// The number of rows of an exact list or tuple, read at one moment.
+CALCULOSVARIOS_HOT_INLINE Py_ssize_t rowCount(PyObject* sequence)
 {
-    return PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, position)
-                                       : PyTuple_GET_ITEM(sequence, position);
+    return PyList_CheckExact(sequence) ? PyList_GET_SIZE(sequence) : PyTuple_GET_SIZE(sequence);
 }
 
 // mm[k] of a row that is not an exact list or tuple long enough: other
@@ -38,6 +41,13 @@ inline Ref readOtherItem(PyObject* row, Py_ssize_t k)
 // mm[k] as Python gives it; exact lists and tuples long enough in place.
 CALCULOSVARIOS_HOT_INLINE Ref readItem(PyObject* row, Py_ssize_t k)
 {
+#ifdef Py_GIL_DISABLED
+    // The interpreter's own strong reference, or its IndexError of a list too
+    // short, the one that subscription raises.
+    if (PyList_CheckExact(row)) {
+        return Ref::steal(PyList_GetItemRef(row, k));
+    }
+#endif
     if (PyList_CheckExact(row) && k < PyList_GET_SIZE(row)) {
         return Ref::borrow(PyList_GET_ITEM(row, k));
     }
@@ -49,7 +59,8 @@ CALCULOSVARIOS_HOT_INLINE Ref readItem(PyObject* row, Py_ssize_t k)
 
 // The item array of an exact list or tuple of six items or more, read in
 // place; false for every other row.  Reading items 0 to 5 of such a row runs
-// nothing and cannot fail.
+// nothing and cannot fail.  A list's items only while they are held still
+// (ItemsHeldWithoutWaiting, or a critical section on it).
 CALCULOSVARIOS_HOT_INLINE bool sixItemsOf(PyObject* row, PyObject* const*& items)
 {
     if (PyList_CheckExact(row)) {

@@ -2,17 +2,17 @@
 // story (lookup.cpp), whose walk of an exact list or tuple calls passOver for
 // every step that it takes, the first one before its own set-up.
 //
-// Contract.  passOver(sequence, from, held), `from` below the sequence's
-// length, stands for the loop's steps over the rows from `from` on, up to the
-// first row that does not surely miss.  Leaving a step out cannot be seen when the step runs no
+// Contract.  passOver(sequence, from, held) stands for the loop's steps over
+// the rows from `from` on, up to the first row that does not surely miss.  Leaving a step out cannot be seen when the step runs no
 // caller code: its reads are in place (the row an exact list or tuple of six items or more), its
 // comparisons are the inline ones of textCompare.h, below the recursion limit, and its assignments
 // of the locals release nothing.  The last holds for every row passed, which the list keeps and
 // which keeps its items; for the objects that the locals hold on entry (`held`) the pass checks it:
 // each needs a reference besides those of the locals, or the pass judges nothing.  It runs no
 // caller code, takes no references and allocates nothing, so nothing that it reads changes while it
-// runs.  It gives the position of the row where it stopped (`row`), and says why:
-//   passedEnd   every row from `from` on misses (`row` is the length);
+// runs.  It gives the position of the row where it stopped (`row`), that row itself with a
+// reference of the walk's own (`mm`, taken when the pass stops), and says why:
+//   passedEnd   every row from `from` on misses, or there is none (`row` is the length);
 //   needsSteps  the row is for the loop's own steps: it is not an exact list
 //               or tuple of six items, a comparison is one that only the
 //               interpreter can answer, or the pass could not start;
@@ -23,6 +23,21 @@
 // A verdict of matched or failed is the row's own: taking that row into the
 // locals and reading its values releases nothing and runs nothing.
 //
+// On the free-threaded build other threads may change the table and its rows
+// meanwhile.  A list table is read under its critical section, so the rows
+// stay in it while the pass reads them; a list row's items are read only
+// while the row is held still, without waiting (ItemsHeldWithoutWaiting: a
+// row that another thread holds is for the loop's steps), and its match is
+// left to the steps too (needsSteps), which read its values before its rules
+// as the listing does: between the pass's look and the walk's reads another
+// thread may change it.  A row kind is kept for later rows only when it is
+// immortal: another thread may free any other once its row lets it go.  The
+// reference counts of `held` are read as they stand: a thread that drops its
+// own reference after that makes the locals' release the last one, which
+// then runs what that thread's drop would have run, had it come at the step
+// where the pass stops, and the call's answer is the one of that
+// interleaving.
+//
 // judgeRow(row) judges one row that the loop holds in its locals already (a
 // row from an iterator) under the same rules, and may also answer missed.
 #pragma once
@@ -32,6 +47,7 @@
 #include "functions/lookup/sourceLines.h"
 #include "functions/lookup/textCompare.h"
 #include "module/comparison.h"
+#include "module/threads.h"
 
 namespace calculosVarios {
 namespace lookup {
@@ -41,6 +57,7 @@ struct PassStop {
     Why why;
     Py_ssize_t row;  // the position where the pass stopped
     SourceLine line; // with failed
+    Ref mm;          // the row at `row`, but with passedEnd (and from judgeRow)
 };
 
 // The objects in the walk's locals as the pass starts: mm and the three values.
@@ -118,6 +135,8 @@ private:
     enum class Verdict { missed, matched, needsSteps, firstRuleFailed, secondRuleFailed };
 
     static bool releasesNothing(const LocalObjects& held);
+    static PassStop withRow(PassStop stop, PyObject* sequence);
+    static Verdict forTheWalk(Verdict verdict, PyObject* row);
     template <class LikelyRow>
     PassStop passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
                       DefaultEncoding& encoding) const;
@@ -150,21 +169,42 @@ inline bool RowPass::releasesNothing(const LocalObjects& held)
     return true;
 }
 
+// The stop with its row, read while the pass holds the table.
+CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* sequence)
+{
+    if (stop.why != PassStop::Why::passedEnd) {
+        stop.mm = Ref::borrow(PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, stop.row)
+                                                          : PyTuple_GET_ITEM(sequence, stop.row));
+    }
+    return stop;
+}
+
+// The verdict on a row of the table that the walk reads after it: a list
+// row's match, where another thread may change the row in between, is for
+// the steps.
+CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::forTheWalk(Verdict verdict, PyObject* row)
+{
+    if (threadsRunFree && verdict == Verdict::matched && PyList_CheckExact(row)) {
+        return Verdict::needsSteps;
+    }
+    return verdict;
+}
+
 inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
 {
     switch (verdict) {
     case Verdict::missed:
-        return {PassStop::Why::missed, row, noLine};
+        return {PassStop::Why::missed, row, noLine, Ref()};
     case Verdict::matched:
-        return {PassStop::Why::matched, row, noLine};
+        return {PassStop::Why::matched, row, noLine, Ref()};
     case Verdict::firstRuleFailed:
-        return {PassStop::Why::failed, row, firstRuleLine};
+        return {PassStop::Why::failed, row, firstRuleLine, Ref()};
     case Verdict::secondRuleFailed:
-        return {PassStop::Why::failed, row, secondRuleLine};
+        return {PassStop::Why::failed, row, secondRuleLine, Ref()};
     case Verdict::needsSteps:
         break;
     }
-    return {PassStop::Why::needsSteps, row, noLine};
+    return {PassStop::Why::needsSteps, row, noLine, Ref()};
 }
 
 // A row kind that the pass has not met yet, against u"Instalaciones": an
@@ -193,8 +233,10 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const S
                                                           const SearchedName& conjunto, Pass& pass,
                                                           DefaultEncoding& encoding)
 {
+    // A list row of another thread's waits for the steps.
+    const ItemsHeldWithoutWaiting still(threadsRunFree && PyList_CheckExact(row) ? row : nullptr);
     PyObject* const* items;
-    if (!sixItemsOf<LikelyRow>(row, items)) {
+    if (!still.held() || !sixItemsOf<LikelyRow>(row, items)) {
         return Verdict::needsSteps;
     }
     // The rule that does not fit the row kind stops at its first test.
@@ -208,7 +250,9 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const S
                 return Verdict::needsSteps;
             }
             installations = answer == TextAnswer::equal;
-            (installations ? pass.installationsKind : pass.otherKind) = kind;
+            if (staysWhileModuleReads(kind)) {
+                (installations ? pass.installationsKind : pass.otherKind) = kind;
+            }
         }
     }
     if (installations) {
@@ -256,14 +300,14 @@ CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_
     PyObject* const* rows = PyList_CheckExact(sequence)
         ? reinterpret_cast<PyListObject*>(sequence)->ob_item
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
-    PyObject* const* const end = rows + Py_SIZE(sequence);
+    PyObject* const* const end = rows + rowCount(sequence);
     for (PyObject* const* row = rows + from; row != end; ++row) {
         Verdict verdict = judge<LikelyRow>(*row, medida, conjunto, pass, encoding);
         if (verdict != Verdict::missed) {
-            return stopAt(verdict, row - rows);
+            return stopAt(forTheWalk(verdict, *row), row - rows);
         }
     }
-    return {PassStop::Why::passedEnd, end - rows, noLine};
+    return {PassStop::Why::passedEnd, end - rows, noLine, Ref()};
 }
 
 // The row at `from` judged here, inline in the walk, so that a table whose
@@ -272,26 +316,35 @@ CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssize_t from,
                                                      const LocalObjects& held) const
 {
+    // Another thread's changes to a list table wait while the pass reads it.
+    const CriticalSection tableHeld(threadsRunFree && PyList_CheckExact(sequence) ? sequence
+                                                                                  : nullptr);
+    if (from >= rowCount(sequence)) {
+        return {PassStop::Why::passedEnd, rowCount(sequence), noLine, Ref()};
+    }
     // Before the first row the locals hold nothing; afterwards mm is set.
     if (!ComparisonGate::passable() || (held.objects[0] != nullptr && !releasesNothing(held))) {
-        return {PassStop::Why::needsSteps, from, noLine};
+        return withRow({PassStop::Why::needsSteps, from, noLine, Ref()}, sequence);
     }
     Pass pass;
     DefaultEncoding encoding;
-    PyObject* const first = rowAt(sequence, from);
+    PyObject* const first = PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, from)
+                                                        : PyTuple_GET_ITEM(sequence, from);
     Verdict verdict =
         judge(first, SearchedName(nombreMedida_), SearchedName(nombreConjunto_), pass, encoding);
     if (verdict != Verdict::missed) {
-        return stopAt(verdict, from);
+        return withRow(stopAt(forTheWalk(verdict, first), from), sequence);
     }
-    return PyTuple_CheckExact(first) ? passRest<PyTupleObject>(sequence, from + 1, pass, encoding)
-                                     : passRest<PyListObject>(sequence, from + 1, pass, encoding);
+    return withRow(PyTuple_CheckExact(first)
+                       ? passRest<PyTupleObject>(sequence, from + 1, pass, encoding)
+                       : passRest<PyListObject>(sequence, from + 1, pass, encoding),
+                   sequence);
 }
 
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
 {
     if (!ComparisonGate::passable()) {
-        return {PassStop::Why::needsSteps, 0, noLine};
+        return {PassStop::Why::needsSteps, 0, noLine, Ref()};
     }
     Pass pass;
     DefaultEncoding encoding;
