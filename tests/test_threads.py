@@ -13,7 +13,8 @@ import time
 import unittest
 
 import calculosVarios
-from support import NUEVA_DEFINICION, ModuleTestCase, module_entries, without_refs_line
+from support import (FREE_THREADED, NUEVA_DEFINICION, ModuleTestCase, module_entries,
+                     without_refs_line)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -137,14 +138,6 @@ CALLS = [
     # the module's refusal, or (3.9 and later) the interpreter's before the call
     ('check: key type', lambda: check(**{1: True})),
 ]
-
-
-def sysconfig_var(name):
-    try:
-        import sysconfig
-    except ImportError:  # 2.6 and older only
-        return None
-    return sysconfig.get_config_var(name)
 
 
 def attempt(call):
@@ -390,7 +383,7 @@ class ChangedMeanwhile(ModuleTestCase):
         self.assertEqual(after, before)
 
 
-@unittest.skipUnless(sysconfig_var('Py_GIL_DISABLED'),
+@unittest.skipUnless(FREE_THREADED,
                      'the interpreter has its lock: only a free-threaded build runs without it')
 class WithoutTheLock(ModuleTestCase):
     """On the free-threaded build the module says that it needs no lock:

@@ -11,8 +11,10 @@ from installing import (BUILD_DIR, MODULE_FILE, MODULE_NAME, STUB_FILE, STUB_NAM
 
 CMAKE = os.environ.get('CALCULOSVARIOS_CMAKE', 'cmake')
 CONFIG = os.environ.get('CALCULOSVARIOS_CONFIG', '')
+# A free-threaded interpreter keeps its library apart: lib/python3.14t.
+FREE_THREADED = 't' if sysconfig.get_config_var('Py_GIL_DISABLED') else ''
 SITE_PACKAGES = ('Lib/site-packages' if os.name == 'nt'
-                 else 'lib/python%d.%d/site-packages' % sys.version_info[:2])
+                 else 'lib/python%d.%d%s/site-packages' % (sys.version_info[:2] + (FREE_THREADED,)))
 
 
 def cmake_install(*options, **env):
