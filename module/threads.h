@@ -50,60 +50,24 @@ private:
 #endif
 };
 
-// An exact list's items held still for a scope, if that needs no wait: on
-// the free-threaded build the list's own lock (the one its critical sections
-// take), taken only when it is free at once and given back at the scope's
-// end, so that a thread already inside a critical section never waits here
-// and never has that section let go.  held() false: another thread has the
-// list, and nothing was read.  Under the interpreter's lock always held.
-// A null list holds nothing and is held.
-class ItemsHeldWithoutWaiting {
-public:
 #ifdef Py_GIL_DISABLED
-    explicit ItemsHeldWithoutWaiting(PyObject* list)
-    {
-        if (list != nullptr) {
-            // The first step of PyMutex_Lock, without the wait that follows.
-            PyMutex* mutex = &list->ob_mutex;
-            uint8_t unlocked = _Py_UNLOCKED;
-            held_ = _Py_atomic_compare_exchange_uint8(&mutex->_bits, &unlocked, _Py_LOCKED);
-            mutex_ = held_ ? mutex : nullptr;
-        }
-    }
-    ~ItemsHeldWithoutWaiting()
-    {
-        if (mutex_ != nullptr) {
-            PyMutex_Unlock(mutex_);
-        }
-    }
-    bool held() const { return held_; }
-#else
-    explicit ItemsHeldWithoutWaiting(PyObject*) {}
-    bool held() const { return true; }
-#endif
-    ItemsHeldWithoutWaiting(const ItemsHeldWithoutWaiting&) = delete;
-    ItemsHeldWithoutWaiting& operator=(const ItemsHeldWithoutWaiting&) = delete;
-
-private:
-#ifdef Py_GIL_DISABLED
-    PyMutex* mutex_ = nullptr;
-    bool held_ = true;
-#endif
-};
-
-// Whether an object stays alive, at the address it has, whatever other
-// threads do: under the interpreter's lock every object that the module's
-// own code reads while it calls nothing; on the free-threaded build only an
-// immortal one (None, the small ints, interned texts...), since another
-// thread may drop the last reference to any other between two reads.
-inline bool staysWhileModuleReads(PyObject* object)
+// An exact list's items held still where that needs no wait: the list's own
+// lock (the one its critical sections take), taken only when it is free at
+// once, so that a thread already inside a critical section never waits here
+// and never has that section let go.  False: another thread has the list,
+// which must not be read in place.  Held, the list is let go (letGo) before
+// anything that might run caller code, block or wait for another lock.
+inline bool holdWithoutWaiting(PyObject* list)
 {
-#ifdef Py_GIL_DISABLED
-    return _Py_IsImmortal(object);
-#else
-    (void)object;
-    return true;
-#endif
+    // The first step of PyMutex_Lock, without the wait that may follow.
+    uint8_t unlocked = _Py_UNLOCKED;
+    return _Py_atomic_compare_exchange_uint8(&list->ob_mutex._bits, &unlocked, _Py_LOCKED);
 }
+
+inline void letGo(PyObject* list)
+{
+    PyMutex_Unlock(&list->ob_mutex);
+}
+#endif
 
 } // namespace calculosVarios

@@ -397,7 +397,7 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
             break;
         }
         position = stop.row;
-        locals.mm = std::move(stop.mm);
+        locals.mm = stop.mm.take();
         if (!readValues(locals)) {
             return nullptr;
         }

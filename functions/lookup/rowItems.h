@@ -59,11 +59,12 @@ CALCULOSVARIOS_HOT_INLINE Ref readItem(PyObject* row, Py_ssize_t k)
 
 // The item array of an exact list or tuple of six items or more, read in
 // place; false for every other row.  Reading items 0 to 5 of such a row runs
-// nothing and cannot fail.  A list's items only while they are held still
-// (ItemsHeldWithoutWaiting, or a critical section on it).
+// nothing and cannot fail.  On the free-threaded build only a tuple's: a
+// list's items are read in place only while the list is held still
+// (module/threads.h).
 CALCULOSVARIOS_HOT_INLINE bool sixItemsOf(PyObject* row, PyObject* const*& items)
 {
-    if (PyList_CheckExact(row)) {
+    if (!threadsRunFree && PyList_CheckExact(row)) {
         if (PyList_GET_SIZE(row) < 6) {
             return false;
         }

@@ -9,8 +9,9 @@
 // of the locals release nothing.  The last holds for every row passed, which the list keeps and
 // which keeps its items; for the objects that the locals hold on entry (`held`) the pass checks it:
 // each needs a reference besides those of the locals, or the pass judges nothing.  It runs no
-// caller code, takes no references and allocates nothing, so nothing that it reads changes while it
-// runs.  It gives the position of the row where it stopped (`row`), that row itself with a
+// caller code, takes no references (but on the free-threaded build those to the row kinds it keeps
+// for later rows, and to the row where it stops) and allocates nothing, so nothing that it reads
+// changes while it runs.  It gives the position of the row where it stopped (`row`), that row itself with a
 // reference of the walk's own (`mm`, taken when the pass stops), and says why:
 //   passedEnd   every row from `from` on misses, or there is none (`row` is the length);
 //   needsSteps  the row is for the loop's own steps: it is not an exact list
@@ -26,17 +27,17 @@
 // On the free-threaded build other threads may change the table and its rows
 // meanwhile.  A list table is read under its critical section, so the rows
 // stay in it while the pass reads them; a list row's items are read only
-// while the row is held still, without waiting (ItemsHeldWithoutWaiting: a
-// row that another thread holds is for the loop's steps), and its match is
-// left to the steps too (needsSteps), which read its values before its rules
-// as the listing does: between the pass's look and the walk's reads another
-// thread may change it.  A row kind is kept for later rows only when it is
-// immortal: another thread may free any other once its row lets it go.  The
-// reference counts of `held` are read as they stand: a thread that drops its
-// own reference after that makes the locals' release the last one, which
-// then runs what that thread's drop would have run, had it come at the step
-// where the pass stops, and the call's answer is the one of that
-// interleaving.
+// while the row is held still, without waiting (holdWithoutWaiting: a row
+// that another thread holds is for the loop's steps), and its match is left
+// to the steps too (needsSteps), which read its values before its rules as
+// the listing does: between the pass's look and the walk's reads another
+// thread may change it.  A row kind kept for later rows is held by a
+// reference of the pass's own (KeptKind): another thread may free it once its
+// row lets it go.  The reference counts of `held` are read as they stand: a
+// thread that drops its own reference after that makes the locals' release
+// the last one, which then runs what that thread's drop would have run, had
+// it come at the step where the pass stops, and the call's answer is the one
+// of that interleaving.
 //
 // judgeRow(row) judges one row that the loop holds in its locals already (a
 // row from an iterator) under the same rules, and may also answer missed.
@@ -52,12 +53,36 @@
 namespace calculosVarios {
 namespace lookup {
 
+// The row where a pass stopped, for the walk to take.  Under the
+// interpreter's lock the table's own pointer, which the walk borrows as it
+// takes the row; on the free-threaded build a reference of its own, taken
+// while the pass held the table: another thread may take the row out of the
+// table as soon as the pass ends.
+class RowAtStop {
+public:
+#ifdef Py_GIL_DISABLED
+    void set(PyObject* row) { row_ = Ref::borrow(row); }
+    PyObject* get() const { return row_.get(); }
+    Ref take() { return std::move(row_); }
+
+private:
+    Ref row_;
+#else
+    void set(PyObject* row) { row_ = row; }
+    PyObject* get() const { return row_; }
+    Ref take() { return Ref::borrow(row_); }
+
+private:
+    PyObject* row_ = nullptr;
+#endif
+};
+
 struct PassStop {
     enum class Why { passedEnd, missed, needsSteps, matched, failed };
     Why why;
     Py_ssize_t row;  // the position where the pass stopped
     SourceLine line; // with failed
-    Ref mm;          // the row at `row`, but with passedEnd (and from judgeRow)
+    RowAtStop mm;    // the row at `row`, but with passedEnd (and from judgeRow)
 };
 
 // The objects in the walk's locals as the pass starts: mm and the three values.
@@ -107,6 +132,33 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, Py
     return otherTextsEqual(name.object, item, encoding);
 }
 
+// A row kind that a pass keeps for its later rows, compared by identity.
+// Under the interpreter's lock the pointer: nothing frees the kind while the
+// pass runs.  On the free-threaded build another thread may take the kind out
+// of its row once the pass has let the row go, and free it, and a new object
+// may take its address: the pass holds a reference of its own, which it
+// drops when it keeps another kind or ends.  Only exact texts and byte
+// strings are kept (the kinds whose answer is inline), whose release runs no
+// caller code.
+class KeptKind {
+public:
+    bool is(PyObject* kind) const { return kind == kind_.get(); }
+#ifdef Py_GIL_DISABLED
+    void keep(PyObject* kind) { kind_ = Ref::borrow(kind); }
+
+private:
+    Ref kind_;
+#else
+    void keep(PyObject* kind) { kind_.object = kind; }
+
+private:
+    struct {
+        PyObject* get() const { return object; }
+        PyObject* object = nullptr;
+    } kind_;
+#endif
+};
+
 class RowPass {
 public:
     RowPass(PyObject* nombreMedida, PyObject* nombreConjunto)
@@ -121,13 +173,13 @@ private:
     // What holds for one pass, in which nothing but the module's code runs:
     // nombreMedida's answer against u"Nueva definición de las instalaciones",
     // and the verdict on a row kind, which cannot be freed and its address
-    // reused.  The default encoding holds too; it is kept apart, in memory,
-    // for the comparisons that ask for it, and this in registers.
+    // reused (KeptKind).  The default encoding holds too; it is kept apart,
+    // in memory, for the comparisons that ask for it, and this in registers.
     struct Pass {
         // The last row kind met that is not u"Instalaciones", and the last
         // one that is: tables tend to share one object for each row kind.
-        PyObject* otherKind = nullptr;
-        PyObject* installationsKind = nullptr;
+        KeptKind otherKind;
+        KeptKind installationsKind;
         TextAnswer medidaIsNuevaDefinicion = TextAnswer::notInline; // not asked yet
     };
 
@@ -145,6 +197,8 @@ private:
     template <class LikelyRow = PyListObject>
     static Verdict judge(PyObject* row, const SearchedName& medida, const SearchedName& conjunto,
                          Pass& pass, DefaultEncoding& encoding);
+    static Verdict judgeItems(PyObject* const* items, const SearchedName& medida,
+                              const SearchedName& conjunto, Pass& pass, DefaultEncoding& encoding);
 
     PyObject* const nombreMedida_;
     PyObject* const nombreConjunto_;
@@ -173,8 +227,8 @@ inline bool RowPass::releasesNothing(const LocalObjects& held)
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* sequence)
 {
     if (stop.why != PassStop::Why::passedEnd) {
-        stop.mm = Ref::borrow(PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, stop.row)
-                                                          : PyTuple_GET_ITEM(sequence, stop.row));
+        stop.mm.set(PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, stop.row)
+                                                : PyTuple_GET_ITEM(sequence, stop.row));
     }
     return stop;
 }
@@ -194,17 +248,17 @@ inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
 {
     switch (verdict) {
     case Verdict::missed:
-        return {PassStop::Why::missed, row, noLine, Ref()};
+        return {PassStop::Why::missed, row, noLine, RowAtStop()};
     case Verdict::matched:
-        return {PassStop::Why::matched, row, noLine, Ref()};
+        return {PassStop::Why::matched, row, noLine, RowAtStop()};
     case Verdict::firstRuleFailed:
-        return {PassStop::Why::failed, row, firstRuleLine, Ref()};
+        return {PassStop::Why::failed, row, firstRuleLine, RowAtStop()};
     case Verdict::secondRuleFailed:
-        return {PassStop::Why::failed, row, secondRuleLine, Ref()};
+        return {PassStop::Why::failed, row, secondRuleLine, RowAtStop()};
     case Verdict::needsSteps:
         break;
     }
-    return {PassStop::Why::needsSteps, row, noLine, Ref()};
+    return {PassStop::Why::needsSteps, row, noLine, RowAtStop()};
 }
 
 // A row kind that the pass has not met yet, against u"Instalaciones": an
@@ -233,26 +287,48 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const S
                                                           const SearchedName& conjunto, Pass& pass,
                                                           DefaultEncoding& encoding)
 {
-    // A list row of another thread's waits for the steps.
-    const ItemsHeldWithoutWaiting still(threadsRunFree && PyList_CheckExact(row) ? row : nullptr);
+#ifdef Py_GIL_DISABLED
+    // A list row's items are read while the pass holds it still; a list row
+    // that another thread holds is for the steps.
+    if (PyList_CheckExact(row)) {
+        if (!holdWithoutWaiting(row)) {
+            return Verdict::needsSteps;
+        }
+        const Verdict verdict = PyList_GET_SIZE(row) >= 6
+            ? judgeItems(reinterpret_cast<PyListObject*>(row)->ob_item, medida, conjunto, pass,
+                         encoding)
+            : Verdict::needsSteps;
+        letGo(row);
+        return verdict;
+    }
+#endif
     PyObject* const* items;
-    if (!still.held() || !sixItemsOf<LikelyRow>(row, items)) {
+    if (!sixItemsOf<LikelyRow>(row, items)) {
         return Verdict::needsSteps;
     }
+    return judgeItems(items, medida, conjunto, pass, encoding);
+}
+
+// The rules of judge, on the six items read in place: they run nothing and
+// call nothing that could let another thread in.
+CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judgeItems(PyObject* const* items,
+                                                               const SearchedName& medida,
+                                                               const SearchedName& conjunto,
+                                                               Pass& pass,
+                                                               DefaultEncoding& encoding)
+{
     // The rule that does not fit the row kind stops at its first test.
     PyObject* const kind = items[2];
     bool installations = false;
-    if (kind != pass.otherKind) {
-        installations = kind == pass.installationsKind;
+    if (!pass.otherKind.is(kind)) {
+        installations = pass.installationsKind.is(kind);
         if (!installations) {
             TextAnswer answer = kindIsInstalaciones(kind, encoding);
             if (answer == TextAnswer::notInline) {
                 return Verdict::needsSteps;
             }
             installations = answer == TextAnswer::equal;
-            if (staysWhileModuleReads(kind)) {
-                (installations ? pass.installationsKind : pass.otherKind) = kind;
-            }
+            (installations ? pass.installationsKind : pass.otherKind).keep(kind);
         }
     }
     if (installations) {
@@ -307,7 +383,7 @@ CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_
             return stopAt(forTheWalk(verdict, *row), row - rows);
         }
     }
-    return {PassStop::Why::passedEnd, end - rows, noLine, Ref()};
+    return {PassStop::Why::passedEnd, end - rows, noLine, RowAtStop()};
 }
 
 // The row at `from` judged here, inline in the walk, so that a table whose
@@ -320,11 +396,11 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
     const CriticalSection tableHeld(threadsRunFree && PyList_CheckExact(sequence) ? sequence
                                                                                   : nullptr);
     if (from >= rowCount(sequence)) {
-        return {PassStop::Why::passedEnd, rowCount(sequence), noLine, Ref()};
+        return {PassStop::Why::passedEnd, rowCount(sequence), noLine, RowAtStop()};
     }
     // Before the first row the locals hold nothing; afterwards mm is set.
     if (!ComparisonGate::passable() || (held.objects[0] != nullptr && !releasesNothing(held))) {
-        return withRow({PassStop::Why::needsSteps, from, noLine, Ref()}, sequence);
+        return withRow({PassStop::Why::needsSteps, from, noLine, RowAtStop()}, sequence);
     }
     Pass pass;
     DefaultEncoding encoding;
@@ -336,15 +412,15 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
         return withRow(stopAt(forTheWalk(verdict, first), from), sequence);
     }
     return withRow(PyTuple_CheckExact(first)
-                       ? passRest<PyTupleObject>(sequence, from + 1, pass, encoding)
-                       : passRest<PyListObject>(sequence, from + 1, pass, encoding),
+                       ? passRest<PyTupleObject>(sequence, from + 1, std::move(pass), encoding)
+                       : passRest<PyListObject>(sequence, from + 1, std::move(pass), encoding),
                    sequence);
 }
 
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
 {
     if (!ComparisonGate::passable()) {
-        return {PassStop::Why::needsSteps, 0, noLine, Ref()};
+        return {PassStop::Why::needsSteps, 0, noLine, RowAtStop()};
     }
     Pass pass;
     DefaultEncoding encoding;
