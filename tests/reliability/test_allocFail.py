@@ -1,6 +1,6 @@
 """Allocation failures at every allocation point of representative calls of
 both functions: each case sweeps in a child interpreter of its own (see
-allocSweep), with the allocation-failure shim and the fault shim preloaded."""
+allocSweep), with the allocation-failure shim and the fault shim loaded."""
 
 import json
 import os
@@ -18,7 +18,7 @@ FAULT_SHIM = os.environ.get('CALCULOSVARIOS_FAULT_SHIM', '')
 
 def run_sweep(name):
     """The child's report for the case `name`, or a failure with its output."""
-    env = preload_environment([FAULT_SHIM, ALLOC_FAIL_SHIM])
+    env = preload_environment([FAULT_SHIM], interposers=[ALLOC_FAIL_SHIM])
     here = os.path.dirname(os.path.abspath(__file__))
     env['PYTHONPATH'] = os.pathsep.join([here, env.get('PYTHONPATH', '')])
     child = subprocess.Popen(
