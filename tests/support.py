@@ -239,6 +239,17 @@ def preloaded():
     return shims + os.environ.get('LD_PRELOAD', '').split(':')
 
 
+def skip_unless_shims_stand_in_front():
+    """Skips, saying why, where the fault shim cannot rewrite the module's
+    slots (a processor whose relocations it does not know)."""
+    import ctypes
+    unavailable = ctypes.CDLL(FAULT_SHIM).cvPreloadUnavailable
+    unavailable.restype = ctypes.c_char_p
+    reason = unavailable()
+    if reason is not None:
+        raise unittest.SkipTest('fault injection: ' + reason.decode('ascii'))
+
+
 def child_text(data):
     """A child's output with its lines ending in '\\n': on Windows the C
     library of a child writes text with '\\r\\n' (under Wine, to stderr at
@@ -257,6 +268,7 @@ def run_child(code, fake_version=None, extra_args=()):
     if not FAULT_SHIM:
         raise unittest.SkipTest('needs the fault shim: run through ctest, or set '
                                 'CALCULOSVARIOS_FAULT_SHIM (build/tests/cvFaultShim.so)')
+    skip_unless_shims_stand_in_front()
     env = preload_environment([FAULT_SHIM])
     # The shim's functions take C strings: bytes, on 3.x as on 2.7.
     prelude = PRELOAD_CODE + ('import ctypes, os\n'

@@ -10,7 +10,8 @@ import sys
 import unittest
 
 import allocSweep
-from support import PRELOAD_CODE, child_text, preload_environment
+from support import (PRELOAD_CODE, child_text, preload_environment,
+                     skip_unless_shims_stand_in_front)
 
 ALLOC_FAIL_SHIM = os.environ.get('CALCULOSVARIOS_ALLOC_FAIL_SHIM', '')
 FAULT_SHIM = os.environ.get('CALCULOSVARIOS_FAULT_SHIM', '')
@@ -42,6 +43,7 @@ class AllocationFailures(unittest.TestCase):
 
     def sweep(self, name):
         self.assertTrue(ALLOC_FAIL_SHIM and FAULT_SHIM, 'the shims are not built')
+        skip_unless_shims_stand_in_front()
         rc, out, err = run_sweep(name)
         self.assertEqual(rc, 0, 'the child ended with %d:\n%s' % (rc, err))
         report = json.loads(out.splitlines()[-1])

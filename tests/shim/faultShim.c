@@ -210,6 +210,16 @@ void HOOK(PyErr_NormalizeException)(PyObject** type, PyObject** value, PyObject*
     }
 }
 
+/* Why cvPreload cannot stand in front of the module's calls here, or NULL. */
+EXPORTED const char* cvPreloadUnavailable(void)
+{
+#ifdef RELOCATIONS_UNKNOWN
+    return RELOCATIONS_UNKNOWN;
+#else
+    return NULL;
+#endif
+}
+
 static void* unused;
 static int preloaded;
 

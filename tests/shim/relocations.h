@@ -30,7 +30,8 @@
 #define SLOT_OF_A_CALL R_AARCH64_JUMP_SLOT
 #define SLOT_OF_AN_ADDRESS R_AARCH64_GLOB_DAT
 #else
-#error "relocations.h: the GOT relocation types of this processor are not known here"
+/* patchImports fails, and the tests that need it skip, saying why. */
+#define RELOCATIONS_UNKNOWN "the shim does not know the GOT relocations of this processor"
 #endif
 
 #if __ELF_NATIVE_CLASS == 64
@@ -116,9 +117,14 @@ static int patchTable(ElfW(Addr) base, const char* table, size_t size, size_t en
         const char* name;
         void** slot;
         size_t i;
+#ifdef RELOCATIONS_UNKNOWN
+        (void)type;
+        return -1;
+#else
         if (type != SLOT_OF_A_CALL && type != SLOT_OF_AN_ADDRESS) {
             continue;
         }
+#endif
         name = strings + symbols[RELOCATION_SYMBOL(relocation->r_info)].st_name;
         slot = (void**)(base + relocation->r_offset);
         for (i = 0; i < count; ++i) {
@@ -151,6 +157,7 @@ static int patchImports(void* module, const ImportHook* hooks, size_t count)
     const char* calls = NULL;
     size_t callsSize = 0;
     ElfW(Sxword) callsKind = DT_NULL;
+    size_t callsEntry;
     const char* others = NULL;
     size_t othersSize = 0;
     size_t othersEntry = 0;
@@ -164,18 +171,35 @@ static int patchImports(void* module, const ImportHook* hooks, size_t count)
     for (entry = map->l_ld; entry->d_tag != DT_NULL; ++entry) {
         ElfW(Addr) pointer = entry->d_un.d_ptr;
         switch (entry->d_tag) {
-        case DT_SYMTAB: symbols = (const ElfW(Sym)*)dynamicAddress(map->l_addr, pointer); break;
-        case DT_STRTAB: strings = dynamicAddress(map->l_addr, pointer); break;
-        case DT_JMPREL: calls = dynamicAddress(map->l_addr, pointer); break;
-        case DT_PLTRELSZ: callsSize = entry->d_un.d_val; break;
-        case DT_PLTREL: callsKind = (ElfW(Sxword))entry->d_un.d_val; break;
+        case DT_SYMTAB:
+            symbols = (const ElfW(Sym)*)dynamicAddress(map->l_addr, pointer);
+            break;
+        case DT_STRTAB:
+            strings = dynamicAddress(map->l_addr, pointer);
+            break;
+        case DT_JMPREL:
+            calls = dynamicAddress(map->l_addr, pointer);
+            break;
+        case DT_PLTRELSZ:
+            callsSize = entry->d_un.d_val;
+            break;
+        case DT_PLTREL:
+            callsKind = (ElfW(Sxword))entry->d_un.d_val;
+            break;
         case DT_RELA:
-        case DT_REL: others = dynamicAddress(map->l_addr, pointer); break;
+        case DT_REL:
+            others = dynamicAddress(map->l_addr, pointer);
+            break;
         case DT_RELASZ:
-        case DT_RELSZ: othersSize = entry->d_un.d_val; break;
+        case DT_RELSZ:
+            othersSize = entry->d_un.d_val;
+            break;
         case DT_RELAENT:
-        case DT_RELENT: othersEntry = entry->d_un.d_val; break;
-        default: break;
+        case DT_RELENT:
+            othersEntry = entry->d_un.d_val;
+            break;
+        default:
+            break;
         }
     }
     if (symbols == NULL || strings == NULL) {
@@ -183,13 +207,15 @@ static int patchImports(void* module, const ImportHook* hooks, size_t count)
     }
     relro.base = map->l_addr;
     dl_iterate_phdr(findRelro, &relro);
-    if (patchTable(map->l_addr, calls, callsSize,
-                   callsKind == DT_RELA ? sizeof(ElfW(Rela)) : sizeof(ElfW(Rel)), symbols, strings,
-                   hooks, count, &relro, &found)
-            < 0
-        || patchTable(map->l_addr, others, othersSize, othersEntry, symbols, strings, hooks, count,
-                      &relro, &found)
-               < 0) {
+    callsEntry = callsKind == DT_RELA ? sizeof(ElfW(Rela)) : sizeof(ElfW(Rel));
+    if (patchTable(map->l_addr, calls, callsSize, callsEntry, symbols, strings, hooks, count,
+                   &relro, &found)
+        < 0) {
+        return -1;
+    }
+    if (patchTable(map->l_addr, others, othersSize, othersEntry, symbols, strings, hooks, count,
+                   &relro, &found)
+        < 0) {
         return -1;
     }
     for (i = 0; i < count; ++i) {
