@@ -202,11 +202,11 @@ def _preload():
             found.close()
     path = os.path.abspath(path)
     if os.name == 'nt':
-        path = ctypes.c_wchar_p(path)
-    elif sys.version_info[0] >= 3:
-        path = ctypes.c_char_p(os.fsencode(path))
+        argument = ctypes.c_wchar_p(path)
+    else:
+        argument = ctypes.c_char_p(os.fsencode(path) if sys.version_info[0] >= 3 else path)
     for shim in os.environ.get(%r, '').split(os.pathsep):
-        if shim and ctypes.CDLL(shim).cvPreload(path) != 0:
+        if shim and ctypes.CDLL(shim).cvPreload(argument) != 0:
             raise SystemExit('%%s cannot stand in front of the calls of %%s' %% (shim, path))
 _preload()
 del _preload
