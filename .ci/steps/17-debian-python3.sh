@@ -56,13 +56,25 @@ if grep -i 'warning' "$log"; then
 fi
 ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
 
-# pip into a fresh venv, from a copy of the sources (the clone stays clean);
-# no index: the venv's own setuptools builds it.
+# pip into a fresh venv, from a copy of the sources (the clone stays clean),
+# with no index: where the project has a wheelhouse of Debian's wheels
+# (tests/install/wheelhouse.sh), pip's build isolation takes setuptools and
+# wheel from it, as from an index; else the venv's own setuptools builds.
+pip_sources=(--no-index)
+if [[ -f tests/install/wheelhouse.sh ]]; then
+    wheelhouse="${XDG_CACHE_HOME:-$HOME/.cache}/calculosVarios/wheelhouse"
+    bash tests/install/wheelhouse.sh "$wheelhouse"
+    if "$python" -c 'import sys; sys.exit(sys.version_info < (3, 12))'; then
+        pip_sources+=(--find-links "$wheelhouse/py312")
+    else
+        pip_sources+=(--find-links "$wheelhouse/py38")
+    fi
+fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$scratch" --one-top-level=src
 "$python" -m venv "$scratch/venv"
-if "$scratch/venv/bin/pip" install --no-index --disable-pip-version-check "$scratch/src" \
+if "$scratch/venv/bin/pip" install "${pip_sources[@]}" --disable-pip-version-check "$scratch/src" \
         >"$build/pip.log" 2>&1 &&
    (cd "$scratch" && venv/bin/python -c 'import sys, calculosVarios
 assert calculosVarios.__file__.startswith(sys.prefix), calculosVarios.__file__
