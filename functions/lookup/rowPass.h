@@ -3,26 +3,36 @@
 // every step that it takes, the first one before its own set-up.
 //
 // Contract.  passOver(sequence, from, held) stands for the loop's steps over
-// the rows from `from` on, up to the first row that does not surely miss.  Leaving a step out cannot be seen when the step runs no
-// caller code: its reads are in place (the row an exact list or tuple of six items or more), its
-// comparisons are the inline ones of textCompare.h, below the recursion limit, and its assignments
-// of the locals release nothing.  The last holds for every row passed, which the list keeps and
-// which keeps its items; for the objects that the locals hold on entry (`held`) the pass checks it:
-// each needs a reference besides those of the locals, or the pass judges nothing.  It runs no
-// caller code, takes no references (but on the free-threaded build those to the row kinds it keeps
-// for later rows, and to the row where it stops) and allocates nothing, so nothing that it reads
-// changes while it runs.  It gives the position of the row where it stopped (`row`), that row itself with a
-// reference of the walk's own (`mm`, taken when the pass stops), and says why:
-//   passedEnd   every row from `from` on misses, or there is none (`row` is the length);
+// the rows from `from` on, up to the first row that does not surely miss.
+// Leaving a step out cannot be seen when the step runs no caller code: its
+// reads are in place (the row an exact list or tuple of six items or more),
+// its comparisons are the inline ones of textCompare.h, below the recursion
+// limit, and its assignments of the locals release nothing.  The last holds
+// for every row passed, which the list keeps and which keeps its items; for
+// the objects that the locals hold on entry (`held`) the pass checks it: each
+// needs a reference besides those of the locals, or the pass judges nothing.
+// It runs no caller code (but for a failed verdict, below), takes no
+// references (but on the free-threaded build those to the row kinds it keeps
+// for later rows, and to the row where it stops) and allocates nothing, so
+// nothing that it reads changes while it runs.  It gives the position of the
+// row where it stopped (`row`), that row itself for the walk to take (`mm`,
+// read when the pass stops; none where the table no longer has it), and says
+// why:
+//   passedEnd   every row from `from` on misses, or there is none (`row` is
+//               the length);
 //   needsSteps  the row is for the loop's own steps: it is not an exact list
 //               or tuple of six items, a comparison is one that only the
 //               interpreter can answer, or the pass could not start;
 //   matched     the row matches;
-//   failed      a rule of the row failed at `line` (the recursion limit,
-//               met where the interpreter's comparison would), the exception
-//               set.
-// A verdict of matched or failed is the row's own: taking that row into the
-// locals and reading its values releases nothing and runs nothing.
+//   failed      a rule of the row failed at `line`, the exception set: only
+//               where every comparison probes the stack (USE_STACKCHECK),
+//               whose probe may fail where the interpreter's comparison
+//               would.  Making that exception may run caller code (on 3.x a
+//               collection), the one call of the pass that can: the pass
+//               stops at once, and the walk takes the row afresh, if the
+//               table still has it.
+// A verdict of matched is the row's own: taking that row into the locals and
+// reading its values releases nothing and runs nothing.
 //
 // On the free-threaded build other threads may change the table and its rows
 // meanwhile.  A list table is read under its critical section, so the rows
@@ -223,10 +233,13 @@ inline bool RowPass::releasesNothing(const LocalObjects& held)
     return true;
 }
 
-// The stop with its row, read while the pass holds the table.
+// The stop with its row, read while the pass holds the table (which caller
+// code run by a failed verdict may have shortened).  A failed verdict comes
+// only with USE_STACKCHECK, which no free-threaded build has, so no caller
+// code runs while the pass holds a list.
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* sequence)
 {
-    if (stop.why != PassStop::Why::passedEnd) {
+    if (stop.why != PassStop::Why::passedEnd && stop.row < rowCount(sequence)) {
         stop.mm.set(PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, stop.row)
                                                 : PyTuple_GET_ITEM(sequence, stop.row));
     }
