@@ -397,7 +397,7 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
     // before the walk's own set-up, which a match there does without.
     PassStop stop = rowPass.passOver(datosEconomicosMMCex, 0, LocalObjects{});
     if (stop.why == PassStop::Why::matched) {
-        return matchedFirstRow(datosEconomicosMMCex, stop.mm.get());
+        return matchedFirstRow(datosEconomicosMMCex, stop.mm.get(datosEconomicosMMCex, stop.row));
     }
     Ref sequence = Ref::borrow(datosEconomicosMMCex);
     PyObject* const walked = sequence.get();
@@ -414,11 +414,12 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
         }
         position = stop.row;
         // Caller code may have run while a failed verdict's exception was
-        // made (rowPass.h), and shortened the table: the pass found no row.
-        if (!stop.mm.get()) {
+        // made (rowPass.h), and shortened the table.
+        Ref row = stop.mm.take(walked, position);
+        if (!row) {
             return fail(stop.line);
         }
-        locals.mm = stop.mm.take();
+        locals.mm = std::move(row);
         if (!readValues(locals)) {
             return nullptr;
         }

@@ -63,27 +63,33 @@
 namespace calculosVarios {
 namespace lookup {
 
-// The row where a pass stopped, for the walk to take.  Under the
-// interpreter's lock the table's own pointer, which the walk borrows as it
-// takes the row; on the free-threaded build a reference of its own, taken
-// while the pass held the table: another thread may take the row out of the
-// table as soon as the pass ends.
+// The row where a pass stopped, for the walk to take: borrowed (get, the
+// row of a match) or with a reference of the walk's own (take); none where
+// the table no longer has it.  Under the interpreter's lock read from the table as the walk asks
+// for it; on the free-threaded build a reference taken while the pass held
+// the table: another thread may take the row out of the table as soon as the
+// pass ends.
 class RowAtStop {
 public:
 #ifdef Py_GIL_DISABLED
     void set(PyObject* row) { row_ = Ref::borrow(row); }
-    PyObject* get() const { return row_.get(); }
-    Ref take() { return std::move(row_); }
+    PyObject* get(PyObject*, Py_ssize_t) const { return row_.get(); }
+    Ref take(PyObject*, Py_ssize_t) { return std::move(row_); }
 
 private:
     Ref row_;
 #else
-    void set(PyObject* row) { row_ = row; }
-    PyObject* get() const { return row_; }
-    Ref take() { return Ref::borrow(row_); }
-
-private:
-    PyObject* row_ = nullptr;
+    void set(PyObject*) {}
+    // A matched row, which the table has.
+    PyObject* get(PyObject* sequence, Py_ssize_t row) const
+    {
+        return PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, row)
+                                           : PyTuple_GET_ITEM(sequence, row);
+    }
+    Ref take(PyObject* sequence, Py_ssize_t row)
+    {
+        return row < rowCount(sequence) ? Ref::borrow(get(sequence, row)) : Ref();
+    }
 #endif
 };
 
@@ -143,31 +149,36 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, Py
 }
 
 // A row kind that a pass keeps for its later rows, compared by identity.
-// Under the interpreter's lock the pointer: nothing frees the kind while the
-// pass runs.  On the free-threaded build another thread may take the kind out
-// of its row once the pass has let the row go, and free it, and a new object
-// may take its address: the pass holds a reference of its own, which it
-// drops when it keeps another kind or ends.  Only exact texts and byte
-// strings are kept (the kinds whose answer is inline), whose release runs no
-// caller code.
-class KeptKind {
-public:
-    bool is(PyObject* kind) const { return kind == kind_.get(); }
+// Under the interpreter's lock the pointer (a plain one, which the pass's
+// state keeps in registers): nothing frees the kind while the pass runs.  On
+// the free-threaded build another thread may take the kind out of its row
+// once the pass has let the row go, and free it, and a new object may take
+// its address: the pass holds a reference of its own, which it drops when it
+// keeps another kind or ends.  Only exact texts and byte strings are kept
+// (the kinds whose answer is inline), whose release runs no caller code.
 #ifdef Py_GIL_DISABLED
-    void keep(PyObject* kind) { kind_ = Ref::borrow(kind); }
+using KeptKind = Ref;
 
-private:
-    Ref kind_;
+CALCULOSVARIOS_HOT_INLINE bool isKept(const KeptKind& kept, PyObject* kind)
+{
+    return kind == kept.get();
+}
+CALCULOSVARIOS_HOT_INLINE void keepKind(KeptKind& kept, PyObject* kind)
+{
+    kept = Ref::borrow(kind);
+}
 #else
-    void keep(PyObject* kind) { kind_.object = kind; }
+using KeptKind = PyObject*;
 
-private:
-    struct {
-        PyObject* get() const { return object; }
-        PyObject* object = nullptr;
-    } kind_;
+CALCULOSVARIOS_HOT_INLINE bool isKept(KeptKind kept, PyObject* kind)
+{
+    return kind == kept;
+}
+CALCULOSVARIOS_HOT_INLINE void keepKind(KeptKind& kept, PyObject* kind)
+{
+    kept = kind;
+}
 #endif
-};
 
 class RowPass {
 public:
@@ -188,8 +199,8 @@ private:
     struct Pass {
         // The last row kind met that is not u"Instalaciones", and the last
         // one that is: tables tend to share one object for each row kind.
-        KeptKind otherKind;
-        KeptKind installationsKind;
+        KeptKind otherKind{};
+        KeptKind installationsKind{};
         TextAnswer medidaIsNuevaDefinicion = TextAnswer::notInline; // not asked yet
     };
 
@@ -239,7 +250,7 @@ inline bool RowPass::releasesNothing(const LocalObjects& held)
 // code runs while the pass holds a list.
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* sequence)
 {
-    if (stop.why != PassStop::Why::passedEnd && stop.row < rowCount(sequence)) {
+    if (threadsRunFree && stop.why != PassStop::Why::passedEnd && stop.row < rowCount(sequence)) {
         stop.mm.set(PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, stop.row)
                                                 : PyTuple_GET_ITEM(sequence, stop.row));
     }
@@ -333,15 +344,19 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judgeItems(PyObject* const* 
     // The rule that does not fit the row kind stops at its first test.
     PyObject* const kind = items[2];
     bool installations = false;
-    if (!pass.otherKind.is(kind)) {
-        installations = pass.installationsKind.is(kind);
+    if (!isKept(pass.otherKind, kind)) {
+        installations = isKept(pass.installationsKind, kind);
         if (!installations) {
             TextAnswer answer = kindIsInstalaciones(kind, encoding);
             if (answer == TextAnswer::notInline) {
                 return Verdict::needsSteps;
             }
             installations = answer == TextAnswer::equal;
-            (installations ? pass.installationsKind : pass.otherKind).keep(kind);
+            if (installations) {
+                keepKind(pass.installationsKind, kind);
+            } else {
+                keepKind(pass.otherKind, kind);
+            }
         }
     }
     if (installations) {
