@@ -38,7 +38,9 @@ public:
         }
     }
 #else
-    explicit CriticalSection(PyObject*) {}
+    explicit CriticalSection(PyObject*)
+    {
+    }
 #endif
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;

@@ -11,8 +11,7 @@ void TracebackEntries::add(int line)
     // Every reported line has its place in the table (tests/test_listing.py
     // holds them to it); a line past it would still get its entry, with a
     // code object of its own.
-    std::atomic<PyObject*>* kept =
-        line >= 0 && line < listingLineLimit ? &codes_[line] : nullptr;
+    std::atomic<PyObject*>* kept = line >= 0 && line < listingLineLimit ? &codes_[line] : nullptr;
     // Acquired: the code object's fields, written by the thread that made
     // it, are read after this.
     Ref code = Ref::borrow(kept != nullptr ? kept->load(std::memory_order_acquire) : nullptr);

@@ -72,14 +72,25 @@ namespace lookup {
 class RowAtStop {
 public:
 #ifdef Py_GIL_DISABLED
-    void set(PyObject* row) { row_ = Ref::borrow(row); }
-    PyObject* get(PyObject*, Py_ssize_t) const { return row_.get(); }
-    Ref take(PyObject*, Py_ssize_t) { return std::move(row_); }
+    void set(PyObject* row)
+    {
+        row_ = Ref::borrow(row);
+    }
+    PyObject* get(PyObject*, Py_ssize_t) const
+    {
+        return row_.get();
+    }
+    Ref take(PyObject*, Py_ssize_t)
+    {
+        return std::move(row_);
+    }
 
 private:
     Ref row_;
 #else
-    void set(PyObject*) {}
+    void set(PyObject*)
+    {
+    }
     // A matched row, which the table has.
     PyObject* get(PyObject* sequence, Py_ssize_t row) const
     {
@@ -335,11 +346,9 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const S
 
 // The rules of judge, on the six items read in place: they run nothing and
 // call nothing that could let another thread in.
-CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judgeItems(PyObject* const* items,
-                                                               const SearchedName& medida,
-                                                               const SearchedName& conjunto,
-                                                               Pass& pass,
-                                                               DefaultEncoding& encoding)
+CALCULOSVARIOS_HOT_INLINE RowPass::Verdict
+RowPass::judgeItems(PyObject* const* items, const SearchedName& medida,
+                    const SearchedName& conjunto, Pass& pass, DefaultEncoding& encoding)
 {
     // The rule that does not fit the row kind stops at its first test.
     PyObject* const kind = items[2];
