@@ -301,17 +301,15 @@ CALCULOSVARIOS_HOT_INLINE void takeIfFloat(Ref& local, PyObject* value, PlainNum
 
 // The result triple of a first row that the pass found matching, while the
 // locals hold nothing yet: an exact list or tuple of six items or more (the
-// pass judged it so), and the verdict is the row's own, so reading its items
-// in place runs nothing.  Values whose floats are known without calling
-// anything (plainNumberInPlace) need no reading after the first call that
-// may run caller code (a float that cannot be made): the locals take the row
-// and the floats, as the story's statements would leave them.  Any other
-// row goes by the story's own steps, its values taken into the locals first,
-// with the table held as the walk below holds it.
-CALCULOSVARIOS_HOT_INLINE PyObject* matchedFirstRow(PyObject* table, PyObject* row)
+// pass judged it so), and the verdict is the row's own; `items` are its
+// items as the pass found them (RowAtStop), so reading them runs nothing.  Values whose floats are
+// known without calling anything (plainNumberInPlace) need no reading after the first call that may
+// run caller code (a float that cannot be made): the locals take the row and the floats, as the
+// story's statements would leave them.  Any other row goes by the story's own steps, its values
+// taken into the locals first, with the table held as the walk below holds it.
+CALCULOSVARIOS_HOT_INLINE PyObject* matchedFirstRow(PyObject* table, PyObject* row,
+                                                    PyObject* const* items)
 {
-    PyObject* const* items = nullptr;
-    sixItemsOf(row, items);
     double numbers[3] = {0.0, 0.0, 0.0}; // set where the value is a number
     const PlainNumber plain[3] = {plainNumberInPlace(items[3], numbers[0]),
                                   plainNumberInPlace(items[4], numbers[1]),
@@ -397,7 +395,8 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
     // before the walk's own set-up, which a match there does without.
     PassStop stop = rowPass.passOver(datosEconomicosMMCex, 0, LocalObjects{});
     if (stop.why == PassStop::Why::matched) {
-        return matchedFirstRow(datosEconomicosMMCex, stop.mm.get(datosEconomicosMMCex, stop.row));
+        PyObject* const row = stop.mm.get(datosEconomicosMMCex, stop.row);
+        return matchedFirstRow(datosEconomicosMMCex, row, stop.mm.items(row));
     }
     Ref sequence = Ref::borrow(datosEconomicosMMCex);
     PyObject* const walked = sequence.get();

@@ -38,10 +38,11 @@
 // meanwhile.  A list table is read under its critical section, so the rows
 // stay in it while the pass reads them; a list row's items are read only
 // while the row is held still, without waiting (holdWithoutWaiting: a row
-// that another thread holds is for the loop's steps), and its match is left
-// to the steps too (needsSteps), which read its values before its rules as
-// the listing does: between the pass's look and the walk's reads another
-// thread may change it.  A row kind kept for later rows is held by a
+// that another thread holds is for the loop's steps); a match from the first
+// row on comes with the row's values as the pass read them (RowAtStop), and
+// a later one is left to the steps (needsSteps), which read the values before
+// the rules as the listing does: another thread may change the row between
+// the pass's look and the walk's reads.  A row kind kept for later rows is held by a
 // reference of the pass's own (KeptKind): another thread may free it once its
 // row lets it go.  The reference counts of `held` are read as they stand: a
 // thread that drops its own reference after that makes the locals' release
@@ -65,16 +66,32 @@ namespace lookup {
 
 // The row where a pass stopped, for the walk to take: borrowed (get, the
 // row of a match) or with a reference of the walk's own (take); none where
-// the table no longer has it.  Under the interpreter's lock read from the table as the walk asks
-// for it; on the free-threaded build a reference taken while the pass held
-// the table: another thread may take the row out of the table as soon as the
-// pass ends.
+// the table no longer has it.  Under the interpreter's lock read from the
+// table as the walk asks for it; on the free-threaded build a reference taken
+// while the pass held the table: another thread may take the row out of the
+// table as soon as the pass ends.  items() gives the six items of a matched
+// row for the walk to read in place: under the interpreter's lock the row's
+// own; on the free-threaded build a list row's are those that the pass read
+// while it held the row for its rules, each held by a reference of the
+// stop's own (only items 3 to 5: the values), so that the values and the
+// verdict are of one state of the row.
 class RowAtStop {
 public:
 #ifdef Py_GIL_DISABLED
     void set(PyObject* row)
     {
         row_ = Ref::borrow(row);
+    }
+    // A list row that the pass holds still, with its six items or more.
+    void setMatched(PyObject* row)
+    {
+        set(row);
+        PyObject* const* items = reinterpret_cast<PyListObject*>(row)->ob_item;
+        for (int k = 3; k < 6; ++k) {
+            values_[k - 3] = Ref::borrow(items[k]);
+            items_[k] = values_[k - 3].get();
+        }
+        inPlace_ = false;
     }
     PyObject* get(PyObject*, Py_ssize_t) const
     {
@@ -84,9 +101,17 @@ public:
     {
         return std::move(row_);
     }
+    PyObject* const* items(PyObject* row) const
+    {
+        PyObject* const* inPlace = nullptr;
+        return inPlace_ && sixItemsOf(row, inPlace) ? inPlace : items_;
+    }
 
 private:
     Ref row_;
+    Ref values_[3];
+    PyObject* items_[6] = {};
+    bool inPlace_ = true;
 #else
     void set(PyObject*)
     {
@@ -100,6 +125,12 @@ private:
     Ref take(PyObject* sequence, Py_ssize_t row)
     {
         return row < rowCount(sequence) ? Ref::borrow(get(sequence, row)) : Ref();
+    }
+    PyObject* const* items(PyObject* row) const
+    {
+        PyObject* const* inPlace = nullptr;
+        sixItemsOf(row, inPlace);
+        return inPlace;
     }
 #endif
 };
@@ -219,8 +250,7 @@ private:
     enum class Verdict { missed, matched, needsSteps, firstRuleFailed, secondRuleFailed };
 
     static bool releasesNothing(const LocalObjects& held);
-    static PassStop withRow(PassStop stop, PyObject* sequence);
-    static Verdict forTheWalk(Verdict verdict, PyObject* row);
+    static PassStop withRow(PassStop stop, PyObject* sequence, bool first);
     template <class LikelyRow>
     PassStop passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
                       DefaultEncoding& encoding) const;
@@ -258,25 +288,33 @@ inline bool RowPass::releasesNothing(const LocalObjects& held)
 // The stop with its row, read while the pass holds the table (which caller
 // code run by a failed verdict may have shortened).  A failed verdict comes
 // only with USE_STACKCHECK, which no free-threaded build has, so no caller
-// code runs while the pass holds a list.
-CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* sequence)
+// code runs while the pass holds a list.  On the free-threaded build a list
+// row's match comes with the row still held (judge): the first pass, whose
+// match the walk reads in place, takes its values before it lets the row go;
+// a later one leaves the row to the steps, which read its values before its
+// rules as the listing does (another thread may change the row meanwhile).
+CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* sequence, bool first)
 {
-    if (threadsRunFree && stop.why != PassStop::Why::passedEnd && stop.row < rowCount(sequence)) {
-        stop.mm.set(PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, stop.row)
-                                                : PyTuple_GET_ITEM(sequence, stop.row));
+    if (!threadsRunFree || stop.why == PassStop::Why::passedEnd || stop.row >= rowCount(sequence)) {
+        return stop;
     }
+    PyObject* const row = PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, stop.row)
+                                                      : PyTuple_GET_ITEM(sequence, stop.row);
+#ifdef Py_GIL_DISABLED
+    if (stop.why == PassStop::Why::matched && PyList_CheckExact(row)) {
+        if (first) {
+            stop.mm.setMatched(row);
+            letGo(row);
+            return stop;
+        }
+        letGo(row);
+        stop.why = PassStop::Why::needsSteps;
+    }
+#else
+    (void)first;
+#endif
+    stop.mm.set(row);
     return stop;
-}
-
-// The verdict on a row of the table that the walk reads after it: a list
-// row's match, where another thread may change the row in between, is for
-// the steps.
-CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::forTheWalk(Verdict verdict, PyObject* row)
-{
-    if (threadsRunFree && verdict == Verdict::matched && PyList_CheckExact(row)) {
-        return Verdict::needsSteps;
-    }
-    return verdict;
 }
 
 inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
@@ -333,7 +371,10 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const S
             ? judgeItems(reinterpret_cast<PyListObject*>(row)->ob_item, medida, conjunto, pass,
                          encoding)
             : Verdict::needsSteps;
-        letGo(row);
+        // A match keeps the row held: its values are read in the same state.
+        if (verdict != Verdict::matched) {
+            letGo(row);
+        }
         return verdict;
     }
 #endif
@@ -417,7 +458,7 @@ CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_
     for (PyObject* const* row = rows + from; row != end; ++row) {
         Verdict verdict = judge<LikelyRow>(*row, medida, conjunto, pass, encoding);
         if (verdict != Verdict::missed) {
-            return stopAt(forTheWalk(verdict, *row), row - rows);
+            return stopAt(verdict, row - rows);
         }
     }
     return {PassStop::Why::passedEnd, end - rows, noLine, RowAtStop()};
@@ -437,7 +478,7 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
     }
     // Before the first row the locals hold nothing; afterwards mm is set.
     if (!ComparisonGate::passable() || (held.objects[0] != nullptr && !releasesNothing(held))) {
-        return withRow({PassStop::Why::needsSteps, from, noLine, RowAtStop()}, sequence);
+        return withRow({PassStop::Why::needsSteps, from, noLine, RowAtStop()}, sequence, false);
     }
     Pass pass;
     DefaultEncoding encoding;
@@ -446,12 +487,12 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
     Verdict verdict =
         judge(first, SearchedName(nombreMedida_), SearchedName(nombreConjunto_), pass, encoding);
     if (verdict != Verdict::missed) {
-        return withRow(stopAt(forTheWalk(verdict, first), from), sequence);
+        return withRow(stopAt(verdict, from), sequence, held.objects[0] == nullptr);
     }
     return withRow(PyTuple_CheckExact(first)
                        ? passRest<PyTupleObject>(sequence, from + 1, std::move(pass), encoding)
                        : passRest<PyListObject>(sequence, from + 1, std::move(pass), encoding),
-                   sequence);
+                   sequence, held.objects[0] == nullptr);
 }
 
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
@@ -461,8 +502,15 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
     }
     Pass pass;
     DefaultEncoding encoding;
-    return stopAt(
-        judge(row, SearchedName(nombreMedida_), SearchedName(nombreConjunto_), pass, encoding), 0);
+    const Verdict verdict =
+        judge(row, SearchedName(nombreMedida_), SearchedName(nombreConjunto_), pass, encoding);
+#ifdef Py_GIL_DISABLED
+    // The values are the walk's already: the match stands.
+    if (verdict == Verdict::matched && PyList_CheckExact(row)) {
+        letGo(row);
+    }
+#endif
+    return stopAt(verdict, 0);
 }
 
 } // namespace lookup
