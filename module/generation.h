@@ -8,6 +8,7 @@
 // are built for; the functions' stories never do.
 #pragma once
 
+#include "module/moduleState.h"
 #include "module/ref.h"
 
 #include <cstdint>
@@ -184,11 +185,15 @@ inline PyObject* newText(const char* utf8, Py_ssize_t size)
 // Dictionaries.
 
 // dictionary.values() of an exact dictionary: on 2.x a new list of the
-// values, on 3.x the dictionary's live view, which a search iterates.
+// values, on 3.x the dictionary's live view, which a search iterates.  The
+// method is found by its interned name, as a function's own attribute
+// lookups find it: 3.14's free-threaded build releases a name made afresh
+// for each lookup only some thousands of lookups later, which its debug
+// build's total reference count shows.
 inline Ref valuesOf(PyObject* dictionary)
 {
 #if PY_MAJOR_VERSION >= 3
-    return Ref::steal(PyObject_CallMethod(dictionary, "values", nullptr));
+    return Ref::steal(PyObject_CallMethodObjArgs(dictionary, moduleState.valuesName, nullptr));
 #else
     return Ref::steal(PyDict_Values(dictionary));
 #endif

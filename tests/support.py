@@ -145,7 +145,10 @@ def _source_lines():
     """The module's reported lines as the line headers name them:
     {name: (number, statement)}, names without their 'Line' ending.  noLine,
     line 0, is no line of the listing."""
-    text = ''.join(open(header).read() for header in LINE_HEADERS)
+    text = ''
+    for header in LINE_HEADERS:
+        with open(header) as lines:
+            text += lines.read()
     lines = {}
     for name, body in re.findall(r'constexpr SourceLine (\w+)Line\{(.*?)\};', text, re.S):
         number, rest = body.split(',', 1)

@@ -2,7 +2,6 @@
 interpreter's own, or the one below a prefix given at install time."""
 
 import os
-import sys
 import sysconfig
 import unittest
 
@@ -11,8 +10,11 @@ from installing import (BUILD_DIR, MODULE_FILE, MODULE_NAME, STUB_FILE, STUB_NAM
 
 CMAKE = os.environ.get('CALCULOSVARIOS_CMAKE', 'cmake')
 CONFIG = os.environ.get('CALCULOSVARIOS_CONFIG', '')
-SITE_PACKAGES = ('Lib/site-packages' if os.name == 'nt'
-                 else 'lib/python%d.%d/site-packages' % sys.version_info[:2])
+# site-packages below a prefix, as the interpreter lays it out there
+# (lib/python3.14t/... for a free-threaded one).
+SITE_PACKAGES = os.path.relpath(
+    sysconfig.get_path('platlib', 'nt' if os.name == 'nt' else 'posix_prefix',
+                       {'base': os.sep, 'platbase': os.sep}), os.sep).replace(os.sep, '/')
 
 
 def cmake_install(*options, **env):
