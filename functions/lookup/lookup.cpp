@@ -209,16 +209,20 @@ const Conversion costeMantenimientoConversion = {costeMantenimientoConversionLin
 
 // The body's locals, in the order of the function's variables, which the
 // walk releases as the interpreter's frame would on its way out.
-struct Locals {
+struct MmLocal {
     Ref mm;
+};
+struct VidaUtilLocal {
     Ref vidaUtil;
+};
+struct InversionLocal {
     Ref inversion;
+};
+struct CosteMantenimientoLocal {
     Ref costeMantenimiento;
+};
 
-    Locals() = default;
-    Locals(const Locals&) = delete;
-    Locals& operator=(const Locals&) = delete;
-    ~Locals() { releaseAsFrameDoes(mm, vidaUtil, inversion, costeMantenimiento); }
+struct Locals : FrameLocals<MmLocal, VidaUtilLocal, InversionLocal, CosteMantenimientoLocal> {
 
     LocalObjects objects() const
     {
