@@ -1,5 +1,5 @@
 """Builds and installs calculosVarios with setuptools (on 2.7 with distutils
-alone where it has no setuptools), for a CPython 2.7 or 3.8 to 3.13.
+alone where it has no setuptools), for a CPython 2.7 or 3.8 to 3.15.
 
 From the project root ("$PY" being the Python 2.7 or 3.x to build for):
 
