@@ -74,6 +74,7 @@ const ConstantText constantTexts[] = {
     CONSTANT_TEXT(moduleNames.qualifiedModule,
                   "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios", internedStr),
     CONSTANT_TEXT(moduleNames.test, "__test__", internedStr),
+    CONSTANT_TEXT(moduleState.valuesName, "values", internedStr),
 };
 #undef CONSTANT_TEXT
 

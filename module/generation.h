@@ -8,10 +8,13 @@
 // are built for; the functions' stories never do.
 #pragma once
 
+#include "module/compiler.h"
+#include "module/moduleState.h"
 #include "module/ref.h"
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace calculosVarios {
 
@@ -194,11 +197,15 @@ inline PyObject* newText(const char* utf8, Py_ssize_t size)
 // Dictionaries.
 
 // dictionary.values() of an exact dictionary: on 2.x a new list of the
-// values, on 3.x the dictionary's live view, which a search iterates.
+// values, on 3.x the dictionary's live view, which a search iterates.  The
+// method is found by its interned name, as a function's own attribute
+// lookups find it: 3.14's free-threaded build releases a name made afresh
+// for each lookup only some thousands of lookups later, which its debug
+// build's total reference count shows.
 inline Ref valuesOf(PyObject* dictionary)
 {
 #if PY_MAJOR_VERSION >= 3
-    return Ref::steal(PyObject_CallMethod(dictionary, "values", nullptr));
+    return Ref::steal(PyObject_CallMethodObjArgs(dictionary, moduleState.valuesName, nullptr));
 #else
     return Ref::steal(PyDict_Values(dictionary));
 #endif
@@ -373,22 +380,35 @@ inline bool belowRecursionLimit()
 // first from 3.14 on.
 constexpr bool framesReleaseLastFirst = PY_VERSION_HEX >= 0x030E0000;
 
-// Releases a function's locals, given in the order of its variables, as the
-// interpreter's frame releases them when the function returns.
-inline void releaseAsFrameDoes()
-{
-}
-template <class... Later>
-inline void releaseAsFrameDoes(Ref& first, Later&... later)
-{
-    if (framesReleaseLastFirst) {
-        releaseAsFrameDoes(later...);
-        first.reset();
-    } else {
-        first.reset();
-        releaseAsFrameDoes(later...);
-    }
-}
+// The destructors are forced inline: a walk's locals then cost what their
+// own releases do.
+template <class... Variables>
+struct LocalsFirstToLast {
+};
+template <class First, class... Later>
+struct LocalsFirstToLast<First, Later...> : LocalsFirstToLast<Later...>, First {
+    LocalsFirstToLast() = default;
+    LocalsFirstToLast(LocalsFirstToLast&&) = default;
+    CALCULOSVARIOS_HOT_INLINE ~LocalsFirstToLast() {}
+};
+template <class... Variables>
+struct LocalsLastToFirst {
+};
+template <class First, class... Later>
+struct LocalsLastToFirst<First, Later...> : First, LocalsLastToFirst<Later...> {
+    LocalsLastToFirst() = default;
+    LocalsLastToFirst(LocalsLastToFirst&&) = default;
+    CALCULOSVARIOS_HOT_INLINE ~LocalsLastToFirst() {}
+};
+
+// A function's locals: `Variables` are holders of one local each, given in
+// the order of the function's variables, and laid out here so that they are
+// released as the interpreter's frame releases them when the function
+// returns (a class's bases go from the last one to the first).
+template <class... Variables>
+using FrameLocals =
+    typename std::conditional<framesReleaseLastFirst, LocalsLastToFirst<Variables...>,
+                              LocalsFirstToLast<Variables...>>::type;
 
 // ---------------------------------------------------------------------------
 // The module.

@@ -10,6 +10,7 @@ namespace calculosVarios {
 struct ModuleState {
     PyObject* module;
     PyObject* moduleDict; // the globals of the traceback entries' frames
+    PyObject* valuesName; // "values", interned: the method of dictionary.values()
 };
 
 extern ModuleState moduleState;

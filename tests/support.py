@@ -154,11 +154,10 @@ def _source_lines():
     """The module's reported lines as the line headers name them:
     {name: (number, statement)}, names without their 'Line' ending.  noLine,
     line 0, is no line of the listing."""
-    texts = []
+    text = ''
     for header in LINE_HEADERS:
-        with open(header) as source:
-            texts.append(source.read())
-    text = ''.join(texts)
+        with open(header) as lines:
+            text += lines.read()
     lines = {}
     for name, body in re.findall(r'constexpr SourceLine (\w+)Line\{(.*?)\};', text, re.S):
         number, rest = body.split(',', 1)

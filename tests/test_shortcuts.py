@@ -8,7 +8,9 @@ import ast
 import functools
 import gc
 import operator
+import re
 import sys
+import threading
 import unittest
 import warnings
 
@@ -77,7 +79,9 @@ class RecursionLimit(ModuleTestCase):
     call (3.8 where arguments are unpacked), and the calls that the module
     makes, as their own calls count: the deepest frames refuse the call
     itself, those above fail the comparison or the call inside, at its line.
-    From 3.12 on calls and comparisons have a limit of their own, far below."""
+    From 3.12 on calls and comparisons have a limit of their own, far below
+    (3.12 and 3.13 count their levels; 3.14 meets the end of the machine
+    stack: StackEnd below)."""
 
     def assertAsTheInterpreter(self, function, make, line, entry, calls_at=None):
         """`line`: where the comparison stands; `calls_at`: the line of a
@@ -136,6 +140,73 @@ class RecursionLimit(ModuleTestCase):
             # kwargs.values() is a call of a method on 3.x
             self.assertAsTheInterpreter(check, lambda: ((), dict(kwargs)), line, CHECK_ENTRY,
                                         membership)
+
+
+# 3.14 counts no levels of C calls: a call or a comparison fails where the
+# machine stack comes near its end.
+STACK_MEASURED = sys.version_info >= (3, 14)
+
+
+def at_stack_end(call):
+    """Descends through calls of a built-in function, each level of which
+    takes the machine stack, in a thread of a small stack, calling `call` at
+    every level until it raises RecursionError or the descent itself meets
+    the stack's end.  Gives (level, error) of each: 'call' and 'descent'."""
+    found = {}
+
+    def level(depth):
+        if 'call' not in found:
+            try:
+                call()
+            except RecursionError as error:
+                found['call'] = (depth, error)
+        try:
+            list(map(level, [depth + 1]))
+        except RecursionError as error:
+            found.setdefault('descent', (depth + 1, error))
+    old_limit, old_size = sys.getrecursionlimit(), threading.stack_size(512 * 1024)
+    sys.setrecursionlimit(10 ** 6)
+    try:
+        thread = threading.Thread(target=level, args=(0,))
+        thread.start()
+        thread.join()
+    finally:
+        sys.setrecursionlimit(old_limit)
+        threading.stack_size(old_size)
+    return found
+
+
+@unittest.skipUnless(STACK_MEASURED, 'the recursion limit above counts the levels')
+class StackEnd(ModuleTestCase):
+    """Near the end of the machine stack the module's inline comparisons
+    fail as the interpreter's comparisons do there: by the interpreter's own
+    test, with its message, at the line of the comparison.  The module's
+    frames are deeper than the interpreter's own comparison: it fails there
+    a level or two before the descent to it does."""
+
+    def test_comparisons_at_the_stack_end(self):
+        row = [u'medida', u'conjunto', u'Envolvente', 1, 2, 3]
+        comparison, call_of_method = ' in comparison', ' while calling a Python object'
+        for call, line, entry, where in [
+                (lambda: lookup([row], u'medida', u'conjunto'), 'firstRule', LOOKUP_ENTRY,
+                 comparison),
+                # rows that surely miss, for the pass over them
+                (lambda: lookup([tuple(row)] * 3, u'otra', u'conjunto'), 'firstRule',
+                 LOOKUP_ENTRY, comparison),
+                # kwargs.values() is a call of a method, which fails first,
+                # unless the call of the module does (3.15)
+                (lambda: check(a=1, b=u'x'), 'membership', CHECK_ENTRY, call_of_method)]:
+            found = at_stack_end(call)
+            self.assertEqual(sorted(found), ['call', 'descent'], line)
+            (depth, error), (end, descent) = found['call'], found['descent']
+            # "Stack overflow (used N kB)", and where
+            overflow = re.match(r'.*\(.*?\)', str(descent)).group(0)
+            self.assertEqual(re.sub(r'\d+', 'N', str(error)),
+                             re.sub(r'\d+', 'N', overflow) + where, line)
+            self.assertIn(module_entries(error.__traceback__),
+                          [[(LINE[line], entry)]] + ([[]] if where == call_of_method else []),
+                          line)
+            self.assertTrue(end - 3 <= depth <= end, (depth, end, line))
 
 
 class BytesAgainstUnicode(unittest.TestCase):

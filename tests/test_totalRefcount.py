@@ -43,6 +43,13 @@ def growth(action):
     return deltas[1:]
 
 
+# On 3.14 (its free-threaded debug build) the first run of the loop above
+# moves the total by itself, whatever it calls, and the next ones do not: one
+# run on nothing before any that counts.
+if hasattr(sys, 'gettotalrefcount'):
+    growth(lambda: None)
+
+
 def outcome(function, make):
     """What one call with fresh arguments gives: ('returns', result) or the
     exception's class and the lines of the module's entries."""

@@ -209,16 +209,20 @@ const Conversion costeMantenimientoConversion = {costeMantenimientoConversionLin
 
 // The body's locals, in the order of the function's variables, which the
 // walk releases as the interpreter's frame would on its way out.
-struct Locals {
+struct MmLocal {
     Ref mm;
+};
+struct VidaUtilLocal {
     Ref vidaUtil;
+};
+struct InversionLocal {
     Ref inversion;
+};
+struct CosteMantenimientoLocal {
     Ref costeMantenimiento;
+};
 
-    Locals() = default;
-    Locals(const Locals&) = delete;
-    Locals& operator=(const Locals&) = delete;
-    ~Locals() { releaseAsFrameDoes(mm, vidaUtil, inversion, costeMantenimiento); }
+struct Locals : FrameLocals<MmLocal, VidaUtilLocal, InversionLocal, CosteMantenimientoLocal> {
 
     LocalObjects objects() const
     {
@@ -383,6 +387,26 @@ CALCULOSVARIOS_HOT_INLINE RowEnd judged(const PassStop& stop, const Locals& loca
     return applyRules(locals, nombreMedida, nombreConjunto);
 }
 
+// The row of a failed verdict and its values into the locals, as the steps
+// would have taken them before the failing comparison.  Making the failure's
+// exception may have run caller code (rowPass.h): they are taken only where
+// the table still has an exact list or tuple of six items or more there, read
+// in place, and assigned once all are held, since releasing what the locals
+// held before may run caller code too.
+void takeFailedRow(Locals& locals, PyObject* table, Py_ssize_t position)
+{
+    PyObject* const* items;
+    if (position >= Py_SIZE(table) || !sixItemsOf(rowAt(table, position), items)) {
+        return;
+    }
+    Ref row = Ref::borrow(rowAt(table, position));
+    Ref values[3] = {Ref::borrow(items[3]), Ref::borrow(items[4]), Ref::borrow(items[5])};
+    locals.mm = std::move(row);
+    locals.vidaUtil = std::move(values[0]);
+    locals.inversion = std::move(values[1]);
+    locals.costeMantenimiento = std::move(values[2]);
+}
+
 // for mm in datosEconomicosMMCex, a non-empty exact list or tuple: by
 // position, its length read afresh by the pass before every step, since
 // caller code run by a comparison, a read or a release may grow or shrink it.
@@ -412,13 +436,11 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
             break;
         }
         position = stop.row;
-        // Caller code may have run while a failed verdict's exception was
-        // made (rowPass.h), and shortened the table.
-        Ref row = stop.mm.take(walked, position);
-        if (!row) {
+        if (stop.why == PassStop::Why::failed) {
+            takeFailedRow(locals, walked, position);
             return fail(stop.line);
         }
-        locals.mm = std::move(row);
+        locals.mm = stop.mm.take(walked, position);
         if (!readValues(locals)) {
             return nullptr;
         }

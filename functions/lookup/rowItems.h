@@ -19,6 +19,14 @@ CALCULOSVARIOS_HOT_INLINE Py_ssize_t rowCount(PyObject* sequence)
     return PyList_CheckExact(sequence) ? PyList_GET_SIZE(sequence) : PyTuple_GET_SIZE(sequence);
 }
 
+// Row `position` of an exact list or tuple that has it, borrowed: under the
+// interpreter's lock, or while the table is held.
+CALCULOSVARIOS_HOT_INLINE PyObject* rowAt(PyObject* sequence, Py_ssize_t position)
+{
+    return PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, position)
+                                       : PyTuple_GET_ITEM(sequence, position);
+}
+
 // mm[k] of a row that is not an exact list or tuple long enough: general
 // subscription, as the interpreter runs mm[k] (a type's mapping operation
 // before its item operation, which may answer otherwise), which raises the

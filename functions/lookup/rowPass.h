@@ -16,8 +16,8 @@
 // for later rows, and to the row where it stops) and allocates nothing, so
 // nothing that it reads changes while it runs.  It gives the position of the
 // row where it stopped (`row`), that row itself for the walk to take (`mm`,
-// read when the pass stops; none where the table no longer has it), and says
-// why:
+// RowAtStop; but after a failed verdict, when the walk reads the table
+// itself), and says why:
 //   passedEnd   every row from `from` on misses, or there is none (`row` is
 //               the length);
 //   needsSteps  the row is for the loop's own steps: it is not an exact list
@@ -27,7 +27,7 @@
 //   failed      a rule of the row failed at `line`, the exception set: only
 //               where every comparison probes the stack (USE_STACKCHECK),
 //               whose probe may fail where the interpreter's comparison
-//               would.  Making that exception may run caller code (on 3.x a
+//               would.  Making that exception may run caller code (a
 //               collection), the one call of the pass that can: the pass
 //               stops at once, and the walk takes the row afresh, if the
 //               table still has it.
@@ -64,9 +64,9 @@
 namespace calculosVarios {
 namespace lookup {
 
-// The row where a pass stopped, for the walk to take: borrowed (get, the
-// row of a match) or with a reference of the walk's own (take); none where
-// the table no longer has it.  Under the interpreter's lock read from the
+// The row where a pass stopped but with a failed verdict, for the walk to
+// take: borrowed (get, the row of a match) or with a reference of the walk's
+// own (take).  Under the interpreter's lock read from the
 // table as the walk asks for it; on the free-threaded build a reference taken
 // while the pass held the table: another thread may take the row out of the
 // table as soon as the pass ends.  items() gives the six items of a matched
@@ -116,15 +116,15 @@ private:
     void set(PyObject*)
     {
     }
-    // A matched row, which the table has.
+    // The table has the row (after a failed verdict the walk reads the
+    // table itself).
     PyObject* get(PyObject* sequence, Py_ssize_t row) const
     {
-        return PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, row)
-                                           : PyTuple_GET_ITEM(sequence, row);
+        return rowAt(sequence, row);
     }
     Ref take(PyObject* sequence, Py_ssize_t row)
     {
-        return row < rowCount(sequence) ? Ref::borrow(get(sequence, row)) : Ref();
+        return Ref::borrow(rowAt(sequence, row));
     }
     PyObject* const* items(PyObject* row) const
     {
@@ -298,8 +298,7 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* seq
     if (!threadsRunFree || stop.why == PassStop::Why::passedEnd || stop.row >= rowCount(sequence)) {
         return stop;
     }
-    PyObject* const row = PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, stop.row)
-                                                      : PyTuple_GET_ITEM(sequence, stop.row);
+    PyObject* const row = rowAt(sequence, stop.row);
 #ifdef Py_GIL_DISABLED
     if (stop.why == PassStop::Why::matched && PyList_CheckExact(row)) {
         if (first) {
@@ -482,8 +481,7 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
     }
     Pass pass;
     DefaultEncoding encoding;
-    PyObject* const first = PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, from)
-                                                        : PyTuple_GET_ITEM(sequence, from);
+    PyObject* const first = rowAt(sequence, from);
     Verdict verdict =
         judge(first, SearchedName(nombreMedida_), SearchedName(nombreConjunto_), pass, encoding);
     if (verdict != Verdict::missed) {

@@ -352,8 +352,10 @@ def total_growth(run):
     of two runs each, after two more (first-time work).  A failure path
     that leaves something behind grows it in both windows; a cache or a free
     list that settles (a frame kept by its code object) changes it once.
-    The totals are stored in place, so that keeping them changes no count."""
-    totals = [0, 0, 0]
+    The totals are stored in place, so that keeping them changes no count:
+    each replaces an int that the count knows (from 3.12 on, a small int is
+    immortal, and dropping a reference to it is not counted)."""
+    totals = [sys.gettotalrefcount() if TOTALS else 0] * 3
     run()
     run()
     for window in range(3):
