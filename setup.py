@@ -1,5 +1,5 @@
 """Builds and installs calculosVarios with the tools that ship with Python 2.7,
-or with the setuptools of a Python 3.8 to 3.13 that has it.
+or with the setuptools of a Python 3.8 to 3.15 that has it.
 
 From the project root, with no package index ("$PY" being the Python 2.7 or
 3.x to build for):
@@ -268,7 +268,7 @@ setup(
     name='calculosVarios',
     version='1.0.0',
     description='Economic data lookup of measures and a boolean keyword check, '
-                'a native module for Python 2.7 and 3.8 to 3.13',
+                'a native module for Python 2.7 and 3.8 to 3.15',
     long_description=read_text('README.md') + '\n\n' + read_text('CHANGELOG.md'),
     license='MIT',
     ext_modules=[Extension(

@@ -6,7 +6,7 @@
 #   CALCULOSVARIOS_PYTHON_EXECUTABLE       the interpreter (empty for a build
 #                                          that runs none); also in the cache,
 #                                          for scripts that read a build folder
-#   CALCULOSVARIOS_PYTHON_VERSION          its major.minor, 2.7 or 3.8 to 3.13
+#   CALCULOSVARIOS_PYTHON_VERSION          its major.minor, 2.7 or 3.8 to 3.15
 #   CALCULOSVARIOS_PYTHON_INCLUDE_DIR      the folder with Python.h
 #   CALCULOSVARIOS_PYTHON_LIBRARY          its shared library, for programs
 #   CALCULOSVARIOS_PYTHON_LIBRARY_DIR      that embed it (may be empty)

@@ -1,5 +1,5 @@
 // What differs between the two generations of the interpreter that the module
-// is built for (2.7, and 3.8 to 3.13), in the words the rest of the module
+// is built for (2.7, and 3.8 to 3.15), in the words the rest of the module
 // uses: its texts, byte strings and integers, the names of parameters, the
 // handled exception, the recursion level of a comparison and the module's
 // creation.  With the calling convention (module/call.h) and the fast paths'
@@ -320,13 +320,27 @@ constexpr const char comparisonRecursionWhere[] = " in comparison";
 constexpr const char comparisonRecursionWhere[] = " in cmp";
 #endif
 
+#if PY_VERSION_HEX >= 0x030F0000
+// 3.15 keeps the declaration among its internal headers; the function is
+// exported as on 3.14, whose public headers declare it.
+extern "C" PyAPI_FUNC(int) _Py_ReachedRecursionLimitWithMargin(PyThreadState* threadState,
+                                                               int marginCount);
+#endif
+
 // Whether entering one recursion level would succeed now: true only when it
-// surely would (below the limit, by the interpreter's own count).
+// surely would (below the limit, by the interpreter's own count).  From 3.14
+// on the interpreter counts no levels of C calls: Py_EnterRecursiveCall fails
+// where the machine stack comes near its end.  Then true when the stack
+// keeps one of the interpreter's margins (16 KiB on 64-bit) besides what
+// it needs before failing, far more than a stretch of the module's own
+// comparisons goes deeper than this test.
 inline bool belowRecursionLimit()
 {
 #if PY_MAJOR_VERSION >= 3
     PyThreadState* threadState = PyThreadState_Get();
-#if PY_VERSION_HEX >= 0x030C0000
+#if PY_VERSION_HEX >= 0x030E0000
+    return !_Py_ReachedRecursionLimitWithMargin(threadState, 1);
+#elif PY_VERSION_HEX >= 0x030C0000
     return threadState->c_recursion_remaining > 0;
 #elif PY_VERSION_HEX >= 0x030B0000
     return threadState->recursion_remaining > 0;
