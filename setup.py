@@ -12,8 +12,9 @@ From the project root, with no package index ("$PY" being the Python 2.7 or
 The sources are the ones listed in sources.txt, the list that the CMake build
 reads too, built with the same flags that matter: C++17, no strict aliasing,
 hidden visibility (the module exports its entry alone) and the project root
-on the include path.  The module is calculosVarios.so (.pyd) for every
-interpreter, as the CMake build names it, and the type stub
+on the include path.  The module's file carries the interpreter's EXT_SUFFIX
+(calculosVarios.cpython-311-x86_64-linux-gnu.so; calculosVarios.so on 2.7),
+as the CMake build names it, and the type stub
 calculosVarios.pyi is installed beside it.  Each interpreter builds in
 folders of its own below build-setuptools/ (see Build).
 """
@@ -125,18 +126,6 @@ class BuildExt(build_ext):
             extension.extra_compile_args = flags + list(extension.extra_compile_args or [])
             extension.extra_link_args = link_flags + list(extension.extra_link_args or [])
         build_ext.build_extensions(self)
-
-    def get_ext_filename(self, ext_name):
-        # The plain name that every interpreter imports, the last of its
-        # suffixes ('.so', '.pyd', '_d.pyd' for a debug Windows build), in
-        # place of Python 3's tagged one: one file name for both generations.
-        name = build_ext.get_ext_filename(self, ext_name)
-        if sys.version_info >= (3,):
-            import importlib.machinery
-            for suffix in importlib.machinery.EXTENSION_SUFFIXES[:-1]:
-                if name.endswith(suffix):
-                    return name[:-len(suffix)] + importlib.machinery.EXTENSION_SUFFIXES[-1]
-        return name
 
     def stub_target(self):
         if self.inplace:

@@ -7,8 +7,9 @@
 # a pyenv shim named is not what the build folder keeps), Python3_VERSION,
 # Python3_INCLUDE_DIR, Python3_LIBRARY_DIR and Python3_LIBRARY (for programs
 # that embed the interpreter), Python3_IMPORT_LIBRARY_DIR (where Windows keeps
-# python3X.lib), and the CALCULOSVARIOS_PYTHON_* variables
-# (cmake/PythonVariables.cmake).
+# python3X.lib), Python3_MODULE_SUFFIX (its sysconfig EXT_SUFFIX, which the
+# module's file name ends with: calculosVarios.cpython-311-x86_64-linux-gnu.so)
+# and the CALCULOSVARIOS_PYTHON_* variables (cmake/PythonVariables.cmake).
 
 set(_python3x_supported "3.8 to 3.15")
 
@@ -137,6 +138,7 @@ _calculosvarios_take_interpreter(Python3 _python3x
     "Python 3.8 to 3.15 interpreter the module is built for")
 set(Python3_VERSION "${_python3x_VERSION}")
 set(Python3_IMPORT_LIBRARY "")
+set(Python3_MODULE_SUFFIX "${_python3x_EXT_SUFFIX}")
 if(NOT _python3x_named STREQUAL Python3_EXECUTABLE)
     message(STATUS "Python ${Python3_VERSION}: ${Python3_EXECUTABLE} (named as ${_python3x_named}; headers in ${Python3_INCLUDE_DIR})")
 else()

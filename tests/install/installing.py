@@ -138,12 +138,14 @@ def read(path):
         return opened.read()
 
 
-def probe(target, *folders):
-    """Imports target in a fresh interpreter that sees the standard library
-    and the given folders only, and reports what callers see."""
+def probe(target, *folders, **options):
+    """Imports target in a fresh interpreter (this one, or the one given as
+    python=) that sees the standard library and the given folders only, and
+    reports what callers see."""
+    python = options.pop('python', sys.executable)
     empty = tempfile.mkdtemp(prefix='cv-probe-')
     try:
-        out, _ = run([sys.executable, '-E', '-S', '-c', PROBE, target] + list(folders), cwd=empty)
+        out, _ = run([python, '-E', '-S', '-c', PROBE, target] + list(folders), cwd=empty)
     finally:
         shutil.rmtree(empty)
     return json.loads(out)
