@@ -30,6 +30,18 @@ if(CMAKE_CROSSCOMPILING OR (Python2_INCLUDE_DIR AND Python2_IMPORT_LIBRARY))
             "A build that runs no interpreter needs -DPython2_INCLUDE_DIR=<folder with Python.h "
             "and the target's pyconfig.h> (got '${Python2_INCLUDE_DIR}').")
     endif()
+    # A Linux include folder compiles until a header of the C library that
+    # Windows lacks (crypt.h): say what is wrong before that.
+    file(STRINGS "${Python2_INCLUDE_DIR}/pyconfig.h" _python27_ms_windows
+         REGEX "^[ \t]*#[ \t]*define[ \t]+MS_WINDOWS")
+    if(WIN32 AND NOT _python27_ms_windows)
+        message(FATAL_ERROR
+            "Python2_INCLUDE_DIR (${Python2_INCLUDE_DIR}) is not a Windows Python's include "
+            "folder: its pyconfig.h does not define MS_WINDOWS. A Windows build needs the "
+            "include folder of a Windows Python 2.7, which holds Python.h and the other headers "
+            "beside the Windows pyconfig.h (PC/pyconfig.h of the source release), as "
+            "<Python27>/include of an installed Windows Python does.")
+    endif()
     # Another generation's headers would build a module that says it is for
     # 2.7 and loads into no 2.7.
     include("${CMAKE_CURRENT_LIST_DIR}/ProbeInterpreter.cmake")
@@ -52,18 +64,6 @@ if(CMAKE_CROSSCOMPILING OR (Python2_INCLUDE_DIR AND Python2_IMPORT_LIBRARY))
                 "patchlevel.h that gives the interpreter's version: " ${_python27_remedy} ".")
         endif()
         message(FATAL_ERROR "${_python27_why}")
-    endif()
-    # A Linux include folder compiles until a header of the C library that
-    # Windows lacks (crypt.h): say what is wrong before that.
-    file(STRINGS "${Python2_INCLUDE_DIR}/pyconfig.h" _python27_ms_windows
-         REGEX "^[ \t]*#[ \t]*define[ \t]+MS_WINDOWS")
-    if(WIN32 AND NOT _python27_ms_windows)
-        message(FATAL_ERROR
-            "Python2_INCLUDE_DIR (${Python2_INCLUDE_DIR}) is not a Windows Python's include "
-            "folder: its pyconfig.h does not define MS_WINDOWS. A Windows build needs the "
-            "include folder of a Windows Python 2.7, which holds Python.h and the other headers "
-            "beside the Windows pyconfig.h (PC/pyconfig.h of the source release), as "
-            "<Python27>/include of an installed Windows Python does.")
     endif()
     if(WIN32 AND NOT EXISTS "${Python2_IMPORT_LIBRARY}")
         message(FATAL_ERROR

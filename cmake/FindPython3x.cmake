@@ -55,13 +55,14 @@ macro(_python3x_cross)
         "Python 3 include folder, for cross builds (the target interpreter's include folder)")
     set(Python3_IMPORT_LIBRARY "${Python3_IMPORT_LIBRARY}" CACHE FILEPATH
         "Python 3 import library (python3X.lib), for cross builds to Windows")
-    set(_python3x_why "")
+    _calculosvarios_named_candidate("${_python3x_named}" _python3x)
+    set(_python3x_why "${_python3x_REFUSED}")
     _calculosvarios_headers_version("${Python3_INCLUDE_DIR}" _python3x_headers)
-    if(NOT EXISTS "${_python3x_named}" OR IS_DIRECTORY "${_python3x_named}")
+    if(_python3x_why)
+    elseif(NOT EXISTS "${_python3x_CANDIDATE}")
         set(_python3x_why "it does not exist")
-        if(IS_DIRECTORY "${_python3x_named}")
-            set(_python3x_why "it is a folder, not an interpreter")
-        endif()
+    elseif(IS_DIRECTORY "${_python3x_CANDIDATE}")
+        set(_python3x_why "it is a folder, not an interpreter")
     elseif(NOT _python3x_headers)
         set(_python3x_why
             "-DPython3_INCLUDE_DIR (got '${Python3_INCLUDE_DIR}') is no include folder of a Python: it holds no Python.h with a patchlevel.h that gives the version")
@@ -100,9 +101,11 @@ macro(_python3x_cross)
             "include folder with -DPython3_INCLUDE_DIR and its import library with "
             "-DPython3_IMPORT_LIBRARY.")
     endif()
+    set(Python3_EXECUTABLE "${_python3x_CANDIDATE}" CACHE FILEPATH
+        "The target's Python 3 interpreter, not run (a cross build)" FORCE)
     set(Python3_VERSION "${_python3x_headers}")
     get_filename_component(Python3_IMPORT_LIBRARY_DIR "${Python3_IMPORT_LIBRARY}" DIRECTORY)
-    message(STATUS "Python ${Python3_VERSION}: ${_python3x_named}, not run (headers in "
+    message(STATUS "Python ${Python3_VERSION}: ${Python3_EXECUTABLE}, not run (headers in "
                    "${Python3_INCLUDE_DIR}, import library ${Python3_IMPORT_LIBRARY})")
 endmacro()
 
