@@ -1,7 +1,8 @@
 // What differs between the two generations of the interpreter that the module
-// is built for (2.7, and 3.8 to 3.15), in the words the rest of the module
-// uses: its texts, byte strings and integers, the names of parameters, the
-// handled exception, the recursion level of a comparison and the module's
+// is built for (2.7, and 3.8 to 3.15), and between their versions, in the
+// words the rest of the module uses: its texts, byte strings and integers,
+// the names of parameters, the handled exception, the recursion level of a
+// comparison, the order in which a frame releases its locals and the module's
 // creation.  With the calling convention (module/call.h) and the fast paths'
 // own headers, this is where the module's sources ask which interpreter they
 // are built for; the functions' stories never do.
@@ -323,8 +324,8 @@ constexpr const char comparisonRecursionWhere[] = " in cmp";
 #if PY_VERSION_HEX >= 0x030F0000
 // 3.15 keeps the declaration among its internal headers; the function is
 // exported as on 3.14, whose public headers declare it.
-extern "C" PyAPI_FUNC(int) _Py_ReachedRecursionLimitWithMargin(PyThreadState* threadState,
-                                                               int marginCount);
+extern "C" PyAPI_FUNC(int)
+    _Py_ReachedRecursionLimitWithMargin(PyThreadState* threadState, int marginCount);
 #endif
 
 // Whether entering one recursion level would succeed now: true only when it
@@ -352,6 +353,31 @@ inline bool belowRecursionLimit()
 #else
     return _PyThreadState_Current->recursion_depth < _Py_CheckRecursionLimit;
 #endif
+}
+
+// ---------------------------------------------------------------------------
+// A function's frame.
+
+// The order in which a returning function's frame releases its locals: in
+// the order of its variables on 2.x and up to 3.13, from the last to the
+// first from 3.14 on.
+constexpr bool framesReleaseLastFirst = PY_VERSION_HEX >= 0x030E0000;
+
+// Releases a function's locals, given in the order of its variables, as the
+// interpreter's frame releases them when the function returns.
+inline void releaseAsFrameDoes()
+{
+}
+template <class... Later>
+inline void releaseAsFrameDoes(Ref& first, Later&... later)
+{
+    if (framesReleaseLastFirst) {
+        releaseAsFrameDoes(later...);
+        first.reset();
+    } else {
+        first.reset();
+        releaseAsFrameDoes(later...);
+    }
 }
 
 // ---------------------------------------------------------------------------
