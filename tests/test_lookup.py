@@ -649,6 +649,44 @@ class Walk(ModuleTestCase):
             self.assertTrue(len(orders[0]) >= 2, orders)
 
 
+class RowsOfAnyType(ModuleTestCase):
+    """A row's items are read as mm[k] reads them: by subscription, which
+    asks a type's mapping operation before its item operation.  An mmap's
+    two differ on 3.x (mm[k] is an int, its item operation a byte string of
+    one byte): names, kinds and values all come from subscription, in both
+    walks; on 2.7 both give the byte string."""
+
+    def test_mmap_rows(self):
+        listing = run_listing()['getDatosEconomicosMedidas']
+
+        def outcome(function, walked, medida, conjunto):
+            try:
+                return function(walked, medida, conjunto)
+            except IndexError as error:
+                return 'IndexError: %s' % error
+        A, B = (65, 66) if PY3 else ('A', 'B')
+        for contents, medida, conjunto in [
+                (b'ABX567', A, B),
+                (b'ABX567', u'A', u'B'),
+                (b'AB' + b'Instalaciones', NUEVA_DEFINICION, B),
+                (b'ABX5', A, B)]:
+            row = mmap_of(contents)
+            for walk in [list, iter]:
+                case = (contents, medida, conjunto, walk)
+                self.assertEqual(outcome(lookup, walk([row]), medida, conjunto),
+                                 outcome(listing, walk([row]), medida, conjunto), case)
+        self.assertEqual(lookup([mmap_of(b'ABX567')], A, B),
+                         (53.0, 54.0, 55.0) if PY3 else (5.0, 6.0, 7.0))
+
+
+def mmap_of(contents):
+    """An anonymous mmap holding `contents`."""
+    import mmap
+    row = mmap.mmap(-1, len(contents))
+    row.write(contents)
+    return row
+
+
 class OperandOrder(ModuleTestCase):
     """nombreMedida and nombreConjunto are the left operands of their
     comparisons; item 2 is the left operand of its own against the constant."""
