@@ -15,7 +15,7 @@ cd "$(dirname "$0")/../.."
 python=${CALCULOSVARIOS_WINE_PYTHON:-2.7}
 case "$python" in
 2.7)
-    shared=../shared/python27 archive=python2.7-win tree=py27-win build_tag=""
+    shared=../shared/python27 stem=python2.7-win tree=py27-win build_tag=""
     # interpreter_options FOLDER: the configure options that name the
     # interpreter unpacked in FOLDER, in the array `named`.
     interpreter_options() {
@@ -25,7 +25,7 @@ case "$python" in
     prefix_name=wine-prefix windows_version=""
     ;;
 3.14)
-    shared=../shared/python3 archive=python3.14-win tree=py314-win build_tag="-py314"
+    shared=../shared/python3 stem=python3.14-win tree=py314-win build_tag="-py314"
     interpreter_options() {
         named=(-DPython3_EXECUTABLE="$1/python.exe" -DPython3_INCLUDE_DIR="$1/include"
                -DPython3_IMPORT_LIBRARY="$1/libs/libpython314.dll.a")
@@ -38,7 +38,7 @@ case "$python" in
     exit 1
     ;;
 esac
-if [[ ! -f "$shared/${archive}32.tar.xz" || ! -f "$shared/${archive}64.tar.xz" ]]; then
+if [[ ! -f "$shared/${stem}32.tar.xz" || ! -f "$shared/${stem}64.tar.xz" ]]; then
     echo "wine: skipped: $shared (the shared Windows interpreters) is not there"
     exit 0
 fi
@@ -79,7 +79,7 @@ unpack() {
     name=$(basename "$archive" .tar.xz)
     stamp=$(sha256sum "$archive" | cut -d' ' -f1)
     if [[ "$(cat "$cache/wine/$name.unpacked" 2>/dev/null)" != "$stamp" ]]; then
-        rm -rf "$cache/wine/${name/$archive/$tree}" "$cache/wine/$name.unpacked"
+        rm -rf "$cache/wine/${name/$stem/$tree}" "$cache/wine/$name.unpacked"
         tar -xJf "$archive" -C "$cache/wine"
         echo "$stamp" >"$cache/wine/$name.unpacked"
     fi
@@ -114,6 +114,10 @@ build() {
     interpreter_options "$cache/wine/$tree$bits"
     local flags=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain" "${named[@]}")
     mkdir -p "$build"
+    # The copy that an earlier run made (below) is not the build's file.
+    if [[ -f "$build/module-copy.txt" ]]; then
+        rm -f "$build/$(cat "$build/module-copy.txt")" "$build/module-copy.txt"
+    fi
     local log="$build/build.log"
     if ! { cmake -S . -B "$build" "${flags[@]}" && cmake --build "$build" -j "$jobs" &&
            cmake -S tests/shim -B "$build/shims" "${flags[@]}" &&
@@ -150,14 +154,15 @@ except ImportError:
              "${name#calculosVarios}: the module copied to calculosVarios${suffixes%% *} for the run"
         name="calculosVarios${suffixes%% *}"
         cp "${built[0]}" "$build/$name"
+        echo "$name" >"$build/module-copy.txt"
     fi
     # What the runs import.
     echo "$name" >"$build/module-name.txt"
     builds+=("$bits")
 }
 
-unpack "$shared/${archive}32.tar.xz"
-unpack "$shared/${archive}64.tar.xz"
+unpack "$shared/${stem}32.tar.xz"
+unpack "$shared/${stem}64.tar.xz"
 build 32 mingw-w64-i686.cmake
 build 64 mingw-w64-x86_64.cmake
 prepared=$SECONDS
