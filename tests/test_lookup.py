@@ -12,7 +12,7 @@ from decimal import Decimal
 import calculosVarios
 from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase, child_text,
                      exc_clear, fresh, ignoring, long_type, module_entries, of_kind, raised_by,
-                     run_child, text_type, wide_char, without_refs_line)
+                     run_child, run_listing, text_type, wide_char, without_refs_line)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 NO_MATCH = lookup()
@@ -592,6 +592,44 @@ class Walk(ModuleTestCase):
         rows = [row(1, 2, 3), row(4, 5, 6)]
         self.assertEqual(lookup(Reversed(rows), u'A', u'B'), (4.0, 5.0, 6.0))
         self.assertEqual(lookup(ReversedTuple(rows), u'A', u'B'), (4.0, 5.0, 6.0))
+
+
+class RowsOfAnyType(ModuleTestCase):
+    """A row's items are read as mm[k] reads them: by subscription, which
+    asks a type's mapping operation before its item operation.  An mmap's
+    two differ on 3.x (mm[k] is an int, its item operation a byte string of
+    one byte): names, kinds and values all come from subscription, in both
+    walks; on 2.7 both give the byte string."""
+
+    def test_mmap_rows(self):
+        listing = run_listing()['getDatosEconomicosMedidas']
+
+        def outcome(function, walked, medida, conjunto):
+            try:
+                return function(walked, medida, conjunto)
+            except IndexError as error:
+                return 'IndexError: %s' % error
+        A, B = (65, 66) if PY3 else ('A', 'B')
+        for contents, medida, conjunto in [
+                (b'ABX567', A, B),
+                (b'ABX567', u'A', u'B'),
+                (b'AB' + b'Instalaciones', NUEVA_DEFINICION, B),
+                (b'ABX5', A, B)]:
+            row = mmap_of(contents)
+            for walk in [list, iter]:
+                case = (contents, medida, conjunto, walk)
+                self.assertEqual(outcome(lookup, walk([row]), medida, conjunto),
+                                 outcome(listing, walk([row]), medida, conjunto), case)
+        self.assertEqual(lookup([mmap_of(b'ABX567')], A, B),
+                         (53.0, 54.0, 55.0) if PY3 else (5.0, 6.0, 7.0))
+
+
+def mmap_of(contents):
+    """An anonymous mmap holding `contents`."""
+    import mmap
+    row = mmap.mmap(-1, len(contents))
+    row.write(contents)
+    return row
 
 
 class OperandOrder(ModuleTestCase):
