@@ -57,22 +57,11 @@ print('%s: instrumented module loaded beside %s' % (sys.version.split()[0], '$ru
 
 sanitized build-sanitize
 
-# One of the versions whose errors chain to the handled exception at once
-# (3.8 to 3.11), and the newest.
-skipped=()
-for minors in "11 10 9 8" "13"; do
-    python=""
-    for minor in $minors; do
-        python=$(pyenv_python3 "$minor")
-        [[ -z "$python" ]] || break
-    done
-    if [[ -z "$python" ]]; then
-        skipped+=("$(sed 's/\([0-9]*\)/3.\1/g; s/ / or /g' <<<"$minors")")
-        continue
-    fi
-    PYTHONMALLOC=malloc sanitized "build-sanitize-py3$minor" -DPython3_EXECUTABLE="$python"
-done
-echo "sanitizers: Python 3 skipped (none in $pyenv_root/versions with its headers): ${skipped[*]:-none}"
+sanitized_python3() {
+    PYTHONMALLOC=malloc sanitized "build-sanitize-py3$1" -DPython3_EXECUTABLE="$2"
+}
+with_faulting_python3s sanitized_python3
+echo "sanitizers: Python 3 skipped (none in $pyenv_root/versions with its headers): ${python3_skipped[*]:-none}"
 
 shopt -s nullglob
 found=("$reports"/report*)
