@@ -7,8 +7,9 @@
 // called directly, so that nothing stands between its answer and the checks:
 //
 // - a result never comes with an exception set, nor a failure without one;
-// - the caller's handled exception (what sys.exc_info() reports) is the same
-//   object after the call as before it;
+// - the caller's handled exception (what sys.exc_info() reports: the call is
+//   made from inside an except clause, or outside any as the input's header
+//   says) is the same object after the call as before it;
 // - programs.verify() then compares the outcome with the model's and checks
 //   the result's shape and the reference counts of the call's objects.
 //
