@@ -4,7 +4,9 @@
 
 # Runs candidate once and sets <prefix>_REFUSED (why it cannot be used, empty
 # when it can), <prefix>_EXECUTABLE (its sys.executable) and <prefix>_VERSION,
-# _INCLUDE, _LIBDIR, _LDLIBRARY, _EXEC_PREFIX in the caller.
+# _INCLUDE, _LIBDIR, _LDLIBRARY, _EXEC_PREFIX and _EXT_SUFFIX (sysconfig's
+# EXT_SUFFIX, the end of the file names its loader looks for first; empty on
+# 2.7) in the caller.
 #
 # read_version is the function that judges the first line the candidate
 # writes, its major.minor and implementation: called with what the candidate
@@ -36,7 +38,8 @@ import struct, sysconfig
 sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include'],
                             sysconfig.get_config_var('LIBDIR') or '',
                             sysconfig.get_config_var('LDLIBRARY') or '',
-                            sys.exec_prefix, str(struct.calcsize('P'))]) + '\n')
+                            sys.exec_prefix, str(struct.calcsize('P')),
+                            sysconfig.get_config_var('EXT_SUFFIX') or '']) + '\n')
 ]]
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     set(version "")
@@ -62,7 +65,7 @@ sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include
     endif()
     string(REPLACE "\n" ";" out "${out}")
     list(LENGTH out count)
-    if(NOT version OR count LESS 7)
+    if(NOT version OR count LESS 8)
         set(${prefix}_REFUSED "it does not answer as ${answers_as} does" PARENT_SCOPE)
         return()
     endif()
@@ -72,6 +75,7 @@ sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include
     list(GET out 4 ldlibrary)
     list(GET out 5 exec_prefix)
     list(GET out 6 pointer_size)
+    list(GET out 7 ext_suffix)
     if(NOT executable)
         set(executable "${candidate}")
     endif()
@@ -107,6 +111,7 @@ sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include
     set(${prefix}_LIBDIR "${libdir}" PARENT_SCOPE)
     set(${prefix}_LDLIBRARY "${ldlibrary}" PARENT_SCOPE)
     set(${prefix}_EXEC_PREFIX "${exec_prefix}" PARENT_SCOPE)
+    set(${prefix}_EXT_SUFFIX "${ext_suffix}" PARENT_SCOPE)
 endfunction()
 
 # The interpreter a user named, as the shell that started cmake would take
@@ -156,3 +161,23 @@ macro(_calculosvarios_take_interpreter name prefix docstring)
     # Scripts folder.
     set(${name}_IMPORT_LIBRARY_DIR "${${prefix}_EXEC_PREFIX}/libs")
 endmacro()
+
+# Sets var to the major.minor that the headers in include_dir give
+# (patchlevel.h beside Python.h), or to nothing when the folder holds no
+# interpreter's headers: what a build that runs no interpreter knows of it.
+function(_calculosvarios_headers_version include_dir var)
+    set(${var} "" PARENT_SCOPE)
+    if(NOT include_dir OR NOT EXISTS "${include_dir}/Python.h"
+       OR NOT EXISTS "${include_dir}/patchlevel.h")
+        return()
+    endif()
+    file(STRINGS "${include_dir}/patchlevel.h" lines
+         REGEX "^[ \t]*#[ \t]*define[ \t]+PY_(MAJOR|MINOR)_VERSION[ \t]")
+    string(REGEX MATCH "PY_MAJOR_VERSION[ \t]+([0-9]+)" found "${lines}")
+    set(major "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "PY_MINOR_VERSION[ \t]+([0-9]+)" found "${lines}")
+    set(minor "${CMAKE_MATCH_1}")
+    if(NOT major STREQUAL "" AND NOT minor STREQUAL "")
+        set(${var} "${major}.${minor}" PARENT_SCOPE)
+    endif()
+endfunction()

@@ -25,6 +25,11 @@
  *                       class check that raises would
  *   collectAtResult     PyTuple_New(3) first runs a full collection, as the allocation
  *                       of a tracked object may
+ *   stackOverflow       the next check that the interpreter makes of a recursion level
+ *                       entered for the module's comparisons (2.7 and 3.8: the one that
+ *                       the headers' level count calls for now and then) first runs a full
+ *                       collection, as making its error may, then fails as the stack probe
+ *                       of an interpreter that probes it does: MemoryError "Stack overflow"
  *
  * After cvFakeVersion("2.6.9"), Py_GetVersion answers that text to the module
  * instead of the interpreter's own.
@@ -210,6 +215,32 @@ void HOOK(PyErr_NormalizeException)(PyObject** type, PyObject** value, PyObject*
     }
 }
 
+#if PY_VERSION_HEX >= 0x03090000
+#define RECURSION_CHECK Py_EnterRecursiveCall
+int HOOK(Py_EnterRecursiveCall)(const char* where)
+{
+    if (fires("stackOverflow")) {
+        PyGC_Collect();
+        PyErr_SetString(PyExc_MemoryError, "Stack overflow");
+        return -1;
+    }
+    return NEXT(int (*)(const char*), Py_EnterRecursiveCall)(where);
+}
+#else
+/* Called with the level already counted, which a failure takes back. */
+#define RECURSION_CHECK _Py_CheckRecursiveCall
+int HOOK(_Py_CheckRecursiveCall)(const char* where)
+{
+    if (fires("stackOverflow")) {
+        --PyThreadState_GET()->recursion_depth;
+        PyGC_Collect();
+        PyErr_SetString(PyExc_MemoryError, "Stack overflow");
+        return -1;
+    }
+    return NEXT(int (*)(const char*), _Py_CheckRecursiveCall)(where);
+}
+#endif
+
 /* Why cvPreload cannot stand in front of the module's calls here, or NULL. */
 EXPORTED const char* cvPreloadUnavailable(void)
 {
@@ -237,6 +268,7 @@ EXPORTED int cvPreload(const PathCharacter* path)
         {"PyTuple_Pack", (void*)HOOK(PyTuple_Pack), &unused},
         {"PyTuple_New", (void*)HOOK(PyTuple_New), &unused},
         {"PyErr_NormalizeException", (void*)HOOK(PyErr_NormalizeException), &unused},
+        {SYMBOL_NAME(RECURSION_CHECK), (void*)HOOK_OF(RECURSION_CHECK), &unused},
     };
     const int count = (int)(sizeof hooks / sizeof hooks[0]);
     void* module;
