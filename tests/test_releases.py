@@ -1,0 +1,211 @@
+"""getDatosEconomicosMedidas lets go of what it holds in the order the
+listing does: each row and its values as the walk takes the next row, the
+iterator as the walk ends, and the locals as the call returns (mm, then
+vidaUtil, inversion and costeMantenimiento), whichever walk and rows carry
+the call, with a match or without.  What a release runs shows when it runs:
+objects that note their own release, held by nothing but the call."""
+
+import gc
+import unittest
+
+import calculosVarios
+from support import ModuleTestCase, run_listing
+
+lookup = calculosVarios.getDatosEconomicosMedidas
+python_lookup = run_listing()['getDatosEconomicosMedidas']
+
+NOTES = []
+
+
+class Noted(object):
+    """Notes its name as it goes; its float is 1.0."""
+
+    def __init__(self, name):
+        self.name = name
+
+    def __float__(self):
+        return 1.0
+
+    def __del__(self):
+        NOTES.append(self.name)
+
+
+class Dropping(Noted):
+    """A set name that equals u'B' or not (`matches`), and whose first
+    comparison lets go of the table's hold on its row (drop()): from then on
+    the call alone holds the row."""
+
+    def __init__(self, name, matches, drop):
+        Noted.__init__(self, name)
+        self.matches, self.drop = matches, drop
+
+    def __eq__(self, other):
+        drop, self.drop = self.drop, None
+        if drop is not None:
+            drop()
+        return self.matches
+
+    def __ne__(self, other):
+        return not self.__eq__(other)
+
+    __hash__ = object.__hash__
+
+
+class NotedList(list):
+    def __del__(self):
+        NOTES.append(self.name)
+
+
+class NotedRow(object):
+    """A row that is not a sequence: its items through __getitem__."""
+
+    def __init__(self, name, items):
+        self.name, self.items = name, items
+
+    def __getitem__(self, k):
+        return self.items[k]
+
+    def __del__(self):
+        NOTES.append(self.name)
+
+
+class FreshRow(NotedRow):
+    """Each read of a value makes a new one, which the call alone holds."""
+
+    def __getitem__(self, k):
+        if k >= 3:
+            return Noted('%s.fresh%d' % (self.name, k))
+        return self.items[k]
+
+
+class Popping(object):
+    """An iterable whose iterator (which notes its release) hands out its
+    rows and keeps none of them."""
+
+    def __init__(self, rows):
+        self.rows = rows
+
+    def __iter__(self):
+        return PoppingIterator(self.rows)
+
+
+class PoppingIterator(object):
+
+    def __init__(self, rows):
+        self.rows = rows
+
+    def __iter__(self):
+        return self
+
+    def __next__(self):
+        if not self.rows:
+            raise StopIteration
+        return self.rows.pop(0)
+
+    next = __next__
+
+    def __del__(self):
+        NOTES.append('iterator')
+
+
+class TableList(list):
+    """A table of a list subclass, walked through its iterator."""
+
+
+def make_row(shape, name, set_name):
+    """A row of measure A and kind X whose set name is `set_name` and whose
+    values note their release."""
+    items = [u'A', set_name, u'X', Noted(name + '.v3'), Noted(name + '.v4'),
+             Noted(name + '.v5')]
+    if shape == 'list':
+        return items
+    if shape == 'tuple':
+        return tuple(items)
+    if shape == 'list subclass':
+        row = NotedList(items)
+        row.name = name
+        return row
+    if shape == 'object':
+        return NotedRow(name, items)
+    return FreshRow(name, items)
+
+
+PLAIN = [u'Z', u'B', u'X', 0, 0, 0]  # a row that misses, for the row pass
+
+
+def make_table(table_shape, row_shape, layout, matches):
+    """The table, and a list that holds it for the touched rows' set names
+    to reach (emptied, it leaves them no way back to the table): the rows and
+    their values are held by the table alone.  `layout` places the rows that
+    caller code touches ('H') among plain rows that the row pass can go over
+    ('p'); the last 'H' matches where `matches`.  A touched row's set name
+    lets go of the table's hold on it, where the table can."""
+    rows = []
+    table = TableList() if table_shape == 'list subclass' else []
+    reach = [table]
+    touched = [i for i, kind in enumerate(layout) if kind == 'H']
+    for position, kind in enumerate(layout):
+        if kind == 'p':
+            rows.append(list(PLAIN))
+            continue
+        name = 'row%d' % position
+        mine = []  # the row, for its set name to find by identity
+
+        def drop(mine=mine):
+            row = mine.pop()
+            for i, other in enumerate(reach[0]):
+                if other is row:
+                    del reach[0][i]
+                    return
+        last = position == touched[-1]
+        dropping = table_shape in ('list', 'list subclass')
+        rows.append(make_row(row_shape, name, Dropping(name + '.set', matches and last,
+                                                       drop if dropping else None)))
+        if dropping:
+            mine.append(rows[-1])
+    if table_shape == 'iterator':
+        return Popping(rows), reach
+    if table_shape == 'tuple':
+        return tuple(rows), reach
+    table.extend(rows)
+    return table, reach
+
+
+def notes_of(function, *shape):
+    """What `function` returns for a fresh table of that shape, searched
+    for measure A and set B, and what is released, in order, from the call
+    until the table goes."""
+    enabled = gc.isenabled()
+    gc.disable()
+    try:
+        del NOTES[:]
+        table, reach = make_table(*shape)
+        result = function(table, u'A', u'B')
+        during = list(NOTES)
+        del reach[:], table
+        return result, during, list(NOTES[len(during):])
+    finally:
+        if enabled:
+            gc.enable()
+
+
+class ReleaseOrder(ModuleTestCase):
+
+    def test_as_the_listing(self):
+        shapes = []
+        for table_shape in ['list', 'list subclass', 'iterator', 'tuple']:
+            for row_shape in ['list', 'tuple', 'list subclass', 'object', 'fresh']:
+                if table_shape == 'tuple' and row_shape != 'fresh':
+                    continue  # the table keeps every row: nothing shows
+                for layout in ['H', 'pH', 'ppH', 'Hpp', 'pHp', 'HH', 'pHpH', 'HpH']:
+                    for matches in [False, True]:
+                        shapes.append((table_shape, row_shape, layout, matches))
+        for shape in shapes:
+            expected = notes_of(python_lookup, *shape)
+            self.assertEqual(notes_of(lookup, *shape), expected, shape)
+            # the table does what it is for: rows are let go during the call
+            self.assertTrue(expected[1] or shape[:2] == ('tuple', 'fresh'), shape)
+
+
+if __name__ == '__main__':
+    unittest.main()
