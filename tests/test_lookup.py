@@ -12,7 +12,7 @@ from decimal import Decimal
 import calculosVarios
 from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase, child_text,
                      exc_clear, fresh, ignoring, long_type, module_entries, of_kind, raised_by,
-                     run_child, text_type, wide_char, without_refs_line)
+                     run_child, run_plain_child, text_type, wide_char, without_refs_line)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 NO_MATCH = lookup()
@@ -252,6 +252,19 @@ class ByteStrings(ModuleTestCase):
                 self.assertTrue(warned, flag)
 
 
+    @unittest.skipIf(PY3, '3.x has no default encoding: its byte strings never equal a text')
+    def test_under_other_default_encodings(self):
+        # 2.7 decodes a byte string with the default encoding wherever it
+        # meets a text: in the rows, in the names searched for, in the
+        # keyword names.  A child interpreter changes it between calls (as a
+        # site module does with sys.setdefaultencoding), and holds the module
+        # against the listing there, warnings and all.
+        rc, out, err = run_plain_child(ENCODINGS_CHILD)
+        self.assertEqual((rc, err), (0, ''), out)
+        lines = out.splitlines()
+        self.assertEqual([line for line in lines if not line.startswith('same ')], [])
+        self.assertEqual(len(lines), len(DEFAULT_ENCODINGS) * len(ENCODING_CASES))
+
 BYTES_CASES = [
     ([[u'A', u'B', b'Instalaciones', 7, 8, 9]], u'A', u'B'),
     ([[u'A', u'B', b'Instalaciones', 7, 8, 9]], NUEVA_DEFINICION, u'B'),
@@ -289,6 +302,85 @@ for args in BYTES_CASES:
     got, wanted = outcome(lambda: lookup(*args)), outcome(lambda: model.lookup(args, None))
     print('%s %r' % ('same' if got == wanted else 'differs: module %r, listing' % (got,),
                      wanted))
+'''
+
+
+# The default encodings a caller may set, in the order the child sets them,
+# ASCII first and again later: ASCII bytes mean other texts under cp037
+# (EBCDIC, decoded by Python code), utf-7 and utf-16-le, the same ones under
+# latin-1 and utf-8.
+DEFAULT_ENCODINGS = ['ascii', 'cp037', 'ascii', 'utf-7', 'latin-1', 'utf-16-le', 'utf-8',
+                     'cp037', 'ascii']
+_A_IN = [b'A', b'\xc1', b'+AEE-', b'A\x00']  # u'A' in ascii, cp037, utf-7, utf-16-le
+ENCODING_CASES = [
+    # (rows, nombreMedida, nombreConjunto, keyword names or None)
+    ([[a, u'B', u'X', 1, 2, 3]], u'A', u'B', None) for a in _A_IN] + [
+    ([[u'Z', u'B', u'X', 0, 0, 0], [u'A', u'C', u'X', 0, 0, 0], [a, u'B', u'X', 1, 2, 3]],
+     u'A', u'B', None) for a in _A_IN] + [
+    ([[u'A', a, u'X', 1, 2, 3]], u'A', u'B', None) for a in _A_IN[:2]] + [
+    ([[u'A', u'B', u'X', 1, 2, 3]], a, b'B', None) for a in _A_IN] + [
+    ([[u'Z', u'B', u'X', 0, 0, 0], [u'A', u'B', u'X', 1, 2, 3]], a, u'B', None)
+    for a in _A_IN] + [
+    ([[b'A', b'B', u'X', 1, 2, 3]], a, u'B', None) for a in _A_IN] + [
+    # the steps' own comparisons: rows of a list subclass, and an iterator
+    ([ListRow([a, u'B', u'X', 1, 2, 3])], u'A', u'B', None) for a in _A_IN] + [
+    (iter([[u'Z', u'B', u'X', 0, 0, 0], [a, u'B', u'X', 1, 2, 3]]), u'A', u'B', None)
+    for a in _A_IN] + [
+    # row kinds and the fixed name
+    ([[u'A', u'B', b'Instalaciones', 1, 2, 3]], u'A', u'B', None),
+    ([[u'A', u'B', b'Instalaciones', 1, 2, 3]], NUEVA_DEFINICION, u'B', None),
+    ([[u'A', u'B', u'Instalaciones', 1, 2, 3]], b'Nueva definicion de las instalaciones',
+     u'B', None),
+    ([[u'Z', u'B', u'X', 0, 0, 0], [u'A', u'B', u'Instalaciones', 1, 2, 3]],
+     NUEVA_DEFINICION.encode('utf-8'), u'B', None),
+    ([[u'A', u'B', u'Instalaciones', 1, 2, 3]], NUEVA_DEFINICION.encode('latin-1'), u'B', None),
+    ([[u'A', u'B', NUEVA_DEFINICION.encode('cp037'), 1, 2, 3]], u'A', u'B', None),
+    ([[u'A', u'B', u'Instalaciones'.encode('cp037'), 1, 2, 3]], NUEVA_DEFINICION, u'B', None),
+    ([[u'A', u'B', u'Instalaciones'.encode('utf-16-le'), 1, 2, 3]], NUEVA_DEFINICION, u'B',
+     None),
+    ([ListRow([u'A', u'B', b'Instalaciones', 1, 2, 3])], NUEVA_DEFINICION, u'B', None),
+    # keyword names of unicode, compared with the parameter names' bytes
+    ([[u'A', u'B', u'X', 1, 2, 3]], u'A', u'B', (u'datosEconomicosMMCex', u'nombreMedida',
+                                                 u'nombreConjunto')),
+    ([[u'A', u'B', u'X', 1, 2, 3]], u'A', u'B', ('datosEconomicosMMCex', u'nombreMedida',
+                                                 'nombreConjunto')),
+]
+
+ENCODINGS_CHILD = '''
+import sys, warnings
+reload(sys)
+import model
+from support import module_entries
+from test_lookup import DEFAULT_ENCODINGS, ENCODING_CASES, lookup
+
+def outcome(call):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter('always')
+        try:
+            result = ('returned', call())
+        except model.Raised as raised:
+            result = ('raised', type(raised.error).__name__, raised.entries)
+        except Exception:
+            kind, value, tb = sys.exc_info()
+            result = ('raised', kind.__name__, module_entries(tb))
+    return result, [(w.category.__name__, str(w.message)) for w in caught]
+
+def both(rows, walked_by_iterator, medida, conjunto, names):
+    # each call gets its own iterator of the rows
+    fresh = lambda: iter(list(rows)) if walked_by_iterator else rows
+    if names is None:
+        return (outcome(lambda: lookup(fresh(), medida, conjunto)),
+                outcome(lambda: model.lookup((fresh(), medida, conjunto), None)))
+    kw = lambda: dict(zip(names, (fresh(), medida, conjunto)))
+    return outcome(lambda: lookup(**kw())), outcome(lambda: model.lookup((), kw()))
+
+cases = [(list(case[0]), not isinstance(case[0], list)) + case[1:] for case in ENCODING_CASES]
+for encoding in DEFAULT_ENCODINGS:
+    sys.setdefaultencoding(encoding)
+    for number, case in enumerate(cases):
+        got, wanted = both(*case)
+        print('%s %s case %d: module %r, listing %r' % (
+            'same' if got == wanted else 'differs', encoding, number, got, wanted))
 '''
 
 
