@@ -10,11 +10,14 @@ import warnings
 from decimal import Decimal
 
 import calculosVarios
-from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase, child_text,
-                     exc_clear, fresh, ignoring, long_type, module_entries, of_kind, raised_by,
-                     run_child, run_plain_child, text_type, wide_char, without_refs_line)
+from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase, as_bytes,
+                     child_text, exc_clear, fresh, ignoring, long_type, module_entries, of_kind,
+                     raised_by, run_child, run_listing, run_plain_child, text_type, unichr_,
+                     wide_char, without_refs_line)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
+# The plain Python of the function, run by this interpreter.
+python_lookup = run_listing()['getDatosEconomicosMedidas']
 NO_MATCH = lookup()
 FOUND = (1.0, 2.0, 3.0)
 
@@ -510,6 +513,42 @@ class TextWidths(ModuleTestCase):
                                      by_the_listing(rows, name, conjunto), '%r %r' % (medida, item))
 
 
+    def test_one_unit_apart(self):
+        # Names and items of every length up to some 40 units (so that the
+        # text's bytes are anything from 1 to 160), each against itself and
+        # against the same with one unit changed, at each place in turn; as
+        # texts of each width, byte strings, and each against the other.
+        # The constants, likewise, against the row kind and nombreMedida.
+        for length in list(range(1, 18)) + [20, 23, 24, 25, 28, 31, 32, 33, 36, 40, 41]:
+            base = u''.join(unichr_(ord(u'a') + i % 26) for i in range(length))
+            for at in range(length):
+                other = base[:at] + u'Z' + base[at + 1:]
+                pairs = [(of_kind(base, width), of_kind(text, width))
+                         for width in [1, 2, 4] for text in [base, other]]
+                pairs += [(left(base), right(text)) for text in [base, other]
+                          for left, right in [(as_bytes, as_bytes), (as_bytes, text_type),
+                                              (text_type, as_bytes)]]
+                for medida, item in pairs:
+                    for trap in [[item, u'B', u'X', 1, 2, 3]]:
+                        for rows in tables(trap) + [[ListRow(trap)]]:
+                            self.assertEqual(lookup(rows, medida, u'B'),
+                                             python_lookup(rows, medida, u'B'),
+                                             '%r %r %r' % (medida, item, rows))
+                        self.assertEqual(lookup(iter([trap]), medida, u'B'),
+                                         python_lookup([trap], medida, u'B'))
+                    self.assertEqual(lookup([[u'A', item, u'X', 1, 2, 3]], u'A', medida),
+                                     python_lookup([[u'A', item, u'X', 1, 2, 3]], u'A', medida))
+        for constant in [u'Instalaciones', NUEVA_DEFINICION]:
+            for at in range(len(constant)):
+                for unit in [u'Z', unichr_(ord(constant[at]) + 0x100)]:
+                    text = constant[:at] + unit + constant[at + 1:]
+                    for kind, medida in [(text, NUEVA_DEFINICION), (u'Instalaciones', text)]:
+                        for rows in tables([u'A', u'B', kind, 1, 2, 3]) + [
+                                [ListRow([u'A', u'B', kind, 1, 2, 3])]]:
+                            self.assertEqual(lookup(rows, medida, u'B'),
+                                             python_lookup(rows, medida, u'B'),
+                                             '%r %r' % (kind, medida))
+
 def tables(trap):
     """The trap row alone, as a list and as a tuple, and after rows that
     surely miss, which the walk passes over in bulk."""
@@ -626,6 +665,27 @@ class FailureLines(ModuleTestCase):
             self.assertNoLeaks(ignoring(Exception)(lookup, datos, medida, conjunto),
                                boom, *parts(datos, medida, conjunto))
 
+
+
+    def test_short_rows_after_rows_passed_over(self):
+        # Rows of five items or fewer, of either type, after rows of either
+        # type that surely miss: each fails at the read of its first missing
+        # item, whether or not it would have matched, with the listing's
+        # IndexError.
+        for first in [list, tuple]:
+            for short in [list, tuple]:
+                for length in range(6):
+                    for items in [[u'A', u'B', u'X', 1, 2], [u'Z', u'B', u'X', 1, 2],
+                                  [u'A', u'B', u'Instalaciones', 1, 2]]:
+                        for misses in [1, 3]:
+                            rows = [first([u'Z', u'C', u'X', 0, 0, 0])] * misses + [
+                                short(items[:length]), row(1, 2, 3)]
+                            wanted, _ = raised_by(python_lookup, rows, u'A', u'B')
+                            line = ['vidaUtil'] * 4 + ['inversion', 'costeMantenimiento']
+                            raised = self.assertFailsWith(IndexError, str(wanted),
+                                                          entry(line[length]), lookup, rows,
+                                                          u'A', u'B')
+                            self.assertIs(type(raised), type(wanted))
 
 class Walk(ModuleTestCase):
     """The walk over what the caller passed, while caller code runs inside it."""
