@@ -3,13 +3,15 @@ listing does: each row and its values as the walk takes the next row, the
 iterator as the walk ends, and the locals as the call returns (mm, then
 vidaUtil, inversion and costeMantenimiento), whichever walk and rows carry
 the call, with a match or without.  What a release runs shows when it runs:
-objects that note their own release, held by nothing but the call."""
+objects that note their own release, held by nothing but the call.  And the
+index objects of mm[k] go too."""
 
 import gc
+import sys
 import unittest
 
 import calculosVarios
-from support import ModuleTestCase, run_listing
+from support import NUEVA_DEFINICION, ModuleTestCase, ignoring, run_listing
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 python_lookup = run_listing()['getDatosEconomicosMedidas']
@@ -206,6 +208,52 @@ class ReleaseOrder(ModuleTestCase):
             # the table does what it is for: rows are let go during the call
             self.assertTrue(expected[1] or shape[:2] == ('tuple', 'fresh'), shape)
 
+
+
+class Indexed(object):
+    """A row that only general subscription reads: mm[k] with an int k."""
+
+    def __init__(self, items):
+        self.items = items
+
+    def __getitem__(self, k):
+        return self.items[k]
+
+
+class IndexObjects(ModuleTestCase):
+    """The int objects of the indices 0 to 5 that a read of mm[k] makes or
+    takes are let go: their counts stay (small ints are shared, and from
+    3.12 on immortal, where nothing can show)."""
+
+    def test_every_way_of_reading_an_item(self):
+        items = [u'A', u'B', u'X', 1.5, 2.5, 3.5]
+        for rows, medida in [
+                ([Indexed(items)], u'A'), ([Indexed(items)], u'Z'),
+                ([Indexed(items[:2] + [u'Instalaciones'] + items[3:])], NUEVA_DEFINICION),
+                ([dict(enumerate(items))], u'A'), ([dict(enumerate(items))], u'Z'),
+                ([type('ListRow', (list,), {})(items)], u'A'),
+                ([type('TupleRow', (tuple,), {})(items)], u'Z'),
+                ((Indexed(items),), u'Z'),
+                ([items[:4]], u'A'), ([tuple(items[:5])], u'A'), ([Indexed(items[:3])], u'A'),
+                ([dict(enumerate(items[:4]))], u'A')]:
+            for walk in [list, iter]:
+                call = ignoring(IndexError, KeyError)(lambda: lookup(walk(rows), medida, u'B'))
+                self.assertEqual(counts_across(call), [0] * 6, (rows, walk))
+
+
+def counts_across(call):
+    """How the counts of the ints 0 to 5 move across 50 calls (after a few
+    that warm up caches), counted without a loop variable that holds one of
+    them."""
+    for _ in [None] * 3:
+        call()
+    gc.collect()
+    before = list(map(sys.getrefcount, range(6)))
+    for _ in [None] * 50:
+        call()
+    gc.collect()
+    after = list(map(sys.getrefcount, range(6)))
+    return [a - b for a, b in zip(after, before)]
 
 if __name__ == '__main__':
     unittest.main()
