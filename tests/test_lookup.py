@@ -10,10 +10,11 @@ import warnings
 from decimal import Decimal
 
 import calculosVarios
+import model
 from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase, as_bytes,
-                     child_text, exc_clear, fresh, ignoring, long_type, module_entries, of_kind,
-                     raised_by, run_child, run_listing, run_plain_child, text_type, unichr_,
-                     wide_char, without_refs_line)
+                     bytes_type, child_text, exc_clear, fresh, ignoring, long_type, module_entries,
+                     of_kind, raised_by, run_child, run_listing, run_plain_child, text_type,
+                     unichr_, wide_char, without_refs_line)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 # The plain Python of the function, run by this interpreter.
@@ -255,6 +256,31 @@ class ByteStrings(ModuleTestCase):
                 self.assertTrue(warned, flag)
 
 
+    def test_byte_string_subclasses_compare_as_they_say(self):
+        # Only exact byte strings are decoded (2.7): a subclass compares with
+        # the module's texts by its own equality, or as the interpreter
+        # compares a byte string with a text, warning where it cannot decode.
+        utf8 = NUEVA_DEFINICION.encode('utf-8')
+        cases = []
+        for kind, medida in [(Bytes(b'Instalaciones'), u'A'),
+                             (Bytes(b'Instalaciones'), NUEVA_DEFINICION), (Bytes(b'\xff'), u'A'),
+                             (Insisting(b'X'), u'A'), (Insisting(b'X'), NUEVA_DEFINICION),
+                             (Denying(b'Instalaciones'), NUEVA_DEFINICION),
+                             (u'Instalaciones', Bytes(utf8)), (u'Instalaciones', Insisting(b'x')),
+                             (u'Instalaciones', Denying(NUEVA_DEFINICION.encode('latin-1'))),
+                             (u'X', Bytes(b'A')), (u'X', Insisting(utf8))]:
+            cases.append(([u'A', u'B', kind, 1, 2, 3], medida, u'B'))
+        for name in [Bytes(b'A'), Bytes(b'\xff'), Insisting(b'\xff'), Denying(b'A')]:
+            cases += [([name, u'B', u'X', 1, 2, 3], u'A', u'B'),
+                      ([u'A', name, u'X', 1, 2, 3], u'A', u'B')]
+        for trap, medida, conjunto in cases:
+            # each table as it is, and an iterator of the row made afresh
+            makers = [lambda rows=rows: rows for rows in tables(trap) + [[ListRow(trap)]]]
+            for table in makers + [lambda: iter([trap])]:
+                self.assertEqual(outcome(lambda: lookup(table(), medida, conjunto)),
+                                 outcome(lambda: model.lookup((table(), medida, conjunto), None)),
+                                 '%r %r %r' % (table(), medida, conjunto))
+
     @unittest.skipIf(PY3, '3.x has no default encoding: its byte strings never equal a text')
     def test_under_other_default_encodings(self):
         # 2.7 decodes a byte string with the default encoding wherever it
@@ -267,6 +293,46 @@ class ByteStrings(ModuleTestCase):
         lines = out.splitlines()
         self.assertEqual([line for line in lines if not line.startswith('same ')], [])
         self.assertEqual(len(lines), len(DEFAULT_ENCODINGS) * len(ENCODING_CASES))
+
+Bytes = type('Bytes', (bytes_type,), {})
+
+
+class Insisting(bytes_type):
+    """Equal to anything, by its own equality."""
+
+    def __eq__(self, other):
+        return True
+
+    def __ne__(self, other):
+        return False
+
+    __hash__ = bytes_type.__hash__
+
+
+class Denying(Insisting):
+    """Unequal to anything, by its own equality."""
+
+    def __eq__(self, other):
+        return False
+
+    def __ne__(self, other):
+        return True
+
+
+def outcome(call):
+    """What a call of the module or of the model comes to: its result, or
+    the exception's type, message and the module's entries; and the
+    warnings it gave."""
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter('always')
+        try:
+            result = ('returned', call())
+        except model.Raised as raised:
+            result = ('raised', type(raised.error), str(raised.error), raised.entries)
+        except Exception:
+            kind, value, tb = sys.exc_info()
+            result = ('raised', kind, str(value), module_entries(tb))
+    return result, [(w.category, str(w.message)) for w in caught]
 
 BYTES_CASES = [
     ([[u'A', u'B', b'Instalaciones', 7, 8, 9]], u'A', u'B'),
