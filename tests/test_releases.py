@@ -2,16 +2,18 @@
 listing does: each row and its values as the walk takes the next row, the
 iterator as the walk ends, and the locals as the call returns (mm, then
 vidaUtil, inversion and costeMantenimiento), whichever walk and rows carry
-the call, with a match or without.  What a release runs shows when it runs:
-objects that note their own release, held by nothing but the call.  And the
-index objects of mm[k] go too."""
+the call, with a match or without; and caller code that a release runs
+finds the table where the listing's walk has it.  What a release runs shows
+when it runs: objects that note their own release, held by nothing but the
+call.  And the index objects of mm[k] go too."""
 
 import gc
 import sys
+import traceback
 import unittest
 
 import calculosVarios
-from support import NUEVA_DEFINICION, ModuleTestCase, ignoring, run_listing
+from support import LISTING, NUEVA_DEFINICION, ModuleTestCase, ignoring, module_entries, run_listing
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 python_lookup = run_listing()['getDatosEconomicosMedidas']
@@ -209,6 +211,114 @@ class ReleaseOrder(ModuleTestCase):
             self.assertTrue(expected[1] or shape[:2] == ('tuple', 'fresh'), shape)
 
 
+
+
+class Editing(object):
+    """A value whose release edits the table (edit())."""
+
+    def __init__(self, edit):
+        self.edit = edit
+
+    def __float__(self):
+        return 1.0
+
+    def __del__(self):
+        self.edit()
+
+
+class SharingRow(object):
+    """A row of measure A, set C and kind X whose values are made as they are
+    read, one object for each group of `groups` (tuples of the places 3, 4
+    and 5), which the row lets go once it has handed it out for the last
+    place of its group: the call alone holds them.  The value of the group
+    of place `editor` edits the table as it goes."""
+
+    def __init__(self, groups, editor, edit):
+        self.groups, self.editor, self.edit, self.made = groups, editor, edit, {}
+
+    def __getitem__(self, k):
+        if k < 3:
+            return [u'A', u'C', u'X'][k]
+        group = [g for g in self.groups if k in g][0]
+        if group not in self.made:
+            self.made[group] = Editing(self.edit) if self.editor in group else Noted('value')
+        value = self.made[group]
+        if k == group[-1]:
+            del self.made[group]
+        return value
+
+
+# How the release of a value edits the rows after the one the walk takes
+# next (`next`, then `after`) or the table that holds them (`walked`).
+def match(row):
+    row[1] = u'B'
+
+
+TABLE_EDITS = {
+    'the next row matches': lambda walked, next, after: match(next),
+    'the row after it matches': lambda walked, next, after: match(after),
+    'the row after it gets short': lambda walked, next, after: after.__delitem__(slice(4, None)),
+    'a matching row is added': lambda walked, next, after: walked.append(
+        [u'A', u'B', u'X', 4, 5, 6]),
+    'the rows after the next go': lambda walked, next, after: walked.__delitem__(
+        slice([i for i, row in enumerate(walked) if row is next][0] + 1, None)
+        if any(row is next for row in walked) else slice(None)),
+}
+VALUE_GROUPS = [((3,), (4,), (5,)), ((3, 4), (5,)), ((3,), (4, 5)), ((3, 4, 5),)]
+
+
+def edited_table(table_shape, before, groups, editor, edit):
+    """`before` rows that miss, the sharing row, and three more that miss
+    (by their set name) until the edit, each with values of its own; and
+    the list that reaches the table for the edit, to be emptied."""
+    misses = [[u'A', u'C', u'X', 10 * i + 1, 10 * i + 2, 10 * i + 3] for i in range(before + 3)]
+    reach = []
+
+    def edit_once():
+        if reach:
+            walked, next, after = reach.pop()
+            TABLE_EDITS[edit](walked, next, after)
+    rows = misses[:before] + [SharingRow(groups, editor, edit_once)] + misses[before:]
+    if table_shape == 'iterator':
+        table = Popping(rows)
+        walked = table.rows
+    else:
+        table = walked = (TableList if table_shape == 'list subclass' else list)(rows)
+    reach.append((walked, misses[before], misses[before + 1]))
+    return table, reach
+
+
+def outcome(function, table):
+    """The result, or the exception's type and text and the line it stands
+    at (the module's entry, the listing's frame)."""
+    try:
+        return 'returned', function(table, u'A', u'B')
+    except IndexError:
+        error, tb = sys.exc_info()[1:]
+        entries = module_entries(tb) or [(line, None) for path, line, _, _ in
+                                         traceback.extract_tb(tb) if path == LISTING]
+        return 'raised', type(error), str(error), entries[-1][0]
+
+
+class ReleasesThatEditTheTable(ModuleTestCase):
+    """A value that the call alone holds, once or at several places of the
+    locals, edits the table as the walk lets it go: the walk goes on from
+    the edited table as the listing's does, whichever walk and whether the
+    rows around are ones that the walk could pass over."""
+
+    def test_as_the_listing(self):
+        for table_shape in ['list', 'list subclass', 'iterator']:
+            for before in [0, 1]:
+                for groups in VALUE_GROUPS:
+                    for editor in [3, 4, 5]:
+                        for edit in sorted(TABLE_EDITS):
+                            shape = (table_shape, before, groups, editor, edit)
+                            outcomes = []
+                            for function in [python_lookup, lookup]:
+                                table, reach = edited_table(*shape)
+                                outcomes.append(outcome(function, table))
+                                del reach[:], table
+                            self.assertEqual(outcomes[1], outcomes[0], shape)
 
 class Indexed(object):
     """A row that only general subscription reads: mm[k] with an int k."""
