@@ -615,6 +615,20 @@ class TextWidths(ModuleTestCase):
                                              python_lookup(rows, medida, u'B'),
                                              '%r %r' % (kind, medida))
 
+    def test_narrow_names_against_the_bytes_of_wider_items(self):
+        # A name of one width and an item of a wider one, of the same
+        # length, whose first bytes are the name's: unequal as texts.
+        wide = [(u'AB', u'\u4241\u0100'),
+                (u'AB\x01\x00', wide_char(0x14241) + wide_char(0x10000) * 3),
+                (u'\u4241\u0001', wide_char(0x14241) + wide_char(0x10000))]
+        for name, item in wide:
+            for medida, conjunto, trap in [(name, u'B', [item, u'B', u'X', 1, 2, 3]),
+                                           (u'A', name, [u'A', item, u'X', 1, 2, 3])]:
+                for rows in tables(trap) + [[ListRow(trap)], [Row(trap)]]:
+                    self.assertEqual(lookup(rows, medida, conjunto),
+                                     python_lookup(rows, medida, conjunto), '%r %r' % (name, item))
+                self.assertEqual(lookup(iter([ListRow(trap)]), medida, conjunto), NO_MATCH)
+
 def tables(trap):
     """The trap row alone, as a list and as a tuple, and after rows that
     surely miss, which the walk passes over in bulk."""
