@@ -129,8 +129,8 @@ std::size_t majorLength(const char* version)
 
 // The running interpreter matches the one the module is built for when the
 // major and minor numbers at the start of its version text are the same,
-// whatever character stands between them.  A mismatch only warns, unless the
-// warning filters turn it into an error.
+// whatever character stands between them.  A mismatch warns on 2.x and fails
+// the import on 3.x (answerVersionMismatch).
 bool checkInterpreterVersion()
 {
     char builtFor[16];
@@ -153,7 +153,7 @@ bool checkInterpreterVersion()
     char message[200];
     PyOS_snprintf(message, sizeof message, versionWarningFormat, builtFor, qualifiedModuleName,
                   running);
-    return PyErr_WarnEx(nullptr, message, 1) >= 0;
+    return answerVersionMismatch(message);
 }
 
 bool makeConstantTexts()

@@ -121,6 +121,16 @@ bool takeException(HandledException& caught)
     return true;
 }
 
+bool answerVersionMismatch(const char* message)
+{
+#if PY_MAJOR_VERSION >= 3
+    PyErr_SetString(PyExc_ImportError, message);
+    return false;
+#else
+    return PyErr_WarnEx(nullptr, message, 1) >= 0;
+#endif
+}
+
 #if PY_MAJOR_VERSION >= 3
 // Single-phase: the import machinery keeps a copy of the module's dictionary
 // and makes later imports from it, so initialisation runs once a process.

@@ -351,6 +351,13 @@ constexpr const char* builtinsModuleName = isPython3 ? "builtins" : "__builtin__
 // definition, which the import machinery keeps.  Empty with the exception set.
 Ref createModule(const char* name, const char* doc, PyMethodDef* methods);
 
+// Answers a module built for another major and minor version than the
+// running interpreter's, with `message`: on 2.x a warning, which the warning
+// filters may turn into an error; on 3.x an ImportError, since there each
+// minor version lays out the objects that the module reads in place in its
+// own way.  False when the import is to fail, the exception set.
+bool answerVersionMismatch(const char* message);
+
 // What the exported entry gives back to the import machinery: nothing on
 // 2.x, the new module (or null on failure) on 3.x.
 #if PY_MAJOR_VERSION >= 3

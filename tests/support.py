@@ -300,10 +300,12 @@ def child_output(data):
     return data.decode('utf-8', 'backslashreplace') if PY3 else data
 
 
-def run_plain_child(code, extra_args=()):
+def run_plain_child(code, extra_args=(), environment=None):
     """Runs `code` in a child interpreter of this one without any shim, the
-    interpreter's options `extra_args` first: (rc, out, err)."""
-    child = subprocess.Popen([sys.executable] + list(extra_args) + ['-c', code],
+    interpreter's options `extra_args` first and the variables `environment`
+    added to this process's: (rc, out, err)."""
+    env = dict(os.environ, **(environment or {}))
+    child = subprocess.Popen([sys.executable] + list(extra_args) + ['-c', code], env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()
     return (child.returncode, child_text(child_output(out)),

@@ -136,30 +136,42 @@ class VersionCheck(unittest.TestCase):
             rc, out, err = run_child(CHILD_IMPORT, fake_version=version)
             self.assertEqual((rc, out), (0, 'imported (None, None, None)\n'), err)
 
-    def test_mismatch_warns_and_imports(self):
+    def test_mismatch(self):
+        # 2.7 warns and imports; on 3.x, where each minor version lays its
+        # objects out in its own way, the import fails with the same words
+        # before the module is made.
         for version, shown in OTHER_VERSIONS:
-            rc, out, err = run_child(CHILD_IMPORT, fake_version=version)
-            self.assertEqual(rc, 0, err)
-            self.assertEqual(out, 'RuntimeWarning|%s\nimported (None, None, None)\n'
-                             % (VERSION_WARNING % shown))
+            for options in [[], ['-W', 'error']]:
+                rc, out, err = run_child(CHILD_MISMATCH, fake_version=version,
+                                         extra_args=options)
+                self.assertEqual(rc, 0, err)
+                message = VERSION_WARNING % shown
+                if PY3:
+                    expected = ['ImportError | ' + message, '[]', 'False']
+                elif options:
+                    expected = ['RuntimeWarning | ' + message, '[]', 'False']
+                else:
+                    expected = ['RuntimeWarning|' + message, 'imported (None, None, None)']
+                self.assertEqual(out.splitlines(), expected, (version, options))
 
-    def test_mismatch_as_error_fails_the_import_with_the_warning(self):
-        code = '''
-import sys, traceback
+
+CHILD_MISMATCH = '''
+import sys, traceback, warnings
 try:
-    import calculosVarios
+    with warnings.catch_warnings(record=True) as caught:
+        if not sys.warnoptions:
+            warnings.simplefilter("always")
+        import calculosVarios
 except BaseException:
     t, v, tb = sys.exc_info()
     print("%s | %s" % (t.__name__, v))
-    print([e[0] for e in traceback.extract_tb(tb)])
-print("calculosVarios" in sys.modules)
+    print([e[0] for e in traceback.extract_tb(tb) if e[0].startswith("Brenoxa")])
+    print("calculosVarios" in sys.modules)
+else:
+    for w in caught:
+        print("%s|%s" % (w.category.__name__, w.message))
+    print("imported %r" % (calculosVarios.getDatosEconomicosMedidas(),))
 '''
-        rc, out, err = run_child(code, fake_version='2.6.9', extra_args=['-W', 'error'])
-        self.assertEqual(rc, 0, err)
-        lines = out.splitlines()
-        self.assertEqual(lines[0], 'RuntimeWarning | %s' % (VERSION_WARNING % '2.6'))
-        self.assertNotIn(SOURCE_PATH, lines[1])
-        self.assertEqual(lines[2], 'False')
 
 
 FAILED_IMPORT = '''

@@ -255,7 +255,6 @@ class ByteStrings(ModuleTestCase):
                 warned = [line for line in lines if 'BytesWarning' in line]
                 self.assertTrue(warned, flag)
 
-
     def test_byte_string_subclasses_compare_as_they_say(self):
         # Only exact byte strings are decoded (2.7): a subclass compares with
         # the module's texts by its own equality, or as the interpreter
@@ -578,7 +577,6 @@ class TextWidths(ModuleTestCase):
                     self.assertEqual(lookup(rows, name, conjunto),
                                      by_the_listing(rows, name, conjunto), '%r %r' % (medida, item))
 
-
     def test_one_unit_apart(self):
         # Names and items of every length up to some 40 units (so that the
         # text's bytes are anything from 1 to 160), each against itself and
@@ -745,8 +743,6 @@ class FailureLines(ModuleTestCase):
             self.assertNoLeaks(ignoring(Exception)(lookup, datos, medida, conjunto),
                                boom, *parts(datos, medida, conjunto))
 
-
-
     def test_short_rows_after_rows_passed_over(self):
         # Rows of five items or fewer, of either type, after rows of either
         # type that surely miss: each fails at the read of its first missing
@@ -824,6 +820,44 @@ class Walk(ModuleTestCase):
         rows = [row(1, 2, 3), row(4, 5, 6)]
         self.assertEqual(lookup(Reversed(rows), u'A', u'B'), (4.0, 5.0, 6.0))
         self.assertEqual(lookup(ReversedTuple(rows), u'A', u'B'), (4.0, 5.0, 6.0))
+
+
+class RowsOfAnyType(ModuleTestCase):
+    """A row's items are read as mm[k] reads them: by subscription, which
+    asks a type's mapping operation before its item operation.  An mmap's
+    two differ on 3.x (mm[k] is an int, its item operation a byte string of
+    one byte): names, kinds and values all come from subscription, in both
+    walks; on 2.7 both give the byte string."""
+
+    def test_mmap_rows(self):
+        listing = run_listing()['getDatosEconomicosMedidas']
+
+        def outcome(function, walked, medida, conjunto):
+            try:
+                return function(walked, medida, conjunto)
+            except IndexError as error:
+                return 'IndexError: %s' % error
+        A, B = (65, 66) if PY3 else ('A', 'B')
+        for contents, medida, conjunto in [
+                (b'ABX567', A, B),
+                (b'ABX567', u'A', u'B'),
+                (b'AB' + b'Instalaciones', NUEVA_DEFINICION, B),
+                (b'ABX5', A, B)]:
+            row = mmap_of(contents)
+            for walk in [list, iter]:
+                case = (contents, medida, conjunto, walk)
+                self.assertEqual(outcome(lookup, walk([row]), medida, conjunto),
+                                 outcome(listing, walk([row]), medida, conjunto), case)
+        self.assertEqual(lookup([mmap_of(b'ABX567')], A, B),
+                         (53.0, 54.0, 55.0) if PY3 else (5.0, 6.0, 7.0))
+
+
+def mmap_of(contents):
+    """An anonymous mmap holding `contents`."""
+    import mmap
+    row = mmap.mmap(-1, len(contents))
+    row.write(contents)
+    return row
 
 
 class OperandOrder(ModuleTestCase):

@@ -9,7 +9,7 @@ import unittest
 
 import calculosVarios
 from support import (CHECK_ENTRY, LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase,
-                     StringIO, builtins_module, module_entries, run_listing)
+                     StringIO, builtins_module, module_entries, run_listing, run_plain_child)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -630,6 +630,68 @@ class HandledException(unittest.TestCase):
                     self.assertEqual(self.outcomes(listing, context, failing), expected, case)
                 elif failing[:1] == (3,):
                     self.assertNotEqual(self.outcomes(listing, context, failing), expected, case)
+
+
+# A finalizer in garbage that the next collection frees puts a row that never
+# matches in the first row's place; the collection falls where the gen0
+# threshold makes it, swept over the call's allocations.  The first row
+# matches, and its value at `failing` is no number: inside the caller's except
+# clause, 3.8 to 3.11 chain that conversion's error to the handled exception,
+# which allocates.  {answer: [thresholds]}.
+COLLECTION_SWEEP = '''
+import gc
+
+class Replacing(object):
+    def __init__(self, table):
+        self.table, self.cycle = table, self
+
+    def __del__(self):
+        self.table[0] = [u'Z', u'Z', u'X', 1, 2, 3]
+
+def sweep(function, failing, kind):
+    answers = {}
+    for threshold in range(1, 40):
+        values = [3.5 if k != failing else u'x' for k in (3, 4, 5)]
+        table = [kind([u'A', u'B', u'X'] + values)]
+        gc.collect()
+        Replacing(table)
+        old = gc.get_threshold()
+        gc.set_threshold(threshold)
+        try:
+            raise KeyError('handled by the caller')
+        except KeyError:
+            answer = function(table, u'A', u'B')
+        finally:
+            gc.set_threshold(*old)
+        answers.setdefault(answer, []).append(threshold)
+    return answers
+
+CASES = [(failing, kind) for failing in (3, 4, 5) for kind in (list, tuple)]
+'''
+
+
+class CollectionWhileTheFirstRowConverts(unittest.TestCase):
+    """Wherever the collection falls, the call answers as the listing does
+    for some place of it: the values that the row gave stay the call's once
+    read, and the row replaced is never read for them, even after it is
+    freed (in a child under the debug allocator, which fills freed memory)."""
+
+    def test_sweep(self):
+        names = {}
+        exec(COLLECTION_SWEEP, names)
+        listing = run_listing()['getDatosEconomicosMedidas']
+        for failing, kind in names['CASES']:
+            expected = set(names['sweep'](listing, failing, kind))
+            got = names['sweep'](lookup, failing, kind)
+            self.assertTrue(set(got) <= expected, (failing, kind, got, expected))
+
+    def test_sweep_under_the_debug_allocator(self):
+        code = COLLECTION_SWEEP + (
+            'import calculosVarios\n'
+            'for case in CASES:\n'
+            '    print(sweep(calculosVarios.getDatosEconomicosMedidas, *case))\n')
+        rc, out, err = run_plain_child(code, environment={'PYTHONMALLOC': 'debug'})
+        self.assertEqual((rc, len(out.splitlines())), (0, 6), err)
 
 
 if __name__ == '__main__':

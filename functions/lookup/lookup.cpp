@@ -262,50 +262,23 @@ PyObject* matched(Locals& locals)
     return resultTriple(locals);
 }
 
-// float(value) of a plain number read in place: the value itself, or a new
-// float, which may not be made.
-CALCULOSVARIOS_HOT_INLINE bool floatInPlace(Ref& local, PyObject* value, PlainNumber plain,
-                                            double number)
+// The result triple of a first row that the pass found matching, while the
+// locals hold nothing yet: the row and its three values taken into the
+// locals in place (the pass judged it an exact list or tuple of six items or
+// more, and a verdict of matched is the row's own: reading them runs
+// nothing), then the story's own conversions, across which the locals hold
+// what they read, and the walk its table, as in the walk below.
+CALCULOSVARIOS_HOT_INLINE PyObject* matchedFirstRow(PyObject* table, PyObject* row)
 {
-    local =
-        plain == PlainNumber::isFloat ? Ref::borrow(value) : Ref::steal(PyFloat_FromDouble(number));
-    return static_cast<bool>(local);
-}
-
-// The result triple of a row that the pass found matching while the locals
-// hold nothing yet (the first row), read in place: no assignment of a local
-// releases anything then.  When the row's three values are plain numbers, no
-// conversion can fail or run caller code, so the statements from the reads
-// to the return come down to the triple of their floats, which the call
-// holds, with the row, across the triple's allocation (it may start a
-// collection that runs caller code), as the locals would.  Empty, with no
-// exception set and nothing run or changed, when the row needs the story's
-// own steps; a float that cannot be made leaves the row to them too, which
-// meet the shortage in their own way.  Empty with the exception set when the
-// triple cannot be made.
-CALCULOSVARIOS_HOT_INLINE Ref matchedInPlace(PyObject* row)
-{
-    PyObject* const* items;
-    if (!sixItemsOf(row, items)) {
-        return Ref();
-    }
-    double numbers[3] = {0.0, 0.0, 0.0}; // set where the value is a number
-    const PlainNumber plain[3] = {plainNumber(items[3], numbers[0]),
-                                  plainNumber(items[4], numbers[1]),
-                                  plainNumber(items[5], numbers[2])};
-    if (plain[0] == PlainNumber::notPlain || plain[1] == PlainNumber::notPlain
-        || plain[2] == PlainNumber::notPlain) {
-        return Ref();
-    }
+    PyObject* const* items = nullptr;
+    sixItemsOf(row, items);
+    Ref sequence = Ref::borrow(table);
     Locals locals;
     locals.mm = Ref::borrow(row);
-    if (!floatInPlace(locals.vidaUtil, items[3], plain[0], numbers[0])
-        || !floatInPlace(locals.inversion, items[4], plain[1], numbers[1])
-        || !floatInPlace(locals.costeMantenimiento, items[5], plain[2], numbers[2])) {
-        PyErr_Clear();
-        return Ref();
-    }
-    return Ref::steal(resultTriple(locals));
+    locals.vidaUtil = Ref::borrow(items[3]);
+    locals.inversion = Ref::borrow(items[4]);
+    locals.costeMantenimiento = Ref::borrow(items[5]);
+    return matched(locals);
 }
 
 // A new reference to the module state's triple, which a working module
@@ -368,14 +341,10 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
 {
     const RowPass rowPass(nombreMedida, nombreConjunto);
     // The pass from the first row, whose locals hold nothing yet, comes
-    // before the walk's own set-up: a first row that matches with plain
-    // numbers needs none of it (matchedInPlace).
+    // before the walk's own set-up, which a match there does without.
     PassStop stop = rowPass.passOver(datosEconomicosMMCex, 0, LocalObjects{});
     if (stop.why == PassStop::Why::matched) {
-        Ref triple = matchedInPlace(rowAt(datosEconomicosMMCex, stop.row));
-        if (triple || PyErr_Occurred()) {
-            return triple.release();
-        }
+        return matchedFirstRow(datosEconomicosMMCex, rowAt(datosEconomicosMMCex, stop.row));
     }
     Ref sequence = Ref::borrow(datosEconomicosMMCex);
     PyObject* const walked = sequence.get();
@@ -391,6 +360,11 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
             break;
         }
         position = stop.row;
+        // Caller code may have run while a failed verdict's exception was
+        // made (rowPass.h), and shortened the table.
+        if (position >= Py_SIZE(walked)) {
+            return fail(stop.line);
+        }
         locals.mm = Ref::borrow(rowAt(walked, position));
         if (!readValues(locals)) {
             return nullptr;

@@ -1,17 +1,22 @@
 // The values whose float() the lookup knows without asking the interpreter:
 // its speed, apart from the story's conversions (lookup.cpp).
 //
-// Contract: plainNumber reads one value in place, runs no caller code, makes
-// no object and leaves no exception set.  It answers what float(value) is
-// for the values on which float() cannot fail and runs nothing of the
-// caller's:
+// Contract: plainNumber reads one value in place and leaves no exception
+// set.  It answers what float(value) is for the values on which float()
+// cannot fail and runs nothing of the caller's:
 //   isFloat    an exact float, which is its own float;
 //   number     an exact int that is read in place, or an exact text that
 //              the interpreter's own parser takes as a whole, with `number`
 //              the double that float() gives;
 //   notPlain   anything else, which only float() itself can convert.
-// Making the float of a number is left to the caller: it may run out of
-// memory.
+// The parser is handed only texts that begin as a number does, so it always
+// finds one and never refuses a text (a refusal raises, and on 3.8 to 3.11 a
+// raise inside an except clause allocates, which may run caller code).  What
+// it can still meet is a shortage of memory in its own arithmetic: then it
+// raises MemoryError, whose making may run caller code, and plainNumber
+// answers notPlain.  So the caller owns the value it passes and reads nothing
+// else in place across the call.  Making the float of a number is left to
+// the caller: it may run out of memory.
 #pragma once
 
 #include "functions/lookup/textCompare.h"
@@ -23,13 +28,27 @@ namespace lookup {
 
 enum class PlainNumber { isFloat, number, notPlain };
 
-// A text of up to 63 printable ASCII characters: the interpreter turns it
-// into the same bytes and parses them with this same function.
+// A sign or none, then a digit, or a point and a digit: the parser takes at
+// least that much of the text.  Anything else (inf and nan among them) is
+// left to float().
+template <class Unit>
+inline bool beginsAsNumber(const Unit* units, Py_ssize_t length)
+{
+    Py_ssize_t i = units[0] == '+' || units[0] == '-' ? 1 : 0;
+    if (i < length && units[i] == '.') {
+        ++i;
+    }
+    return i < length && units[i] >= '0' && units[i] <= '9';
+}
+
+// A text of up to 63 printable ASCII characters that begins as a number: the
+// interpreter turns it into the same bytes and parses them with this same
+// function.
 template <class Unit>
 inline PlainNumber parsedByTheInterpreter(const Unit* units, Py_ssize_t length, double& number)
 {
     char text[64];
-    if (length >= static_cast<Py_ssize_t>(sizeof text)) {
+    if (length >= static_cast<Py_ssize_t>(sizeof text) || !beginsAsNumber(units, length)) {
         return PlainNumber::notPlain;
     }
     for (Py_ssize_t i = 0; i < length; ++i) {
@@ -44,7 +63,8 @@ inline PlainNumber parsedByTheInterpreter(const Unit* units, Py_ssize_t length, 
     char* end = nullptr;
     number = PyOS_string_to_double(text, &end, nullptr);
     if (number == -1.0 && PyErr_Occurred()) {
-        // Our own parse's error; float() raises the caller's one.
+        // Out of memory in our own parse; float() meets the caller's own
+        // shortage.
         PyErr_Clear();
         return PlainNumber::notPlain;
     }

@@ -16,18 +16,12 @@ CALCULOSVARIOS_HOT_INLINE PyObject* rowAt(PyObject* sequence, Py_ssize_t positio
                                        : PyTuple_GET_ITEM(sequence, position);
 }
 
-// mm[k] of a row that is not an exact list or tuple long enough: other
-// sequences through their item operation with the plain index; anything
-// else, and a list or tuple too short, through general subscription, which
-// raises the interpreter's own IndexError.
+// mm[k] of a row that is not an exact list or tuple long enough: general
+// subscription, as the interpreter runs mm[k] (a type's mapping operation
+// before its item operation, which may answer otherwise), which raises the
+// interpreter's own IndexError for a list or tuple too short.
 inline Ref readOtherItem(PyObject* row, Py_ssize_t k)
 {
-    if (!PyList_CheckExact(row) && !PyTuple_CheckExact(row)) {
-        PySequenceMethods* sequence = Py_TYPE(row)->tp_as_sequence;
-        if (sequence != nullptr && sequence->sq_item != nullptr) {
-            return Ref::steal(sequence->sq_item(row, k));
-        }
-    }
     Ref index = Ref::steal(newIndex(k));
     if (!index) {
         return Ref();

@@ -4,24 +4,31 @@
 //
 // Contract.  passOver(sequence, from, held), `from` below the sequence's
 // length, stands for the loop's steps over the rows from `from` on, up to the
-// first row that does not surely miss.  Leaving a step out cannot be seen when the step runs no
-// caller code: its reads are in place (the row an exact list or tuple of six items or more), its
-// comparisons are the inline ones of textCompare.h, below the recursion limit, and its assignments
-// of the locals release nothing.  The last holds for every row passed, which the list keeps and
-// which keeps its items; for the objects that the locals hold on entry (`held`) the pass checks it:
-// each needs a reference besides those of the locals, or the pass judges nothing.  It runs no
-// caller code, takes no references and allocates nothing, so nothing that it reads changes while it
-// runs.  It gives the position of the row where it stopped (`row`), and says why:
+// first row that does not surely miss.  Leaving a step out cannot be seen
+// when the step runs no caller code: its reads are in place (the row an exact
+// list or tuple of six items or more), its comparisons are the inline ones of
+// textCompare.h, below the recursion limit, and its assignments of the locals
+// release nothing.  The last holds for every row passed, which the list keeps
+// and which keeps its items; for the objects that the locals hold on entry
+// (`held`) the pass checks it: each needs a reference besides those of the
+// locals, or the pass judges nothing.  It runs no caller code (but for a
+// failed verdict, below), takes no references and allocates nothing, so
+// nothing that it reads changes while it runs.  It gives the position of the
+// row where it stopped (`row`), and says why:
 //   passedEnd   every row from `from` on misses (`row` is the length);
 //   needsSteps  the row is for the loop's own steps: it is not an exact list
 //               or tuple of six items, a comparison is one that only the
 //               interpreter can answer, or the pass could not start;
 //   matched     the row matches;
-//   failed      a rule of the row failed at `line` (the recursion limit,
-//               met where the interpreter's comparison would), the exception
-//               set.
-// A verdict of matched or failed is the row's own: taking that row into the
-// locals and reading its values releases nothing and runs nothing.
+//   failed      a rule of the row failed at `line`, the exception set: only
+//               where every comparison probes the stack (USE_STACKCHECK),
+//               whose probe may fail where the interpreter's comparison
+//               would.  Making that exception may run caller code (on 3.x a
+//               collection), the one call of the pass that can: the pass
+//               stops at once, and the walk takes the row afresh, if the
+//               table still has it.
+// A verdict of matched is the row's own: taking that row into the locals and
+// reading its values releases nothing and runs nothing.
 //
 // judgeRow(row) judges one row that the loop holds in its locals already (a
 // row from an iterator) under the same rules, and may also answer missed.
