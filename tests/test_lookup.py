@@ -3,6 +3,7 @@ line of every failure, caller code running inside the walk, the caller's
 handled exception, reference counts, and the faults only a child can meet."""
 
 import gc
+import os
 import subprocess
 import sys
 import unittest
@@ -1100,6 +1101,75 @@ class InjectedFaults(unittest.TestCase):
         self.assertEqual(rc, 0, err)
         self.assertEqual(out.splitlines(), sum([['True True', line] for _, _, line in cases], []),
                          err)
+
+
+# A table of rows that miss on their first name, and garbage whose freeing
+# by a collection empties the table.  The next check of a
+# comparison's recursion level that the interpreter makes for the module
+# runs that collection, then fails as a stack probe does.
+STACK_CHILD = '''
+import gc, sys, weakref
+import calculosVarios
+from support import module_entries
+
+class Cycle(object):
+    pass
+
+def emptying(table):
+    """Garbage whose weak reference's callback empties the table (2.7
+    collects no cycle with a finalizer of its own)."""
+    cycle = Cycle()
+    cycle.cycle = cycle
+    return weakref.ref(cycle, lambda ref: table.__delitem__(slice(None)))
+
+gc.set_threshold(100000)
+for kind in %r:
+    table = [eval(kind)([u'Z%%d' %% i, u'B', u'X', 1, 2, 3]) for i in range(5000)]
+    gc.collect()
+    watch = emptying(table)
+    arm('stackOverflow')
+    try:
+        outcome = calculosVarios.getDatosEconomicosMedidas(table, u'A', u'B')
+    except MemoryError:
+        kind, value, tb = sys.exc_info()
+        outcome = '%%s|%%s|%%s' %% (kind.__name__, value, module_entries(tb))
+    arm('')
+    print('%%s %%d' %% (outcome, len(table)))
+    gc.collect()
+'''
+
+
+def built_with_stack_checks():
+    """Whether this build folder's module was built as for an interpreter
+    that probes its stack at every recursion level (-DCALCULOSVARIOS_STACKCHECK=ON)."""
+    cache = os.path.join(os.environ.get('CALCULOSVARIOS_BUILD_DIR', ''), 'CMakeCache.txt')
+    return os.path.exists(cache) and 'CALCULOSVARIOS_STACKCHECK:BOOL=ON' in open(cache).read()
+
+
+class StackOverflowInAComparison(unittest.TestCase):
+    """A comparison's recursion level that fails as the stack probe fails,
+    after a collection that empties the table: the call fails at
+    the first rule's line, and never reads the rows the table no longer has
+    (the row pass of a build that probes the stack meets it for exact rows;
+    every build meets it in the steps for rows of a list subclass, on 3.9 and
+    later, whose level check is a call the fault stands in front of).  Where
+    no probe meets it, the walk misses every row and the table stays."""
+
+    def test_table(self):
+        kinds = ['list', 'ListRow']
+        rc, out, err = run_child('ListRow = type("ListRow", (list,), {})\n'
+                                 + STACK_CHILD % kinds)
+        self.assertEqual(rc, 0, err)
+        failed = 'MemoryError|Stack overflow|%r 0' % entry('firstRule')
+        missed = '%r 5000' % (NO_MATCH,)
+        outcomes = out.splitlines()
+        self.assertEqual(len(outcomes), len(kinds), err)
+        for kind, outcome in zip(kinds, outcomes):
+            self.assertIn(outcome, [failed, missed], kind)
+        if built_with_stack_checks():
+            self.assertEqual(outcomes[0], failed)
+        if sys.version_info >= (3, 9):
+            self.assertEqual(outcomes[1], failed)
 
 
 if __name__ == '__main__':
