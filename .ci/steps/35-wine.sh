@@ -192,8 +192,17 @@ done
 
 source_dir=$(windows_path "$PWD")
 export source_dir cache tree build_tag
+# Wine itself now and then fails to start a child process on a loaded
+# machine (a CreateProcess or ShellExecuteEx error from the Windows API, not
+# from the module or the tests): a module whose run failed with one of those
+# alone runs once more, and the report says so.
+wine_could_not_start() {
+    tr -d '\r' <"$1" | grep -q -E 'WinError 1359|ShellExecuteEx failed'
+}
+export -f wine_could_not_start
+
 run_one() {
-    local bits=$1 folder=$2 module=$3
+    local bits=$1 folder=$2 module=$3 again=${4:-}
     local build="build-wine$bits$build_tag"
     local log="$PWD/$build/logs/$module.log" begun=$SECONDS rc=0
     local name
@@ -214,6 +223,11 @@ run_one() {
                 </dev/null 2>&1 | cat >"$log"
         exit "${PIPESTATUS[0]}"
     ) || rc=$?
+    if (( rc != 0 )) && [[ -z "$again" ]] && wine_could_not_start "$log"; then
+        cp "$log" "$log.first"
+        run_one "$bits" "$folder" "$module" "again"
+        return
+    fi
     # One write for the whole report, so that parallel runs do not interleave.
     local summary report
     summary=$(tr -d '\r' <"$log" | grep -E '^(OK|FAILED)' | tail -1)
@@ -222,6 +236,11 @@ run_one() {
         report+=$'\n'$(tr -d '\r' <"$log")
     else
         report="ok   win$bits $module ($((SECONDS - begun)) s): $summary"
+        if [[ -n "$again" ]]; then
+            local first
+            first=$(tr -d '\r' <"$log.first" | grep -o -m1 -E 'WinError 1359.*|ShellExecuteEx failed.*')
+            report+=" (run again: Wine could not start a process the first time: $first)"
+        fi
         local skipped
         skipped=$(tr -d '\r' <"$log" |
             sed -n 's/^\(test_[a-z_0-9]* ([a-zA-Z_.]*)\) \.\.\. skipped \(.*\)/  skipped: \1: \2/p')
