@@ -180,33 +180,46 @@ def at_stack_end(call):
 class StackEnd(ModuleTestCase):
     """Near the end of the machine stack the module's inline comparisons
     fail as the interpreter's comparisons do there: by the interpreter's own
-    test, with its message, at the line of the comparison.  The module's
-    frames are deeper than the interpreter's own comparison: it fails there
-    a level or two before the descent to it does."""
+    test, with its message, at the line of the comparison.  Where the end
+    falls between the call's own test and the comparison's depends on the
+    frames on the way: each call is made in several ways, each of which
+    takes its own stack before the module runs; in some the interpreter
+    refuses the call itself (no entry of the module's)."""
+
+    WAYS = [lambda f: f(), lambda f: functools.partial(f)(),
+            lambda f: sorted([0], key=lambda _: f()), lambda f: min([0], key=lambda _: f()),
+            lambda f: list(map(lambda _: f(), [0])), lambda f: list(filter(lambda _: f(), [0]))]
 
     def test_comparisons_at_the_stack_end(self):
         row = [u'medida', u'conjunto', u'Envolvente', 1, 2, 3]
-        comparison, call_of_method = ' in comparison', ' while calling a Python object'
         for call, line, entry, where in [
                 (lambda: lookup([row], u'medida', u'conjunto'), 'firstRule', LOOKUP_ENTRY,
-                 comparison),
+                 ' in comparison'),
                 # rows that surely miss, for the pass over them
                 (lambda: lookup([tuple(row)] * 3, u'otra', u'conjunto'), 'firstRule',
-                 LOOKUP_ENTRY, comparison),
-                # kwargs.values() is a call of a method, which fails first,
-                # unless the call of the module does (3.15)
-                (lambda: check(a=1, b=u'x'), 'membership', CHECK_ENTRY, call_of_method)]:
-            found = at_stack_end(call)
-            self.assertEqual(sorted(found), ['call', 'descent'], line)
-            (depth, error), (end, descent) = found['call'], found['descent']
-            # "Stack overflow (used N kB)", and where
-            overflow = re.match(r'.*\(.*?\)', str(descent)).group(0)
-            self.assertEqual(re.sub(r'\d+', 'N', str(error)),
-                             re.sub(r'\d+', 'N', overflow) + where, line)
-            self.assertIn(module_entries(error.__traceback__),
-                          [[(LINE[line], entry)]] + ([[]] if where == call_of_method else []),
-                          line)
-            self.assertTrue(end - 3 <= depth <= end, (depth, end, line))
+                 LOOKUP_ENTRY, ' in comparison'),
+                # kwargs.values() is a call of a method, which fails first
+                (lambda: check(a=1, b=u'x'), 'membership', CHECK_ENTRY,
+                 ' while calling a Python object')]:
+            failed_inside = 0
+            for way in self.WAYS:
+                found = at_stack_end(lambda: way(call))
+                self.assertIn('descent', found, line)
+                (end, descent) = found['descent']
+                if 'call' not in found:
+                    continue
+                depth, error = found['call']
+                # "Stack overflow (used N kB)", and where
+                overflow = re.sub(r'\d+', 'N', re.match(r'.*\(.*?\)', str(descent)).group(0))
+                shown = re.sub(r'\d+', 'N', str(error))
+                entries = module_entries(error.__traceback__)
+                self.assertTrue(end - 8 <= depth <= end, (depth, end, line))
+                if entries:
+                    self.assertEqual((shown, entries), (overflow + where, [(LINE[line], entry)]))
+                    failed_inside += 1
+                else:
+                    self.assertTrue(shown.startswith(overflow), (shown, line))
+            self.assertTrue(failed_inside, line)
 
 
 class BytesAgainstUnicode(unittest.TestCase):
