@@ -197,7 +197,7 @@ export source_dir cache tree build_tag
 # from the module or the tests): a module whose run failed with one of those
 # alone runs once more, and the report says so.
 wine_could_not_start() {
-    tr -d '\r' <"$1" | grep -q -E 'WinError 1359|ShellExecuteEx failed'
+    tr -d '\r' <"$1" | grep -q -E 'Error 1359|ShellExecuteEx failed'
 }
 export -f wine_could_not_start
 
@@ -238,7 +238,7 @@ run_one() {
         report="ok   win$bits $module ($((SECONDS - begun)) s): $summary"
         if [[ -n "$again" ]]; then
             local first
-            first=$(tr -d '\r' <"$log.first" | grep -o -m1 -E 'WinError 1359.*|ShellExecuteEx failed.*')
+            first=$(tr -d '\r' <"$log.first" | grep -o -m1 -E '(Win)?Error 1359.*|ShellExecuteEx failed.*')
             report+=" (run again: Wine could not start a process the first time: $first)"
         fi
         local skipped
