@@ -1,5 +1,5 @@
 # Takes the Python 3 that the user names, -DPython3_EXECUTABLE=..., as CMake's
-# own FindPython3 takes that hint: it must be a CPython 3.8 to 3.13 that runs
+# own FindPython3 takes that hint: it must be a CPython 3.8 to 3.15 that runs
 # here, with its headers, of the word size of the code this build makes, or
 # configure stops and says why.  Nothing is searched for: a build is for
 # Python 3 only when one is named (cmake/Interpreter.cmake decides).  Sets
@@ -7,15 +7,16 @@
 # a pyenv shim named is not what the build folder keeps), Python3_VERSION,
 # Python3_INCLUDE_DIR, Python3_LIBRARY_DIR and Python3_LIBRARY (for programs
 # that embed the interpreter), Python3_IMPORT_LIBRARY_DIR (where Windows keeps
-# python3X.lib), and the CALCULOSVARIOS_PYTHON_* variables
-# (cmake/PythonVariables.cmake).
+# python3X.lib), Python3_MODULE_SUFFIX (its sysconfig EXT_SUFFIX, which the
+# module's file name ends with: calculosVarios.cpython-311-x86_64-linux-gnu.so)
+# and the CALCULOSVARIOS_PYTHON_* variables (cmake/PythonVariables.cmake).
 
-set(_python3x_supported "3.8 to 3.13")
+set(_python3x_supported "3.8 to 3.15")
 
 include("${CMAKE_CURRENT_LIST_DIR}/ProbeInterpreter.cmake")
 
 # How _calculosvarios_probe_interpreter judges a candidate's first line: a
-# CPython 3.8 to 3.13, or refused; one that writes no version does not answer
+# CPython 3.8 to 3.15, or refused; one that writes no version does not answer
 # as a Python 3 does.
 function(_python3x_version out)
     string(REGEX MATCH "^([0-9]+)\\.([0-9]+) ([a-z]*)" version_line "${out}")
@@ -25,7 +26,7 @@ function(_python3x_version out)
         set(major "${CMAKE_MATCH_1}")
         set(minor "${CMAKE_MATCH_2}")
         set(implementation "${CMAKE_MATCH_3}")
-        if(NOT major EQUAL 3 OR minor LESS 8 OR minor GREATER 13)
+        if(NOT major EQUAL 3 OR minor LESS 8 OR minor GREATER 15)
             if(version STREQUAL "2.7")
                 set(why "it is Python 2.7, not a Python 3: name a 2.7 with -DPython2_EXECUTABLE")
             else()
@@ -61,9 +62,10 @@ if(_python3x_REFUSED)
 endif()
 
 _calculosvarios_take_interpreter(Python3 _python3x
-    "Python 3.8 to 3.13 interpreter the module is built for")
+    "Python 3.8 to 3.15 interpreter the module is built for")
 set(Python3_VERSION "${_python3x_VERSION}")
 set(Python3_IMPORT_LIBRARY "")
+set(Python3_MODULE_SUFFIX "${_python3x_EXT_SUFFIX}")
 if(NOT _python3x_named STREQUAL Python3_EXECUTABLE)
     message(STATUS "Python ${Python3_VERSION}: ${Python3_EXECUTABLE} (named as ${_python3x_named}; headers in ${Python3_INCLUDE_DIR})")
 else()

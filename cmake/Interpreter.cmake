@@ -1,4 +1,4 @@
-# The interpreter the module is built for: a Python 3.8 to 3.13 when one is
+# The interpreter the module is built for: a Python 3.8 to 3.15 when one is
 # named with -DPython3_EXECUTABLE (cmake/FindPython3x.cmake), otherwise the
 # Python 2.7 that cmake/FindPython27.cmake takes, named or searched for.
 # Either way the CALCULOSVARIOS_PYTHON_* variables name it for the rest of the

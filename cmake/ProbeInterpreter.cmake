@@ -4,7 +4,9 @@
 
 # Runs candidate once and sets <prefix>_REFUSED (why it cannot be used, empty
 # when it can), <prefix>_EXECUTABLE (its sys.executable) and <prefix>_VERSION,
-# _INCLUDE, _LIBDIR, _LDLIBRARY, _EXEC_PREFIX in the caller.
+# _INCLUDE, _LIBDIR, _LDLIBRARY, _EXEC_PREFIX and _EXT_SUFFIX (sysconfig's
+# EXT_SUFFIX, the end of the file names its loader looks for first; empty on
+# 2.7) in the caller.
 #
 # read_version is the function that judges the first line the candidate
 # writes, its major.minor and implementation: called with what the candidate
@@ -36,7 +38,8 @@ import struct, sysconfig
 sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include'],
                             sysconfig.get_config_var('LIBDIR') or '',
                             sysconfig.get_config_var('LDLIBRARY') or '',
-                            sys.exec_prefix, str(struct.calcsize('P'))]) + '\n')
+                            sys.exec_prefix, str(struct.calcsize('P')),
+                            sysconfig.get_config_var('EXT_SUFFIX') or '']) + '\n')
 ]]
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     set(version "")
@@ -62,7 +65,7 @@ sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include
     endif()
     string(REPLACE "\n" ";" out "${out}")
     list(LENGTH out count)
-    if(NOT version OR count LESS 7)
+    if(NOT version OR count LESS 8)
         set(${prefix}_REFUSED "it does not answer as ${answers_as} does" PARENT_SCOPE)
         return()
     endif()
@@ -72,6 +75,7 @@ sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include
     list(GET out 4 ldlibrary)
     list(GET out 5 exec_prefix)
     list(GET out 6 pointer_size)
+    list(GET out 7 ext_suffix)
     if(NOT executable)
         set(executable "${candidate}")
     endif()
@@ -107,6 +111,7 @@ sys.stdout.write('\n'.join([sys.executable or '', sysconfig.get_paths()['include
     set(${prefix}_LIBDIR "${libdir}" PARENT_SCOPE)
     set(${prefix}_LDLIBRARY "${ldlibrary}" PARENT_SCOPE)
     set(${prefix}_EXEC_PREFIX "${exec_prefix}" PARENT_SCOPE)
+    set(${prefix}_EXT_SUFFIX "${ext_suffix}" PARENT_SCOPE)
 endfunction()
 
 # The interpreter a user named, as the shell that started cmake would take

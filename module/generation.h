@@ -1,7 +1,8 @@
 // What differs between the two generations of the interpreter that the module
-// is built for (2.7, and 3.8 to 3.13), in the words the rest of the module
-// uses: its texts, byte strings and integers, the names of parameters, the
-// handled exception, the recursion level of a comparison and the module's
+// is built for (2.7, and 3.8 to 3.15), and between their versions, in the
+// words the rest of the module uses: its texts, byte strings and integers,
+// the names of parameters, the handled exception, the recursion level of a
+// comparison, the order in which a frame releases its locals and the module's
 // creation.  With the calling convention (module/call.h) and the fast paths'
 // own headers, this is where the module's sources ask which interpreter they
 // are built for; the functions' stories never do.
@@ -320,13 +321,27 @@ constexpr const char comparisonRecursionWhere[] = " in comparison";
 constexpr const char comparisonRecursionWhere[] = " in cmp";
 #endif
 
+#if PY_VERSION_HEX >= 0x030F0000
+// 3.15 keeps the declaration among its internal headers; the function is
+// exported as on 3.14, whose public headers declare it.
+extern "C" PyAPI_FUNC(int)
+    _Py_ReachedRecursionLimitWithMargin(PyThreadState* threadState, int marginCount);
+#endif
+
 // Whether entering one recursion level would succeed now: true only when it
-// surely would (below the limit, by the interpreter's own count).
+// surely would (below the limit, by the interpreter's own count).  From 3.14
+// on the interpreter counts no levels of C calls: Py_EnterRecursiveCall fails
+// where the machine stack comes near its end.  Then true when the stack
+// keeps one of the interpreter's margins (16 KiB on 64-bit) besides what
+// it needs before failing, far more than a stretch of the module's own
+// comparisons goes deeper than this test.
 inline bool belowRecursionLimit()
 {
 #if PY_MAJOR_VERSION >= 3
     PyThreadState* threadState = PyThreadState_Get();
-#if PY_VERSION_HEX >= 0x030C0000
+#if PY_VERSION_HEX >= 0x030E0000
+    return !_Py_ReachedRecursionLimitWithMargin(threadState, 1);
+#elif PY_VERSION_HEX >= 0x030C0000
     return threadState->c_recursion_remaining > 0;
 #elif PY_VERSION_HEX >= 0x030B0000
     return threadState->recursion_remaining > 0;
@@ -338,6 +353,31 @@ inline bool belowRecursionLimit()
 #else
     return _PyThreadState_Current->recursion_depth < _Py_CheckRecursionLimit;
 #endif
+}
+
+// ---------------------------------------------------------------------------
+// A function's frame.
+
+// The order in which a returning function's frame releases its locals: in
+// the order of its variables on 2.x and up to 3.13, from the last to the
+// first from 3.14 on.
+constexpr bool framesReleaseLastFirst = PY_VERSION_HEX >= 0x030E0000;
+
+// Releases a function's locals, given in the order of its variables, as the
+// interpreter's frame releases them when the function returns.
+inline void releaseAsFrameDoes()
+{
+}
+template <class... Later>
+inline void releaseAsFrameDoes(Ref& first, Later&... later)
+{
+    if (framesReleaseLastFirst) {
+        releaseAsFrameDoes(later...);
+        first.reset();
+    } else {
+        first.reset();
+        releaseAsFrameDoes(later...);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -34,8 +34,8 @@ import sys
 import types
 
 from support import (CHECK_ENTRY, FAST_CALL_REFUSAL, LINE, LISTING, LOOKUP_ENTRY,
-                     NUEVA_DEFINICION, PY3, REFUSED_BEFORE_THE_CALL, SOURCE_PATH, intern,
-                     reraise, string_types, text_type)
+                     NUEVA_DEFINICION, PY3, REFUSED_BEFORE_THE_CALL, SOURCE_PATH, formatted_cut,
+                     intern, reraise, string_types, text_type)
 
 INSTALACIONES = u'Instalaciones'
 
@@ -357,15 +357,14 @@ def _key_text(key, cut=None):
     """The key as the messages show it: its bytes, or its encoding in the
     default encoding (ASCII with backslash escapes where that fails), up to
     the first NUL.  On 3.x its UTF-8 (ASCII with backslash escapes where
-    that fails), the message reading the bytes kept as UTF-8, a character
-    cut in two replaced."""
+    that fails), cut (`cut` is 200) as the interpreter's formatting cuts it."""
     if PY3:
         try:
             text = str.encode(key, 'utf-8')
         except UnicodeError:
             text = str.encode(key, 'ascii', 'backslashreplace')
         text = text.split(b'\0', 1)[0]
-        return (text if cut is None else text[:cut]).decode('utf-8', 'replace')
+        return text.decode('utf-8') if cut is None else formatted_cut(text)
     if issubclass(type(key), str):
         text = str.__str__(key)
     else:

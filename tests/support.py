@@ -1,7 +1,9 @@
 """Helpers shared by the test modules: the names callers see, traceback
 entries, reference-count checks and child interpreters with faults injected."""
 
+import functools
 import gc
+import operator
 import os
 import re
 import subprocess
@@ -48,10 +50,44 @@ else:
 # The interpreter's fast calling convention refuses a keyword that is not a
 # str before the function runs, from 3.9 on, with this message; 3.8's hands
 # it to the function, and 2.7 calls the module with the dictionary itself.
-REFUSED_BEFORE_THE_CALL = sys.version_info >= (3, 9)
+# Some ways of calling hand it on where a plain call refuses it: 3.13's
+# operator.methodcaller and 3.15's functools.partial.
 FAST_CALL_REFUSAL = 'keywords must be strings'
-# 3.13's operator.methodcaller calls with the keys it keeps, refused or not.
-METHODCALLER_HANDS_ANY_KEY = sys.version_info >= (3, 13)
+
+
+def _refuses_before_the_call(call):
+    """Whether this interpreter's way of calling `call(function, kw)`
+    refuses a key that is not a str before the function runs: asked with a
+    function of plain Python, which names itself in the error it raises."""
+    class Probe(object):
+        def function(self, **kw):
+            return kw
+    try:
+        call(Probe().function, {1: 2})
+    except TypeError as error:
+        return str(error) == FAST_CALL_REFUSAL
+    return False
+
+
+REFUSED_BEFORE_THE_CALL = _refuses_before_the_call(lambda function, kw: function(**kw))
+METHODCALLER_HANDS_ANY_KEY = not _refuses_before_the_call(
+    lambda function, kw: operator.methodcaller(function.__name__, **kw)(function.__self__))
+PARTIAL_HANDS_ANY_KEY = not _refuses_before_the_call(
+    lambda function, kw: functools.partial(function, **kw)())
+
+
+def formatted_cut(data):
+    """The text that this interpreter's PyUnicode_FromFormat makes of `data`
+    (UTF-8 without a NUL) through "%.200s", as a call error shows a key: its
+    first 200 bytes read as UTF-8, where a character cut in two shows as
+    U+FFFD up to 3.13 and is left out from 3.14 on.  Asked of the interpreter
+    itself, whose message "'%.200s' object is not callable" names a class by
+    the UTF-8 of its name.  3.x only."""
+    try:
+        type(data.decode('utf-8'), (), {})()()
+    except TypeError as error:
+        message = str(error)
+    return message[len("'"):-len("' object is not callable")]
 
 
 def fresh(error):

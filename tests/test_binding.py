@@ -8,8 +8,9 @@ import sys
 import unittest
 
 import calculosVarios
-from support import (FAST_CALL_REFUSAL, LINE, LOOKUP_ENTRY, METHODCALLER_HANDS_ANY_KEY, PY3,
-                     REFUSED_BEFORE_THE_CALL, ModuleTestCase, ignoring, text_type)
+from support import (FAST_CALL_REFUSAL, LINE, LOOKUP_ENTRY, METHODCALLER_HANDS_ANY_KEY,
+                     PARTIAL_HANDS_ANY_KEY, PY3, REFUSED_BEFORE_THE_CALL, ModuleTestCase,
+                     formatted_cut, ignoring, text_type)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 
@@ -28,15 +29,18 @@ def key_text(key, cut=None):
     hold it; on 3.x its UTF-8, or (where UTF-8 cannot hold it) its ASCII
     with backslash escapes.
     Ended at the first NUL, cut at `cut` bytes; on 3.x the message reads
-    the cut bytes as UTF-8, a character cut in two being replaced."""
+    the bytes as UTF-8, cut (`cut` is 200) as the interpreter's formatting
+    cuts them."""
     if isinstance(key, text_type):
         encoding = 'utf-8' if PY3 else sys.getdefaultencoding()
         try:
             key = key.encode(encoding)
         except UnicodeError:
             key = key.encode('ascii', 'backslashreplace')
-    key = key.split(b'\0', 1)[0][:cut]
-    return key.decode('utf-8', 'replace') if PY3 else key
+    key = key.split(b'\0', 1)[0]
+    if PY3:
+        return key.decode('utf-8') if cut is None else formatted_cut(key)
+    return key[:cut]
 
 
 class Str(str):
@@ -211,12 +215,13 @@ class CallErrors(ModuleTestCase):
     def test_keys_that_are_no_str_by_each_way_of_calling(self):
         # Whether such a key reaches the module depends on the way of the
         # call: 3.9 to 3.12 refuse it before any call; 3.8 hands it on, and
-        # so does 3.13's methodcaller.  The module refuses what reaches it
-        # as 2.7 refuses what is no string (2.7 takes a byte string).
+        # so do 3.13's methodcaller and 3.15's partial.  The module refuses
+        # what reaches it as 2.7 refuses what is no string (2.7 takes a byte
+        # string).
         class Key(object):
             pass
         ways = [('f(**kw)', False, lambda kw: lookup(**kw)),
-                ('partial', False, lambda kw: functools.partial(lookup, **kw)()),
+                ('partial', PARTIAL_HANDS_ANY_KEY, lambda kw: functools.partial(lookup, **kw)()),
                 ('methodcaller', METHODCALLER_HANDS_ANY_KEY,
                  lambda kw: operator.methodcaller('getDatosEconomicosMedidas', **kw)(
                      calculosVarios))]

@@ -9,9 +9,9 @@ import sys
 import unittest
 
 import calculosVarios
-from support import (CHECK_ENTRY, FAST_CALL_REFUSAL, LINE, METHODCALLER_HANDS_ANY_KEY, PY3,
-                     REFUSED_BEFORE_THE_CALL, ModuleTestCase, fresh, ignoring, long_type,
-                     text_type)
+from support import (CHECK_ENTRY, FAST_CALL_REFUSAL, LINE, METHODCALLER_HANDS_ANY_KEY,
+                     PARTIAL_HANDS_ANY_KEY, PY3, REFUSED_BEFORE_THE_CALL, ModuleTestCase, fresh,
+                     ignoring, long_type, text_type)
 
 check = calculosVarios.comprobacionArgumentosBoolean
 
@@ -287,13 +287,13 @@ class KeywordCollection(ModuleTestCase):
         self.assertEqual(probe.calls, 0)
 
     def test_keys_that_are_no_str_by_each_way_of_calling(self):
-        # 3.9 to 3.12 refuse them before any call; 3.8, and 3.13's
-        # methodcaller, hand them to the module, which refuses them itself,
-        # as 2.7 does all but byte strings.
+        # 3.9 to 3.12 refuse them before any call; 3.8, 3.13's methodcaller
+        # and 3.15's partial hand them to the module, which refuses them
+        # itself, as 2.7 does all but byte strings.
         class Key(object):
             pass
         ways = [('f(**kw)', False, lambda kw: check(**kw)),
-                ('partial', False, lambda kw: functools.partial(check, **kw)()),
+                ('partial', PARTIAL_HANDS_ANY_KEY, lambda kw: functools.partial(check, **kw)()),
                 ('methodcaller', METHODCALLER_HANDS_ANY_KEY,
                  lambda kw: operator.methodcaller('comprobacionArgumentosBoolean', **kw)(
                      calculosVarios))]

@@ -40,9 +40,9 @@ import weakref
 
 import calculosVarios
 import model
-from support import (METHODCALLER_HANDS_ANY_KEY, NUEVA_DEFINICION, PY3, as_bytes, bytes_type,
-                     integer_types, long_type, module_entries, of_kind, run_child, string_types,
-                     text_type, wide_char)
+from support import (METHODCALLER_HANDS_ANY_KEY, NUEVA_DEFINICION, PARTIAL_HANDS_ANY_KEY, PY3,
+                     as_bytes, bytes_type, integer_types, long_type, module_entries, of_kind,
+                     run_child, string_types, text_type, wide_char)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -811,6 +811,7 @@ class Case(object):
             elif held is not None:
                 # partial hands its function a copy of its keywords, which
                 # compares keys that collide
+                refused = refused and not PARTIAL_HANDS_ANY_KEY
                 try:
                     kw = dict.copy(held)
                 except BaseException as error:

@@ -13,8 +13,8 @@ import operator
 import unittest
 
 import calculosVarios
-from support import (LINE, LOOKUP_ENTRY, PY3, ModuleTestCase, raised_by, run_child,
-                     run_plain_child)
+from support import (LINE, LOOKUP_ENTRY, PY3, ModuleTestCase, formatted_cut, raised_by,
+                     run_child, run_plain_child)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -423,14 +423,14 @@ class KeywordTextWithoutEscapes(unittest.TestCase):
 @unittest.skipUnless(PY3, '2.7 shows a key in its default encoding (above)')
 class KeywordTextOnPython3(unittest.TestCase):
     """3.x names a keyword in a call error by its UTF-8, cut at 200 bytes (a
-    character cut in two shows as U+FFFD) or at a NUL; a key that UTF-8
-    cannot hold, by ASCII with backslash escapes."""
+    character cut in two shown as the interpreter's own messages show it) or
+    at a NUL; a key that UTF-8 cannot hold, by ASCII with backslash escapes."""
 
     def test_table(self):
         for key, shown in [
                 (u'bogus', u'bogus'), (u'b\xf6gus', u'b\xf6gus'), (u'\U0001f600', u'\U0001f600'),
                 (u'x' * 250, u'x' * 200), (u'\xf6' * 150, u'\xf6' * 100),
-                (u'x' + u'\xf6' * 150, u'x' + u'\xf6' * 99 + u'\ufffd'),
+                (u'x' + u'\xf6' * 150, formatted_cut(b'x' + b'\xc3\xb6' * 100)),
                 (u'ab\x00cd', u'ab'), (u'\x00', u''),
                 (u'b\udcffgus', u'b\\udcffgus'), (u'\udcff' * 70, u'\\udcff' * 33 + u'\\u')]:
             error, entries = raised_by(lookup, **{key: 1})

@@ -593,6 +593,60 @@ class Walk(ModuleTestCase):
         self.assertEqual(lookup(Reversed(rows), u'A', u'B'), (4.0, 5.0, 6.0))
         self.assertEqual(lookup(ReversedTuple(rows), u'A', u'B'), (4.0, 5.0, 6.0))
 
+    def test_locals_released_as_the_listings_frame_releases_them(self):
+        # On its way out, returning or failing, the walk lets go of the row
+        # and values that it alone holds in the order of the listing's frame,
+        # run by this interpreter (3.14 releases locals from the last one).
+        released = []
+
+        class Noted(object):
+            def __init__(self, name):
+                self.name = name
+
+            def __del__(self):
+                released.append(self.name)
+
+        class NotedRow(object):
+            """Items 3 to 5 each read a new object, which the walk holds
+            alone; reading an item of `failing` raises, and leaves no
+            reference to the row in the traceback."""
+
+            def __init__(self, failing=()):
+                self.failing = failing
+
+            def __getitem__(self, k):
+                if k < 3:
+                    return [u'A', u'B', u'X'][k]
+                fails = k in self.failing
+                del self
+                if fails:
+                    raise Boom()
+                return Noted(['vidaUtil', 'inversion', 'costeMantenimiento'][k - 3])
+
+            def __del__(self):
+                released.append('mm')
+        cases = [
+            # a row from an iterator, missed
+            lambda: ((NotedRow() for _ in [0]), u'Z', u'B'),
+            # a list's row, missed: the list keeps it
+            lambda: ([NotedRow()], u'Z', u'B'),
+            # failures at the maintenance cost and at the investment
+            lambda: ((NotedRow([5]) for _ in [0]), u'A', u'B'),
+            lambda: ((NotedRow([4]) for _ in [0]), u'A', u'B')]
+        listing = run_listing()['getDatosEconomicosMedidas']
+        for make in cases:
+            orders = []
+            for function in lookup, listing:
+                args = make()
+                del released[:]
+                try:
+                    function(*args)
+                except Boom:
+                    exc_clear()
+                orders.append(list(released))
+            self.assertEqual(orders[0], orders[1], orders)
+            self.assertTrue(len(orders[0]) >= 2, orders)
+
 
 class RowsOfAnyType(ModuleTestCase):
     """A row's items are read as mm[k] reads them: by subscription, which

@@ -200,12 +200,18 @@ const Conversion costeMantenimientoConversion = {costeMantenimientoConversionLin
 // ---------------------------------------------------------------------------
 // The walk.
 
-// The body's locals.  Released in the reverse order of these lines: mm first.
+// The body's locals, in the order of the function's variables, which the
+// walk releases as the interpreter's frame would on its way out.
 struct Locals {
-    Ref costeMantenimiento;
-    Ref inversion;
-    Ref vidaUtil;
     Ref mm;
+    Ref vidaUtil;
+    Ref inversion;
+    Ref costeMantenimiento;
+
+    Locals() = default;
+    Locals(const Locals&) = delete;
+    Locals& operator=(const Locals&) = delete;
+    ~Locals() { releaseAsFrameDoes(mm, vidaUtil, inversion, costeMantenimiento); }
 
     LocalObjects objects() const
     {

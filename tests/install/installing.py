@@ -18,9 +18,6 @@ MODULE_FILE = os.path.abspath(os.environ['CALCULOSVARIOS_MODULE'])
 MODULE_NAME = os.path.basename(MODULE_FILE)
 STUB_NAME = 'calculosVarios.pyi'
 STUB_FILE = os.path.join(SOURCE_DIR, STUB_NAME)
-# pip from the interpreter's own installation, and nothing from an index.
-PIP_INSTALL = [sys.executable, '-m', 'pip', 'install', '--no-index', '--no-build-isolation',
-               '--no-cache-dir', '--disable-pip-version-check']
 
 with open(os.path.join(HERE, 'probe.py')) as _probe:
     PROBE = _probe.read()
@@ -61,6 +58,65 @@ def has_setuptools():
 BUILDS_WITH_SETUP = sys.version_info < (3,) or has_setuptools()
 NO_SETUPTOOLS = ('this interpreter (%s) has no setuptools, which setup.py and pip need on '
                  'Python 3' % sys.executable)
+
+
+def wheelhouse():
+    """The wheelhouse that pip takes setuptools and wheel from for this
+    interpreter, in the folder that tests/install/wheelhouse.sh made and
+    CALCULOSVARIOS_WHEELHOUSE names (-DCALCULOSVARIOS_WHEELHOUSE): Debian
+    11's for 2.7, 12's for 3.8 to 3.11, unstable's for 3.12 and later.  None
+    without one."""
+    folder = os.environ.get('CALCULOSVARIOS_WHEELHOUSE')
+    if not folder:
+        return None
+    if sys.version_info < (3,):
+        return os.path.join(folder, 'py27')
+    return os.path.join(folder, 'py38' if sys.version_info < (3, 12) else 'py312')
+
+
+WHEELHOUSE = wheelhouse()
+
+
+def builds_without_isolation():
+    """Whether pip builds the module with the interpreter's own setuptools
+    (--no-build-isolation): pip builds a project with a pyproject.toml
+    through bdist_wheel, which the wheel package brings, or setuptools itself
+    from 70.1 on."""
+    with open(os.devnull, 'w') as devnull:
+        return subprocess.call(
+            [sys.executable, '-c', 'import setuptools, sys\n'
+             'try:\n    import wheel\nexcept ImportError:\n'
+             '    import setuptools.command.bdist_wheel'],
+            stdout=devnull, stderr=devnull) == 0
+
+
+# pip with nothing from an index: setuptools and wheel from the wheelhouse,
+# in the build environment that pip makes (as with an index), or else the
+# interpreter's own.
+PIP_OPTIONS = ['--no-index', '--no-cache-dir', '--disable-pip-version-check']
+if WHEELHOUSE:
+    PIP_OPTIONS += ['--find-links', WHEELHOUSE]
+    BUILDS_WITH_PIP = HAS_PIP
+else:
+    PIP_OPTIONS += ['--no-build-isolation']
+    BUILDS_WITH_PIP = HAS_PIP and builds_without_isolation()
+PIP_INSTALL = [sys.executable, '-m', 'pip', 'install'] + PIP_OPTIONS
+PIP_WHEEL = [sys.executable, '-m', 'pip', 'wheel'] + PIP_OPTIONS
+NO_PIP_BUILD = ('this interpreter (%s) has no pip, or no setuptools and wheel for pip to build '
+                'with, and no wheelhouse is given (-DCALCULOSVARIOS_WHEELHOUSE=DIR, made by '
+                'tests/install/wheelhouse.sh DIR)' % sys.executable)
+
+
+def pip_environment():
+    """The tests' clean environment, in which pip reads no configuration
+    and no package index or wheel folder of the user's."""
+    env = clean_environment(PIP_CONFIG_FILE=os.devnull)
+    for name in list(env):
+        if name.startswith('PIP_') and name != 'PIP_CONFIG_FILE':
+            del env[name]
+    return env
+
+
 # The module's one exported symbol, its entry.
 ENTRY = 'initcalculosVarios' if sys.version_info < (3,) else 'PyInit_calculosVarios'
 
@@ -138,12 +194,14 @@ def read(path):
         return opened.read()
 
 
-def probe(target, *folders):
-    """Imports target in a fresh interpreter that sees the standard library
-    and the given folders only, and reports what callers see."""
+def probe(target, *folders, **options):
+    """Imports target in a fresh interpreter (this one, or the one given as
+    python=) that sees the standard library and the given folders only, and
+    reports what callers see."""
+    python = options.pop('python', sys.executable)
     empty = tempfile.mkdtemp(prefix='cv-probe-')
     try:
-        out, _ = run([sys.executable, '-E', '-S', '-c', PROBE, target] + list(folders), cwd=empty)
+        out, _ = run([python, '-E', '-S', '-c', PROBE, target] + list(folders), cwd=empty)
     finally:
         shutil.rmtree(empty)
     return json.loads(out)

@@ -10,9 +10,9 @@ import sys
 import tempfile
 import unittest
 
-from installing import (BUILDS_WITH_SETUP, ENTRY, GIT, HAS_PIP, MODULE_FILE, MODULE_NAME,
-                        NO_PIP, NO_SETUPTOOLS, PIP_INSTALL, InstallTestCase, clean_copy,
-                        find_program, probe, run)
+from installing import (BUILDS_WITH_PIP, BUILDS_WITH_SETUP, ENTRY, GIT, MODULE_FILE,
+                        MODULE_NAME, NO_PIP_BUILD, NO_SETUPTOOLS, PIP_INSTALL, InstallTestCase,
+                        clean_copy, find_program, pip_environment, probe, run)
 
 
 @unittest.skipUnless(BUILDS_WITH_SETUP, NO_SETUPTOOLS)
@@ -64,13 +64,13 @@ class BuildInPlace(InstallTestCase):
                              [ENTRY], module)
 
     @unittest.skipUnless(GIT, 'needs git')
-    @unittest.skipUnless(HAS_PIP, NO_PIP)
+    @unittest.skipUnless(BUILDS_WITH_PIP, NO_PIP_BUILD)
     def test_builds_leave_nothing_for_git(self):
         dist = os.path.join(self.sources, 'dist')
         run([sys.executable, 'setup.py', 'sdist'], cwd=self.sources)
         self.assertTrue(os.listdir(dist))
         target = self.make_folder()
-        run(PIP_INSTALL + ['--target', target, '.'], cwd=self.sources)
+        run(PIP_INSTALL + ['--target', target, '.'], cwd=self.sources, env=pip_environment())
         self.assertEqual(self.untracked_files(), self.untracked)
 
 

@@ -68,17 +68,17 @@ def find_interpreter(running, names, pyenv_patterns, wanted):
 
 def is_python3(version):
     major, minor = map(int, version.split('.'))
-    return major == 3 and 8 <= minor <= 13
+    return major == 3 and 8 <= minor <= 15
 
 
-# A Python 2.7 and a Python 3.8 to 3.13 that run here with their headers, of
+# A Python 2.7 and a Python 3.8 to 3.15 that run here with their headers, of
 # this build's word size: the one running the tests for its own generation.
 PYTHON2 = find_interpreter(sys.version_info[0] == 2, ['python2.7'], ['2.7*/bin/python2.7'],
                            lambda version: version == '2.7')
 PYTHON3 = find_interpreter(sys.version_info[0] == 3, ['python3'], ['3.*/bin/python3'],
                            is_python3)
 NO_PYTHON2 = 'no Python 2.7 with its headers here'
-NO_PYTHON3 = 'no Python 3.8 to 3.13 with its headers here'
+NO_PYTHON3 = 'no Python 3.8 to 3.15 with its headers here'
 
 
 def build_flags():
@@ -291,7 +291,7 @@ class NamedInterpreter(Programs):
 
 
 class NamedPython3(Programs):
-    """A Python 3.8 to 3.13, named with -DPython3_EXECUTABLE (never searched
+    """A Python 3.8 to 3.15, named with -DPython3_EXECUTABLE (never searched
     for, nor taken from the environment)."""
 
     def assertRefused(self, options, reason, env=None):
@@ -299,7 +299,7 @@ class NamedPython3(Programs):
         self.assertNotEqual(status, 0, out)
         self.assertIn('The interpreter named by -DPython3_EXECUTABLE', unwrap(out))
         self.assertIn('cannot be used: ' + reason, unwrap(out))
-        self.assertIn('Name a CPython 3.8 to 3.13 that runs and has its headers, or configure a '
+        self.assertIn('Name a CPython 3.8 to 3.15 that runs and has its headers, or configure a '
                       'fresh build folder without -DPython3_EXECUTABLE for Python 2.7.', unwrap(out))
         # Refused before anything else is looked at, and no 2.7 looked for.
         self.assertNotIn('-- Python ', out)
@@ -326,9 +326,9 @@ class NamedPython3(Programs):
              '(python3.11-dev), or use a pyenv-built 3.11.' % headless_include),
             (fake('other-word-size', '3.11 cpython', pointer_size=other_size), remedy),
             (fake('old', '3.7 cpython'),
-             'it is Python 3.7; the module is built for Python 3.8 to 3.13.'),
-            (fake('new', '3.14 cpython'),
-             'it is Python 3.14; the module is built for Python 3.8 to 3.13.'),
+             'it is Python 3.7; the module is built for Python 3.8 to 3.15.'),
+            (fake('new', '3.16 cpython'),
+             'it is Python 3.16; the module is built for Python 3.8 to 3.15.'),
             (fake('two', '2.7 cpython'),
              'it is Python 2.7, not a Python 3: name a 2.7 with -DPython2_EXECUTABLE.'),
             (fake('other-implementation', '3.10 pypy'),

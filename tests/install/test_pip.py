@@ -1,17 +1,23 @@
-"""pip, with nothing but what the interpreter ships (Python 2.7's, or a Python
-3's setuptools), builds the module from a clean copy of the sources and from
-an sdist; a fresh interpreter imports what it installed.  Where the
-interpreter has no pip, or is a Python 3 without setuptools, every test here
-is skipped (test_buildInPlace.py covers setup.py alone)."""
+"""pip builds the module from a clean copy of the sources and from an sdist,
+and makes a wheel tagged for the interpreter; a fresh interpreter imports
+what it installed as the CMake build's module.  With a wheelhouse
+(-DCALCULOSVARIOS_WHEELHOUSE, made by tests/install/wheelhouse.sh) pip takes
+setuptools and wheel from it into its own build environment, as a user's pip
+takes them from an index; without one, the interpreter's own setuptools and
+wheel build.  Where neither can build, every test here is skipped; the
+sdist, which setup.py makes, needs the interpreter's own setuptools too."""
 
 import glob
 import os
 import sys
+import sysconfig
 import unittest
+import zipfile
 
-from installing import (BUILDS_WITH_SETUP, HAS_PIP, MODULE_NAME, NO_PIP, NO_SETUPTOOLS,
-                        PIP_INSTALL, STUB_FILE, STUB_NAME, InstallTestCase, clean_copy, listing,
-                        probe, read, run, text)
+from installing import (BUILDS_WITH_PIP, BUILDS_WITH_SETUP, MODULE_NAME, NO_PIP_BUILD,
+                        NO_SETUPTOOLS, PIP_INSTALL, PIP_WHEEL, STUB_FILE, STUB_NAME,
+                        InstallTestCase, clean_copy, listing, pip_environment, probe, read,
+                        run, text)
 
 
 def recorded_files(target, installed):
@@ -31,8 +37,22 @@ def recorded_files(target, installed):
     return found
 
 
-@unittest.skipUnless(HAS_PIP, NO_PIP)
-@unittest.skipUnless(BUILDS_WITH_SETUP, NO_SETUPTOOLS)
+def interpreter_tag():
+    """The python, abi and platform tags of a wheel that only this
+    interpreter loads: cp311-cp311-linux_x86_64; on 2.7 the abi tells a
+    narrow build (cp27m) from a wide one (cp27mu), and a debug one (d)."""
+    python = 'cp%d%d' % sys.version_info[:2]
+    if sys.version_info >= (3,):
+        abi = python + sys.abiflags
+    else:
+        abi = python + ('d' if hasattr(sys, 'gettotalrefcount') else '')
+        abi += 'm' if sysconfig.get_config_var('WITH_PYMALLOC') else ''
+        abi += 'u' if sys.maxunicode > 0xFFFF else ''
+    platform = sysconfig.get_platform().replace('-', '_').replace('.', '_')
+    return '%s-%s-%s' % (python, abi, platform)
+
+
+@unittest.skipUnless(BUILDS_WITH_PIP, NO_PIP_BUILD)
 class PipInstall(InstallTestCase):
 
     def assertInstalledInto(self, target):
@@ -53,12 +73,14 @@ class PipInstall(InstallTestCase):
     def test_install_from_the_source_tree(self):
         sources = clean_copy(self.make_folder())
         target = self.make_folder()
-        run(PIP_INSTALL + ['--target', target, '.'], cwd=sources)
+        run(PIP_INSTALL + ['--target', target, '.'], cwd=sources, env=pip_environment())
         self.assertInstalledInto(target)
 
+    @unittest.skipUnless(BUILDS_WITH_SETUP, NO_SETUPTOOLS)
     def test_install_from_an_sdist(self):
         # The sdist must carry everything the build reads: the list of
-        # sources, the headers, the stub.
+        # sources, the headers, the stub, pyproject.toml and the sentences of
+        # the refusals.
         sources = clean_copy(self.make_folder())
         dist = self.make_folder()
         out, err = run([sys.executable, 'setup.py', 'sdist', '--dist-dir', dist], cwd=sources)
@@ -67,7 +89,25 @@ class PipInstall(InstallTestCase):
         archives = glob.glob(os.path.join(dist, '*.tar.gz'))
         self.assertEqual(len(archives), 1, archives)
         target = self.make_folder()
-        run(PIP_INSTALL + ['--target', target, archives[0]], cwd=dist)
+        run(PIP_INSTALL + ['--target', target, archives[0]], cwd=dist, env=pip_environment())
+        self.assertInstalledInto(target)
+
+    def test_wheel_is_tagged_for_this_interpreter(self):
+        sources = clean_copy(self.make_folder())
+        wheels = self.make_folder()
+        run(PIP_WHEEL + ['--wheel-dir', wheels, '.'], cwd=sources, env=pip_environment())
+        made = os.listdir(wheels)
+        self.assertEqual(len(made), 1, made)
+        # setuptools from 75 on writes the name as the index normalises it.
+        name, version, tag = made[0][:-len('.whl')].split('-', 2)
+        self.assertEqual((name.lower(), version, tag),
+                         ('calculosvarios', '1.0.0', interpreter_tag()))
+        with zipfile.ZipFile(os.path.join(wheels, made[0])) as archive:
+            self.assertEqual(set(entry for entry in archive.namelist()
+                                 if '.dist-info/' not in entry), {MODULE_NAME, STUB_NAME})
+        target = self.make_folder()
+        run(PIP_INSTALL + ['--no-deps', '--target', target, os.path.join(wheels, made[0])],
+            cwd=wheels, env=pip_environment())
         self.assertInstalledInto(target)
 
 
