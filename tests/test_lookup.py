@@ -593,6 +593,7 @@ class Walk(ModuleTestCase):
         self.assertEqual(lookup(Reversed(rows), u'A', u'B'), (4.0, 5.0, 6.0))
         self.assertEqual(lookup(ReversedTuple(rows), u'A', u'B'), (4.0, 5.0, 6.0))
 
+
     def test_locals_released_as_the_listings_frame_releases_them(self):
         # On its way out, returning or failing, the walk lets go of the row
         # and values that it alone holds in the order of the listing's frame,

@@ -167,6 +167,23 @@ bool convertGeneral(Ref& value, const Conversion& conversion, bool outOfMemory)
     return true;
 }
 
+// value = float(value) for a value whose float plainNumber knows: the value
+// itself, or a new float, which may not be made (the except clause then
+// takes the shortage).
+CALCULOSVARIOS_HOT_INLINE bool convertPlain(Ref& value, PlainNumber plain, double number,
+                                            const Conversion& conversion)
+{
+    if (plain == PlainNumber::isFloat) {
+        return true; // the row's object stays
+    }
+    Ref converted = Ref::steal(PyFloat_FromDouble(number));
+    if (!converted) {
+        return convertGeneral(value, conversion, true);
+    }
+    value = std::move(converted);
+    return true;
+}
+
 // try: value = float(value)
 // except: value = None
 // The caller's handled exception is the same afterwards.  False when taking
@@ -175,21 +192,11 @@ bool convertGeneral(Ref& value, const Conversion& conversion, bool outOfMemory)
 CALCULOSVARIOS_HOT_INLINE bool convertGuarded(Ref& value, const Conversion& conversion)
 {
     double number;
-    switch (plainNumber(value.get(), number)) {
-    case PlainNumber::isFloat:
-        return true; // the row's object stays
-    case PlainNumber::number: {
-        Ref converted = Ref::steal(PyFloat_FromDouble(number));
-        if (!converted) {
-            return convertGeneral(value, conversion, true);
-        }
-        value = std::move(converted);
-        return true;
+    PlainNumber plain = plainNumber(value.get(), number);
+    if (plain == PlainNumber::notPlain) {
+        return convertGeneral(value, conversion, false);
     }
-    case PlainNumber::notPlain:
-        break;
-    }
-    return convertGeneral(value, conversion, false);
+    return convertPlain(value, plain, number, conversion);
 }
 
 const Conversion vidaUtilConversion = {vidaUtilConversionLine, vidaUtilExceptLine};
@@ -268,16 +275,12 @@ PyObject* matched(Locals& locals)
     return resultTriple(locals);
 }
 
-// The result triple of a first row that the pass found matching, while the
-// locals hold nothing yet: the row and its three values taken into the
-// locals in place (the pass judged it an exact list or tuple of six items or
-// more, and a verdict of matched is the row's own: reading them runs
-// nothing), then the story's own conversions, across which the locals hold
-// what they read, and the walk its table, as in the walk below.
-CALCULOSVARIOS_HOT_INLINE PyObject* matchedFirstRow(PyObject* table, PyObject* row)
+// The story's own steps for a first row that the pass found matching, apart
+// from the common case: the locals take the row and its values, and the
+// walk its table, before the conversions, which may run caller code.
+CALCULOSVARIOS_NOINLINE PyObject* matchedByTheSteps(PyObject* table, PyObject* row,
+                                                    PyObject* const* items)
 {
-    PyObject* const* items = nullptr;
-    sixItemsOf(row, items);
     Ref sequence = Ref::borrow(table);
     Locals locals;
     locals.mm = Ref::borrow(row);
@@ -285,6 +288,50 @@ CALCULOSVARIOS_HOT_INLINE PyObject* matchedFirstRow(PyObject* table, PyObject* r
     locals.inversion = Ref::borrow(items[4]);
     locals.costeMantenimiento = Ref::borrow(items[5]);
     return matched(locals);
+}
+
+// A float value read in place is its own float: the local takes it.  The
+// floats of the other plain numbers are made afterwards.
+CALCULOSVARIOS_HOT_INLINE void takeIfFloat(Ref& local, PyObject* value, PlainNumber plain)
+{
+    if (plain == PlainNumber::isFloat) {
+        local = Ref::borrow(value);
+    }
+}
+
+// The result triple of a first row that the pass found matching, while the
+// locals hold nothing yet: an exact list or tuple of six items or more (the
+// pass judged it so), and the verdict is the row's own, so reading its items
+// in place runs nothing.  Values whose floats are known without calling
+// anything (plainNumberInPlace) need no reading after the first call that
+// may run caller code (a float that cannot be made): the locals take the row
+// and the floats, as the story's statements would leave them.  Any other
+// row goes by the story's own steps, its values taken into the locals first,
+// with the table held as the walk below holds it.
+CALCULOSVARIOS_HOT_INLINE PyObject* matchedFirstRow(PyObject* table, PyObject* row)
+{
+    PyObject* const* items = nullptr;
+    sixItemsOf(row, items);
+    double numbers[3] = {0.0, 0.0, 0.0}; // set where the value is a number
+    const PlainNumber plain[3] = {plainNumberInPlace(items[3], numbers[0]),
+                                  plainNumberInPlace(items[4], numbers[1]),
+                                  plainNumberInPlace(items[5], numbers[2])};
+    if (plain[0] == PlainNumber::notPlain || plain[1] == PlainNumber::notPlain
+        || plain[2] == PlainNumber::notPlain) {
+        return matchedByTheSteps(table, row, items);
+    }
+    Locals locals;
+    locals.mm = Ref::borrow(row);
+    takeIfFloat(locals.vidaUtil, items[3], plain[0]);
+    takeIfFloat(locals.inversion, items[4], plain[1]);
+    takeIfFloat(locals.costeMantenimiento, items[5], plain[2]);
+    if (!convertPlain(locals.vidaUtil, plain[0], numbers[0], vidaUtilConversion)
+        || !convertPlain(locals.inversion, plain[1], numbers[1], inversionConversion)
+        || !convertPlain(locals.costeMantenimiento, plain[2], numbers[2],
+                         costeMantenimientoConversion)) {
+        return nullptr; // the conversion has added its traceback entry
+    }
+    return resultTriple(locals);
 }
 
 // A new reference to the module state's triple, which a working module

@@ -1,22 +1,24 @@
 // The values whose float() the lookup knows without asking the interpreter:
 // its speed, apart from the story's conversions (lookup.cpp).
 //
-// Contract: plainNumber reads one value in place and leaves no exception
-// set.  It answers what float(value) is for the values on which float()
-// cannot fail and runs nothing of the caller's:
+// Contract: both readings below read one value in place and leave no
+// exception set.  They answer what float(value) is for the values on which
+// float() cannot fail and runs nothing of the caller's:
 //   isFloat    an exact float, which is its own float;
 //   number     an exact int that is read in place, or an exact text that
-//              the interpreter's own parser takes as a whole, with `number`
-//              the double that float() gives;
+//              float() takes as a whole, with `number` the double that
+//              float() gives;
 //   notPlain   anything else, which only float() itself can convert.
-// The parser is handed only texts that begin as a number does, so it always
-// finds one and never refuses a text (a refusal raises, and on 3.8 to 3.11 a
-// raise inside an except clause allocates, which may run caller code).  What
-// it can still meet is a shortage of memory in its own arithmetic: then it
-// raises MemoryError, whose making may run caller code, and plainNumber
-// answers notPlain.  So the caller owns the value it passes and reads nothing
-// else in place across the call.  Making the float of a number is left to
-// the caller: it may run out of memory.
+// plainNumberInPlace calls nothing of the interpreter's: it takes the texts
+// of up to 15 digits alone, and may read a value that only a container holds.
+// plainNumber also hands the interpreter's parser the other texts that begin
+// as a number does, which the parser never refuses (a refusal raises, and on
+// 3.8 to 3.11 a raise inside an except clause allocates, which may run caller
+// code).  The parser can still run out of memory in its own arithmetic: it
+// then raises MemoryError, whose making may run caller code, and plainNumber
+// answers notPlain.  So plainNumber's caller owns the value and reads nothing
+// else in place across the call.  Making the float of a number is left to the
+// caller: it may run out of memory.
 #pragma once
 
 #include "functions/lookup/textCompare.h"
@@ -27,6 +29,9 @@ namespace calculosVarios {
 namespace lookup {
 
 enum class PlainNumber { isFloat, number, notPlain };
+
+// Whether a text that is not a short run of digits goes to the parser.
+enum class Parsing { digitsAlone, byTheParser };
 
 // A sign or none, then a digit, or a point and a digit: the parser takes at
 // least that much of the text.  Anything else (inf and nan among them) is
@@ -75,7 +80,7 @@ inline PlainNumber parsedByTheInterpreter(const Unit* units, Py_ssize_t length, 
 
 // A text of 1 to 15 ASCII digits alone is a whole number below 2^53, which
 // every double holds exactly, so it needs no parser.
-template <class Unit>
+template <Parsing parsing, class Unit>
 CALCULOSVARIOS_HOT_INLINE PlainNumber parsedUnits(const Unit* units, Py_ssize_t length,
                                                   double& number)
 {
@@ -91,23 +96,31 @@ CALCULOSVARIOS_HOT_INLINE PlainNumber parsedUnits(const Unit* units, Py_ssize_t 
             return PlainNumber::number;
         }
     }
+    if (parsing == Parsing::digitsAlone) {
+        return PlainNumber::notPlain;
+    }
     return parsedByTheInterpreter(units, length, number);
 }
 
 // The code units of a text, by their width.
+template <Parsing parsing>
 CALCULOSVARIOS_HOT_INLINE PlainNumber parsedText(const TextUnits& text, double& number)
 {
     switch (text.width) {
     case 1:
-        return parsedUnits(static_cast<const std::uint8_t*>(text.data), text.length, number);
+        return parsedUnits<parsing>(static_cast<const std::uint8_t*>(text.data), text.length,
+                                    number);
     case 2:
-        return parsedUnits(static_cast<const std::uint16_t*>(text.data), text.length, number);
+        return parsedUnits<parsing>(static_cast<const std::uint16_t*>(text.data), text.length,
+                                    number);
     default:
-        return parsedUnits(static_cast<const std::uint32_t*>(text.data), text.length, number);
+        return parsedUnits<parsing>(static_cast<const std::uint32_t*>(text.data), text.length,
+                                    number);
     }
 }
 
-CALCULOSVARIOS_HOT_INLINE PlainNumber plainNumber(PyObject* value, double& number)
+template <Parsing parsing>
+CALCULOSVARIOS_HOT_INLINE PlainNumber plainNumberOf(PyObject* value, double& number)
 {
     if (PyFloat_CheckExact(value)) {
         return PlainNumber::isFloat;
@@ -126,7 +139,17 @@ CALCULOSVARIOS_HOT_INLINE PlainNumber plainNumber(PyObject* value, double& numbe
     if (!isExactText(value) || !textUnitsOf(value, units) || units.length == 0) {
         return PlainNumber::notPlain;
     }
-    return parsedText(units, number);
+    return parsedText<parsing>(units, number);
+}
+
+CALCULOSVARIOS_HOT_INLINE PlainNumber plainNumber(PyObject* value, double& number)
+{
+    return plainNumberOf<Parsing::byTheParser>(value, number);
+}
+
+CALCULOSVARIOS_HOT_INLINE PlainNumber plainNumberInPlace(PyObject* value, double& number)
+{
+    return plainNumberOf<Parsing::digitsAlone>(value, number);
 }
 
 } // namespace lookup
