@@ -10,6 +10,7 @@
 # python3X.lib), Python3_MODULE_SUFFIX (its sysconfig EXT_SUFFIX, which the
 # module's file name ends with: calculosVarios.cpython-311-x86_64-linux-gnu.so)
 # and the CALCULOSVARIOS_PYTHON_* variables (cmake/PythonVariables.cmake).
+# A cross build runs no interpreter: see _python3x_cross below.
 
 set(_python3x_supported "3.8 to 3.15")
 
@@ -122,6 +123,8 @@ if(CMAKE_CROSSCOMPILING)
     set(_python3x_cross_LIBRARY_DIR "")
     set(_python3x_cross_IMPORT_LIBRARY "${Python3_IMPORT_LIBRARY}")
     set(_python3x_cross_IMPORT_LIBRARY_DIR "${Python3_IMPORT_LIBRARY_DIR}")
+    # Its EXT_SUFFIX cannot be asked: the name that python.org's builds take.
+    set(_python3x_cross_MODULE_SUFFIX "")
     _calculosvarios_python_is(_python3x_cross "${Python3_VERSION}" "${_python3x_import_name}")
     return()
 endif()
