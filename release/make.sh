@@ -22,6 +22,9 @@
 # A build folder that is already there for the same interpreter (one that the
 # README's command or an earlier CI step made) is brought up to date with
 # cmake --build and its module taken: CMake rebuilds what changed.
+# build-release/wheels.txt lists what was made, a line for each wheel (its
+# name here, the wheel, its module, the build folder and, on Linux, the
+# interpreter), for release/check.sh.
 # CALCULOSVARIOS_CI_JOBS (default 4) is the -j of the builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -119,7 +122,8 @@ wheel() {
         fi
     fi
     mv "${tagged[0]}" "$dist/"
-    say "$(basename "${tagged[0]}"): $(basename "$module")"
+    made_wheel=$(basename "${tagged[0]}")
+    say "$made_wheel: $(basename "$module")"
     made+=("$name")
 }
 
@@ -150,7 +154,7 @@ build_for() {
     local files=("$folder"/calculosVarios*.so)
     (( ${#files[@]} == 1 )) || die "$name: $folder holds ${#files[@]} module files"
     built=${files[0]}
-    echo "$folder" >"$work/folder-$name.txt"
+    built_in=$folder
 }
 
 if command -v pyenv >/dev/null; then
@@ -191,7 +195,7 @@ linux() {
     local abi
     abi=$(abi_of "$python")
     wheel "$name" "$built" "${abi%%[mdtu]*}" "$abi" linux_x86_64
-    echo "$python" >"$work/python-$name.txt"
+    echo "$name $made_wheel $(basename "$built") $built_in $python" >>"$work/wheels.txt"
 }
 
 python=$(newest_pyenv 2.7)
@@ -237,6 +241,7 @@ windows() {
     fi
     (( ${#files[@]} == 1 )) || die "$name: $folder holds ${#files[@]} module files"
     wheel "$name" "${files[0]}" "$python_tag" "$abi_tag" "$platform_tag"
+    echo "$name $made_wheel $(basename "${files[0]}") $folder" >>"$work/wheels.txt"
 }
 # (python.org's Windows 2.7 is narrow with pymalloc: cp27m.)
 windows win32-py27 .ci/steps/30-windows.sh build-win32 cp27 cp27m win32
@@ -244,7 +249,6 @@ windows win64-py27 .ci/steps/30-windows.sh build-win64 cp27 cp27m win_amd64
 windows win32-py314 .ci/steps/31-windows-python3.sh build-win32-py314 cp314 cp314 win32
 windows win64-py314 .ci/steps/31-windows-python3.sh build-win64-py314 cp314 cp314 win_amd64
 
-printf '%s\n' "${made[@]}" >"$work/made.txt"
 say "made the sdist and ${#made[@]} wheels in $dist"
 for why in "${left_out[@]}"; do
     say "left out: $why"
