@@ -83,7 +83,7 @@ class Tables(object):
 def workloads(rows):
     """(name, unit, units per call, call factory) for each workload; the
     factory takes the function to call and gives a callable without arguments.
-    Workloads 1 to 9 look up the last row's own name objects; 11 to 15 names
+    Workloads 1 to 9 look up the last row's own name objects; 11 to 16 names
     made apart from the table, as a caller's own are, with no hash cached."""
     t = Tables(rows)
     last = t.last
@@ -139,6 +139,11 @@ def workloads(rows):
         ('15 fresh names, installations rows', 'row', rows,
          lambda f: bound(f, lambda: t.varied_installations, lambda: NUEVA_DEFINICION,
                          lambda: u'conjunto%d' % last)),
+        # Byte names over byte rows: on Python 3 the twin of 14, whose text
+        # names a byte row never equals there.
+        ('16 fresh byte names, byte rows', 'row', rows,
+         lambda f: bound(f, lambda: t.as_bytes, lambda: as_bytes(searched()[0]),
+                         lambda: as_bytes(searched()[1]))),
     ], unicode_rows(1)
 
 

@@ -6,7 +6,7 @@
 For each table workload, one call is run under valgrind --tool=callgrind
 with tables of N and 2N rows, counting only inside the module's entry.  The
 difference over N is the cost of one row; the whole walk of N rows over N,
-call and all, is shown beside it (the figure that workloads 11 to 15, whose
+call and all, is shown beside it (the figure that workloads 11 to 16, whose
 rows differ in their names' lengths, are held to, on 100,000 rows).  The
 instructions spent in the allocators are shown for both sizes: equal counts
 mean that no row touches the allocator (the match's own result and floats
@@ -43,7 +43,7 @@ for workload, _, _, factory in table:
         factory(calculosVarios.getDatosEconomicosMedidas)()
 '''
 
-WORKLOADS = ['1', '2', '3', '4a', '4b', '5', '11', '12', '13', '14', '15']
+WORKLOADS = ['1', '2', '3', '4a', '4b', '5', '11', '12', '13', '14', '15', '16']
 
 
 def count(rows, workload, workdir):

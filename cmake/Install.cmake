@@ -3,7 +3,8 @@
 #
 #   cmake --install build               the interpreter's own site-packages
 #   cmake --install build --prefix P    P/lib/pythonX.Y/site-packages
-#                                       (Windows: P/Lib/site-packages)
+#                                       (Windows: P/Lib/site-packages; Debian's
+#                                       python3: P/local/lib/python3.Y/dist-packages)
 #   DESTDIR=D cmake --install build     D followed by the interpreter's
 #                                       site-packages (staging for packages)
 #

@@ -216,10 +216,13 @@ def ignoring(*exc_types):
     return wrap
 
 
-# Windows has no LD_PRELOAD: a child there names its shims in this variable
-# and runs PRELOAD_CODE first, in which each shim loads the module (without
-# initialising it) and rewrites the module's import table; the import that
-# follows gets that same module, its calls already going through the shims.
+# A child names in this variable the shims that stand in front of the
+# module's own calls, and runs PRELOAD_CODE first, in which each such shim
+# loads the module (without initialising it) and rewrites the module's slots
+# for those calls (its import table on Windows, its relocations on Linux);
+# the import that follows gets that same module, its calls already going
+# through the shims.  That works whether the interpreter's C API lives in a
+# library or in its executable, which LD_PRELOAD cannot stand in front of.
 WINDOWS = os.name == 'nt'
 PRELOAD_VARIABLE = 'CALCULOSVARIOS_PRELOAD'
 PRELOAD_CODE = '''
@@ -233,32 +236,54 @@ def _preload():
         found, path, _ = imp.find_module('calculosVarios')
         if found is not None:
             found.close()
+    path = os.path.abspath(path)
+    if os.name == 'nt':
+        argument = ctypes.c_wchar_p(path)
+    else:
+        argument = ctypes.c_char_p(os.fsencode(path) if sys.version_info[0] >= 3 else path)
     for shim in os.environ.get(%r, '').split(os.pathsep):
-        if shim and ctypes.CDLL(shim).cvPreload(ctypes.c_wchar_p(os.path.abspath(path))) != 0:
+        if shim and ctypes.CDLL(shim).cvPreload(argument) != 0:
             raise SystemExit('%%s cannot stand in front of the calls of %%s' %% (shim, path))
 _preload()
 del _preload
-''' % PRELOAD_VARIABLE if WINDOWS else ''
+''' % PRELOAD_VARIABLE
 
 
-def preload_environment(shims):
-    """This process's environment for a child with `shims` preloaded (after
-    a sanitizer runtime that the instrumented build needs)."""
+def preload_environment(shims, interposers=()):
+    """This process's environment for a child with `shims` standing in front
+    of the module's calls (through PRELOAD_CODE), and `interposers`, which
+    stand in front of every caller: preloaded on Linux (after a sanitizer
+    runtime that the instrumented build needs), through PRELOAD_CODE on
+    Windows."""
     env = dict(os.environ)
     shims = [shim for shim in shims if shim]
+    interposers = [shim for shim in interposers if shim]
     if WINDOWS:
-        env[PRELOAD_VARIABLE] = os.pathsep.join(shims)
+        shims += interposers
     else:
         first = os.environ.get('CALCULOSVARIOS_PRELOAD_FIRST')
-        env['LD_PRELOAD'] = ':'.join(([first] if first else []) + shims)
+        env['LD_PRELOAD'] = ':'.join(([first] if first else []) + interposers)
+    env[PRELOAD_VARIABLE] = os.pathsep.join(shims)
     return env
 
 
 def preloaded():
     """The shims this process was started with."""
+    shims = os.environ.get(PRELOAD_VARIABLE, '').split(os.pathsep)
     if WINDOWS:
-        return os.environ.get(PRELOAD_VARIABLE, '').split(os.pathsep)
-    return os.environ.get('LD_PRELOAD', '').split(':')
+        return shims
+    return shims + os.environ.get('LD_PRELOAD', '').split(':')
+
+
+def skip_unless_shims_stand_in_front():
+    """Skips, saying why, where the fault shim cannot rewrite the module's
+    slots (a processor whose relocations it does not know)."""
+    import ctypes
+    unavailable = ctypes.CDLL(FAULT_SHIM).cvPreloadUnavailable
+    unavailable.restype = ctypes.c_char_p
+    reason = unavailable()
+    if reason is not None:
+        raise unittest.SkipTest('fault injection: ' + reason.decode('ascii'))
 
 
 def child_text(data):
@@ -279,6 +304,7 @@ def run_child(code, fake_version=None, extra_args=()):
     if not FAULT_SHIM:
         raise unittest.SkipTest('needs the fault shim: run through ctest, or set '
                                 'CALCULOSVARIOS_FAULT_SHIM (build/tests/cvFaultShim.so)')
+    skip_unless_shims_stand_in_front()
     env = preload_environment([FAULT_SHIM])
     # The shim's functions take C strings: bytes, on 3.x as on 2.7.
     prelude = PRELOAD_CODE + ('import ctypes, os\n'

@@ -632,21 +632,24 @@ class HandledException(unittest.TestCase):
                     self.assertNotEqual(self.outcomes(listing, context, failing), expected, case)
 
 
-# A finalizer in garbage that the next collection frees puts a row that never
-# matches in the first row's place; the collection falls where the gen0
+# Garbage whose freeing by the next collection puts a row that never matches
+# in the first row's place; the collection falls where the gen0
 # threshold makes it, swept over the call's allocations.  The first row
 # matches, and its value at `failing` is no number: inside the caller's except
 # clause, 3.8 to 3.11 chain that conversion's error to the handled exception,
 # which allocates.  {answer: [thresholds]}.
 COLLECTION_SWEEP = '''
-import gc
+import gc, weakref
 
-class Replacing(object):
-    def __init__(self, table):
-        self.table, self.cycle = table, self
+class Cycle(object):
+    pass
 
-    def __del__(self):
-        self.table[0] = [u'Z', u'Z', u'X', 1, 2, 3]
+def replacing(table):
+    """Garbage whose weak reference's callback replaces the first row (2.7
+    collects no cycle with a finalizer of its own)."""
+    cycle = Cycle()
+    cycle.cycle = cycle
+    return weakref.ref(cycle, lambda ref: table.__setitem__(0, [u'Z', u'Z', u'X', 1, 2, 3]))
 
 def sweep(function, failing, kind):
     answers = {}
@@ -654,7 +657,7 @@ def sweep(function, failing, kind):
         values = [3.5 if k != failing else u'x' for k in (3, 4, 5)]
         table = [kind([u'A', u'B', u'X'] + values)]
         gc.collect()
-        Replacing(table)
+        watch = replacing(table)
         old = gc.get_threshold()
         gc.set_threshold(threshold)
         try:

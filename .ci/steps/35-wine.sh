@@ -21,7 +21,7 @@ cd "$(dirname "$0")/../.."
 python=${CALCULOSVARIOS_WINE_PYTHON:-2.7}
 case "$python" in
 2.7)
-    shared=../shared/python27 archive=python2.7-win tree=py27-win build_tag=""
+    shared=../shared/python27 stem=python2.7-win tree=py27-win build_tag=""
     # interpreter_options FOLDER: the configure options that name the
     # interpreter unpacked in FOLDER, in the array `named`.
     interpreter_options() {
@@ -31,7 +31,7 @@ case "$python" in
     prefix_name=wine-prefix windows_version=""
     ;;
 3.14)
-    shared=../shared/python3 archive=python3.14-win tree=py314-win build_tag="-py314"
+    shared=../shared/python3 stem=python3.14-win tree=py314-win build_tag="-py314"
     interpreter_options() {
         named=(-DPython3_EXECUTABLE="$1/python.exe" -DPython3_INCLUDE_DIR="$1/include"
                -DPython3_IMPORT_LIBRARY="$1/libs/libpython314.dll.a")
@@ -44,7 +44,7 @@ case "$python" in
     exit 1
     ;;
 esac
-if [[ ! -f "$shared/${archive}32.tar.xz" || ! -f "$shared/${archive}64.tar.xz" ]]; then
+if [[ ! -f "$shared/${stem}32.tar.xz" || ! -f "$shared/${stem}64.tar.xz" ]]; then
     echo "wine: skipped: $shared (the shared Windows interpreters) is not there"
     exit 0
 fi
@@ -87,7 +87,7 @@ unpack() {
     name=$(basename "$archive" .tar.xz)
     stamp=$(sha256sum "$archive" | cut -d' ' -f1)
     if [[ "$(cat "$cache/wine/$name.unpacked" 2>/dev/null)" != "$stamp" ]]; then
-        rm -rf "$cache/wine/${name/$archive/$tree}" "$cache/wine/$name.unpacked"
+        rm -rf "$cache/wine/${name/$stem/$tree}" "$cache/wine/$name.unpacked"
         tar -xJf "$archive" -C "$cache/wine"
         echo "$stamp" >"$cache/wine/$name.unpacked"
     fi
@@ -122,6 +122,10 @@ build() {
     interpreter_options "$cache/wine/$tree$bits"
     local flags=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain" "${named[@]}")
     mkdir -p "$build"
+    # The copy that an earlier run made (below) is not the build's file.
+    if [[ -f "$build/module-copy.txt" ]]; then
+        rm -f "$build/$(cat "$build/module-copy.txt")" "$build/module-copy.txt"
+    fi
     local log="$build/build.log"
     if ! { cmake -S . -B "$build" "${flags[@]}" && cmake --build "$build" -j "$jobs" &&
            cmake -S tests/shim -B "$build/shims" "${flags[@]}" &&
@@ -178,6 +182,7 @@ except ImportError:
              "${name#calculosVarios}: the module copied to calculosVarios${suffixes%% *} for the run"
         name="calculosVarios${suffixes%% *}"
         cp "$file" "$build/$name"
+        echo "$name" >"$build/module-copy.txt"
         module_file=$(windows_path "$PWD/$build/$name")
     fi
     # What the runs name as the module's file (the tests that copy it into
@@ -186,8 +191,8 @@ except ImportError:
     builds+=("$bits")
 }
 
-unpack "$shared/${archive}32.tar.xz"
-unpack "$shared/${archive}64.tar.xz"
+unpack "$shared/${stem}32.tar.xz"
+unpack "$shared/${stem}64.tar.xz"
 build 32 mingw-w64-i686.cmake
 build 64 mingw-w64-x86_64.cmake
 prepared=$SECONDS
@@ -217,8 +222,17 @@ done
 
 source_dir=$(windows_path "$PWD")
 export source_dir cache tree build_tag installed interpreters
+# Wine itself now and then fails to start a child process on a loaded
+# machine (a CreateProcess or ShellExecuteEx error from the Windows API, not
+# from the module or the tests): a module whose run failed with one of those
+# alone runs once more, and the report says so.
+wine_could_not_start() {
+    tr -d '\r' <"$1" | grep -q -E 'WinError 1359|ShellExecuteEx failed'
+}
+export -f wine_could_not_start
+
 run_one() {
-    local bits=$1 folder=$2 module=$3
+    local bits=$1 folder=$2 module=$3 again=${4:-}
     local build="build-wine$bits$build_tag"
     local log="$PWD/$build/logs/$module.log" begun=$SECONDS rc=0
     local module_file path="$source_dir\\$build;$source_dir\\tests"
@@ -242,6 +256,11 @@ run_one() {
                 </dev/null 2>&1 | cat >"$log"
         exit "${PIPESTATUS[0]}"
     ) || rc=$?
+    if (( rc != 0 )) && [[ -z "$again" ]] && wine_could_not_start "$log"; then
+        cp "$log" "$log.first"
+        run_one "$bits" "$folder" "$module" "again"
+        return
+    fi
     # One write for the whole report, so that parallel runs do not interleave.
     local summary report
     summary=$(tr -d '\r' <"$log" | grep -E '^(OK|FAILED)' | tail -1)
@@ -250,6 +269,11 @@ run_one() {
         report+=$'\n'$(tr -d '\r' <"$log")
     else
         report="ok   win$bits $module ($((SECONDS - begun)) s): $summary"
+        if [[ -n "$again" ]]; then
+            local first
+            first=$(tr -d '\r' <"$log.first" | grep -o -m1 -E 'WinError 1359.*|ShellExecuteEx failed.*')
+            report+=" (run again: Wine could not start a process the first time: $first)"
+        fi
         local skipped
         skipped=$(tr -d '\r' <"$log" |
             sed -n 's/^\(test_[a-z_0-9]* ([a-zA-Z_.]*)\) \.\.\. skipped \(.*\)/  skipped: \1: \2/p')

@@ -385,6 +385,26 @@ CALCULOSVARIOS_HOT_INLINE RowEnd judged(const PassStop& stop, const Locals& loca
     return applyRules(locals, nombreMedida, nombreConjunto);
 }
 
+// The row of a failed verdict and its values into the locals, as the steps
+// would have taken them before the failing comparison.  Making the failure's
+// exception may have run caller code (rowPass.h): they are taken only where
+// the table still has an exact list or tuple of six items or more there, read
+// in place, and assigned once all are held, since releasing what the locals
+// held before may run caller code too.
+void takeFailedRow(Locals& locals, PyObject* table, Py_ssize_t position)
+{
+    PyObject* const* items;
+    if (position >= Py_SIZE(table) || !sixItemsOf(rowAt(table, position), items)) {
+        return;
+    }
+    Ref row = Ref::borrow(rowAt(table, position));
+    Ref values[3] = {Ref::borrow(items[3]), Ref::borrow(items[4]), Ref::borrow(items[5])};
+    locals.mm = std::move(row);
+    locals.vidaUtil = std::move(values[0]);
+    locals.inversion = std::move(values[1]);
+    locals.costeMantenimiento = std::move(values[2]);
+}
+
 // for mm in datosEconomicosMMCex, a non-empty exact list or tuple: by
 // position, its length read afresh before every step, since caller code run
 // by a comparison, a read or a release may grow or shrink it.  Apart from the
@@ -402,20 +422,22 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
     Ref sequence = Ref::borrow(datosEconomicosMMCex);
     PyObject* const walked = sequence.get();
     Locals locals;
-    for (Py_ssize_t position = 0; position < Py_SIZE(walked); ++position) {
+    for (Py_ssize_t position = 0;; ++position) {
         // The steps of rows that surely miss are left out where no caller
         // could tell: the pass checks that itself, and stops at the row that
         // the steps below take.  Its first stop is made above.
         if (locals.mm) {
+            if (position >= Py_SIZE(walked)) {
+                break;
+            }
             stop = rowPass.passOver(walked, position, locals.objects());
         }
         if (stop.why == PassStop::Why::passedEnd) {
             break;
         }
         position = stop.row;
-        // Caller code may have run while a failed verdict's exception was
-        // made (rowPass.h), and shortened the table.
-        if (position >= Py_SIZE(walked)) {
+        if (stop.why == PassStop::Why::failed) {
+            takeFailedRow(locals, walked, position);
             return fail(stop.line);
         }
         locals.mm = Ref::borrow(rowAt(walked, position));

@@ -23,7 +23,7 @@
 //   failed      a rule of the row failed at `line`, the exception set: only
 //               where every comparison probes the stack (USE_STACKCHECK),
 //               whose probe may fail where the interpreter's comparison
-//               would.  Making that exception may run caller code (on 3.x a
+//               would.  Making that exception may run caller code (a
 //               collection), the one call of the pass that can: the pass
 //               stops at once, and the walk takes the row afresh, if the
 //               table still has it.

@@ -42,7 +42,6 @@ def has_pip():
                                stdout=devnull, stderr=devnull) == 0
 
 
-NO_PIP = 'this interpreter (%s) has no pip' % sys.executable
 HAS_PIP = has_pip()
 
 

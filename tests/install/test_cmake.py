@@ -1,8 +1,9 @@
 """cmake --install puts the module and its type stub into site-packages: the
-interpreter's own, or the one below a prefix given at install time."""
+interpreter's own, or the one below a prefix given at install time, laid out
+as the interpreter's own install scheme lays it out (Debian's python3:
+local/lib/python3.11/dist-packages)."""
 
 import os
-import sys
 import sysconfig
 import unittest
 
@@ -11,8 +12,16 @@ from installing import (BUILD_DIR, MODULE_FILE, MODULE_NAME, STUB_FILE, STUB_NAM
 
 CMAKE = os.environ.get('CALCULOSVARIOS_CMAKE', 'cmake')
 CONFIG = os.environ.get('CALCULOSVARIOS_CONFIG', '')
-SITE_PACKAGES = ('Lib/site-packages' if os.name == 'nt'
-                 else 'lib/python%d.%d/site-packages' % sys.version_info[:2])
+
+
+def _site_packages():
+    """The interpreter's platlib below any prefix, relative to it, with '/'."""
+    prefix = os.path.abspath(os.sep + 'prefix')
+    platlib = sysconfig.get_path('platlib', vars={'base': prefix, 'platbase': prefix})
+    return os.path.relpath(platlib, prefix).replace(os.sep, '/')
+
+
+SITE_PACKAGES = _site_packages()
 
 
 def cmake_install(*options, **env):

@@ -1,6 +1,6 @@
 """Allocation failures at every allocation point of representative calls of
 both functions: each case sweeps in a child interpreter of its own (see
-allocSweep), with the allocation-failure shim and the fault shim preloaded."""
+allocSweep), with the allocation-failure shim and the fault shim loaded."""
 
 import json
 import os
@@ -10,7 +10,8 @@ import sys
 import unittest
 
 import allocSweep
-from support import PRELOAD_CODE, child_text, preload_environment
+from support import (PRELOAD_CODE, child_text, preload_environment,
+                     skip_unless_shims_stand_in_front)
 
 ALLOC_FAIL_SHIM = os.environ.get('CALCULOSVARIOS_ALLOC_FAIL_SHIM', '')
 FAULT_SHIM = os.environ.get('CALCULOSVARIOS_FAULT_SHIM', '')
@@ -18,7 +19,7 @@ FAULT_SHIM = os.environ.get('CALCULOSVARIOS_FAULT_SHIM', '')
 
 def run_sweep(name):
     """The child's report for the case `name`, or a failure with its output."""
-    env = preload_environment([FAULT_SHIM, ALLOC_FAIL_SHIM])
+    env = preload_environment([FAULT_SHIM], interposers=[ALLOC_FAIL_SHIM])
     here = os.path.dirname(os.path.abspath(__file__))
     env['PYTHONPATH'] = os.pathsep.join([here, env.get('PYTHONPATH', '')])
     child = subprocess.Popen(
@@ -42,6 +43,7 @@ class AllocationFailures(unittest.TestCase):
 
     def sweep(self, name):
         self.assertTrue(ALLOC_FAIL_SHIM and FAULT_SHIM, 'the shims are not built')
+        skip_unless_shims_stand_in_front()
         rc, out, err = run_sweep(name)
         self.assertEqual(rc, 0, 'the child ended with %d:\n%s' % (rc, err))
         report = json.loads(out.splitlines()[-1])

@@ -1,9 +1,11 @@
 /* Fault injection for child interpreters: it stands in front of a few
- * interpreter functions and makes one of them fail once it is armed.  On
- * Linux it is preloaded with LD_PRELOAD and stands in front of every caller;
- * on Windows the child loads it first and calls cvPreload(path of the
- * module) before it imports the module: the shim then stands in front of the
- * module's own calls, through the module's import table (importTable.h).
+ * interpreter functions, as the module calls them, and makes one of them
+ * fail once it is armed.  The child loads it first and calls cvPreload(path
+ * of the module) before it imports the module: the shim then stands in
+ * front of the module's own calls by rewriting the module's slots for them,
+ * its import table on Windows (importTable.h), its relocations on Linux
+ * (relocations.h), on any interpreter, whether its C API lives in a library
+ * or in its executable.  Nothing else's calls come here.
  * A test arms a fault through ctypes right before the call that should meet
  * it:
  *
@@ -16,17 +18,21 @@
  *                       str, there a text) raises MemoryError
  *   noMatchTriple       PyTuple_Pack(3, None, None, None) raises MemoryError
  *   resultTriple        PyTuple_Pack of three objects, not all None, or PyTuple_New(3)
- *                       called from the module itself, raises MemoryError
+ *                       raises MemoryError
  *   normalizeLeavesError
- *                       PyErr_NormalizeException called from the module itself, as it
- *                       takes a caught exception, normalises it and then leaves a
- *                       RuntimeError pending, as a class check that raises would
- *   collectAtResult     PyTuple_New(3) called from the module itself first runs a full
- *                       collection, as the allocation of a tracked object may
+ *                       PyErr_NormalizeException, as it takes a caught exception,
+ *                       normalises it and then leaves a RuntimeError pending, as a
+ *                       class check that raises would
+ *   collectAtResult     PyTuple_New(3) first runs a full collection, as the allocation
+ *                       of a tracked object may
+ *   stackOverflow       the next check that the interpreter makes of a recursion level
+ *                       entered for the module's comparisons (2.7 and 3.8: the one that
+ *                       the headers' level count calls for now and then) first runs a full
+ *                       collection, as making its error may, then fails as the stack probe
+ *                       of an interpreter that probes it does: MemoryError "Stack overflow"
  *
- * After cvFakeVersion("2.6.9"), Py_GetVersion answers that text instead of the
- * interpreter's own (set it once start-up is over: on Linux the library reads
- * it too).
+ * After cvFakeVersion("2.6.9"), Py_GetVersion answers that text to the module
+ * instead of the interpreter's own.
  */
 #define _GNU_SOURCE
 #if defined(_WIN64) && !defined(MS_WIN64)
@@ -40,31 +46,30 @@
 #include <string.h>
 
 /* The headers rename some entry points (Py_InitModule4_64 on 64-bit,
- * Py_InitModule4TraceRefs in debug builds): the stand-ins carry the name
- * they give, and forward to the interpreter's function of that same name. */
+ * Py_InitModule4TraceRefs in debug builds): the module's slot carries the
+ * name they give. */
 #define SYMBOL_TEXT(name) #name
 #define SYMBOL_NAME(name) SYMBOL_TEXT(name)
+/* The stand-ins are hookName, and forward to the interpreter's Name, which
+ * this library imports as the module does (its own slots are not
+ * rewritten). */
+#define HOOK(name) hook##name
 /* HOOK of a name that is a macro: the name the macro gives. */
 #define HOOK_OF(name) HOOK(name)
+#define NEXT(type, name) ((type)name)
 
 #ifdef _WIN32
-/* The stand-ins are hookName, and forward to the interpreter's Name, which
- * this library imports as the module does. */
 #include "importTable.h"
 #define EXPORTED __declspec(dllexport)
 /* The interpreter's DLL, whose functions the module imports. */
 #define PYTHON_DLL "python" SYMBOL_NAME(PY_MAJOR_VERSION) SYMBOL_NAME(PY_MINOR_VERSION) ".dll"
-#define HOOK(name) hook##name
-#define NEXT(type, name) ((type)name)
-#define CALLER() RETURN_ADDRESS()
+typedef wchar_t PathCharacter;
+#define patchModule(module, hooks, count) patchImports(module, PYTHON_DLL, hooks, count)
 #else
-/* The stand-ins carry the interpreter's names, and forward to the next
- * definition of the name, the interpreter's. */
-#include <dlfcn.h>
+#include "relocations.h"
 #define EXPORTED
-#define HOOK(name) name
-#define NEXT(type, name) ((type)dlsym(RTLD_NEXT, SYMBOL_NAME(name)))
-#define CALLER() __builtin_return_address(0)
+typedef char PathCharacter;
+#define patchModule(module, hooks, count) patchImports(module, hooks, count)
 #endif
 
 static char armedFault[256];
@@ -186,28 +191,9 @@ PyObject* HOOK(PyTuple_Pack)(Py_ssize_t n, ...)
     return result;
 }
 
-/* True when the code at `address` belongs to the module's own library.  On
- * Windows only the module's calls come here. */
-#ifdef _WIN32
-#define inModule(address) ((void)(address), 1)
-#else
-static int inModule(void* address)
-{
-    Dl_info info;
-    const char* name;
-    if (dladdr(address, &info) == 0 || info.dli_fname == NULL) {
-        return 0;
-    }
-    /* The file's own name: the folders above it may be named anything. */
-    name = strrchr(info.dli_fname, '/');
-    name = name != NULL ? name + 1 : info.dli_fname;
-    return strncmp(name, "calculosVarios.", strlen("calculosVarios.")) == 0;
-}
-#endif
-
 PyObject* HOOK(PyTuple_New)(Py_ssize_t size)
 {
-    if (size == 3 && inModule(CALLER())) {
+    if (size == 3) {
         if (fires("resultTriple")) {
             PyErr_NoMemory();
             return NULL;
@@ -221,7 +207,7 @@ PyObject* HOOK(PyTuple_New)(Py_ssize_t size)
 
 void HOOK(PyErr_NormalizeException)(PyObject** type, PyObject** value, PyObject** traceback)
 {
-    int leaveError = inModule(CALLER()) && fires("normalizeLeavesError");
+    int leaveError = fires("normalizeLeavesError");
     NEXT(void (*)(PyObject**, PyObject**, PyObject**), PyErr_NormalizeException)
     (type, value, traceback);
     if (leaveError) {
@@ -229,14 +215,49 @@ void HOOK(PyErr_NormalizeException)(PyObject** type, PyObject** value, PyObject*
     }
 }
 
-#ifdef _WIN32
+#if PY_VERSION_HEX >= 0x03090000
+#define RECURSION_CHECK Py_EnterRecursiveCall
+int HOOK(Py_EnterRecursiveCall)(const char* where)
+{
+    if (fires("stackOverflow")) {
+        PyGC_Collect();
+        PyErr_SetString(PyExc_MemoryError, "Stack overflow");
+        return -1;
+    }
+    return NEXT(int (*)(const char*), Py_EnterRecursiveCall)(where);
+}
+#else
+/* Called with the level already counted, which a failure takes back. */
+#define RECURSION_CHECK _Py_CheckRecursiveCall
+int HOOK(_Py_CheckRecursiveCall)(const char* where)
+{
+    if (fires("stackOverflow")) {
+        --PyThreadState_GET()->recursion_depth;
+        PyGC_Collect();
+        PyErr_SetString(PyExc_MemoryError, "Stack overflow");
+        return -1;
+    }
+    return NEXT(int (*)(const char*), _Py_CheckRecursiveCall)(where);
+}
+#endif
+
+/* Why cvPreload cannot stand in front of the module's calls here, or NULL. */
+EXPORTED const char* cvPreloadUnavailable(void)
+{
+#ifdef RELOCATIONS_UNKNOWN
+    return RELOCATIONS_UNKNOWN;
+#else
+    return NULL;
+#endif
+}
+
 static void* unused;
 static int preloaded;
 
 /* Loads the module at `path` without initialising it and stands in front of
  * its calls of the functions above: 0, or -1 when the module cannot be
  * loaded or does not import them all. */
-EXPORTED int cvPreload(const wchar_t* path)
+EXPORTED int cvPreload(const PathCharacter* path)
 {
     /* The original slots are not kept: the stand-ins call the functions
      * that this library imports. */
@@ -247,17 +268,17 @@ EXPORTED int cvPreload(const wchar_t* path)
         {"PyTuple_Pack", (void*)HOOK(PyTuple_Pack), &unused},
         {"PyTuple_New", (void*)HOOK(PyTuple_New), &unused},
         {"PyErr_NormalizeException", (void*)HOOK(PyErr_NormalizeException), &unused},
+        {SYMBOL_NAME(RECURSION_CHECK), (void*)HOOK_OF(RECURSION_CHECK), &unused},
     };
     const int count = (int)(sizeof hooks / sizeof hooks[0]);
-    HMODULE module;
+    void* module;
     if (preloaded) {
         return 0;
     }
     module = loadModule(path);
-    if (module == NULL || patchImports(module, PYTHON_DLL, hooks, (size_t)count) != count) {
+    if (module == NULL || patchModule(module, hooks, (size_t)count) != count) {
         return -1;
     }
     preloaded = 1;
     return 0;
 }
-#endif
