@@ -157,14 +157,8 @@ build_for() {
     built_in=$folder
 }
 
-if command -v pyenv >/dev/null; then
-    pyenv_root=$(pyenv root)
-else
-    pyenv_root=${PYENV_ROOT:-$HOME/.pyenv}
-fi
-newest_pyenv() {
-    ls -d "$pyenv_root"/versions/"$1".*/bin/python"${1%%.*}" 2>/dev/null | sort -V | tail -n 1 || true
-}
+# pyenv_root, and pyenv_python3 MINOR: the newest patch release with headers.
+source .ci/pyenvPython3.sh
 # Unpacks ../shared/python3/NAME.tar.xz once into the cache.
 shared_python() {
     local name=$1 stamp archive="../shared/python3/$1.tar.xz"
@@ -198,7 +192,7 @@ linux() {
     echo "$name $made_wheel $(basename "$built") $built_in $python" >>"$work/wheels.txt"
 }
 
-python=$(newest_pyenv 2.7)
+python=$(ls -d "$pyenv_root"/versions/2.7.*/bin/python2 2>/dev/null | sort -V | tail -n 1 || true)
 if [[ -n "$python" ]]; then
     linux py27 Python2_EXECUTABLE "$python" build
 else
@@ -207,7 +201,7 @@ fi
 newest=$(sed -n 's/.*minor LESS [0-9]* OR minor GREATER \([0-9]*\).*/\1/p' cmake/FindPython3x.cmake)
 lowest=$(sed -n 's/.*minor LESS \([0-9]*\) OR minor GREATER.*/\1/p' cmake/FindPython3x.cmake)
 for (( minor = lowest; minor <= newest; minor++ )); do
-    python=$(newest_pyenv "3.$minor")
+    python=$(pyenv_python3 "$minor")
     if [[ -z "$python" ]] && shared_python "python3.$minor-x86_64"; then
         python="$cache/release/python3.$minor-x86_64/bin/python3.$minor"
     fi
