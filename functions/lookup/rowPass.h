@@ -243,7 +243,8 @@ private:
         // one that is: tables tend to share one object for each row kind.
         KeptKind otherKind{};
         KeptKind installationsKind{};
-        TextAnswer medidaIsNuevaDefinicion = TextAnswer::notInline; // not asked yet
+        bool medidaAsked = false;
+        TextAnswer medidaIsNuevaDefinicion = TextAnswer::notInline;
     };
 
     // A row's verdict: a PassStop's reasons, the failing rule told apart.
@@ -256,9 +257,11 @@ private:
                       DefaultEncoding& encoding) const;
     static TextAnswer kindIsInstalaciones(PyObject* kind, DefaultEncoding& encoding);
     static PassStop stopAt(Verdict verdict, Py_ssize_t row);
-    template <class LikelyRow = PyListObject>
+    static void askMedida(const SearchedName& medida, Pass& pass, DefaultEncoding& encoding);
+    template <class LikelyRow = PyListObject, bool medidaAsked = false>
     static Verdict judge(PyObject* row, const SearchedName& medida, const SearchedName& conjunto,
                          Pass& pass, DefaultEncoding& encoding);
+    template <bool medidaAsked>
     static Verdict judgeItems(PyObject* const* items, const SearchedName& medida,
                               const SearchedName& conjunto, Pass& pass, DefaultEncoding& encoding);
 
@@ -354,7 +357,18 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind
 // Both rules, each stopping at its first false test, for a row read in place.
 // A text test of the row kind or of nombreMedida against a constant enters no
 // recursion level; the rich comparisons of the names with items 0 and 1 do.
-template <class LikelyRow>
+// nombreMedida against u"Nueva definición de las instalaciones", once a pass.
+CALCULOSVARIOS_HOT_INLINE void RowPass::askMedida(const SearchedName& medida, Pass& pass,
+                                                  DefaultEncoding& encoding)
+{
+    if (!pass.medidaAsked) {
+        pass.medidaIsNuevaDefinicion =
+            inlineConstantEquals(medida.object, lookupState.textNuevaDefinicion, encoding);
+        pass.medidaAsked = true;
+    }
+}
+
+template <class LikelyRow, bool medidaAsked>
 CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const SearchedName& medida,
                                                           const SearchedName& conjunto, Pass& pass,
                                                           DefaultEncoding& encoding)
@@ -367,8 +381,8 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const S
             return Verdict::needsSteps;
         }
         const Verdict verdict = PyList_GET_SIZE(row) >= 6
-            ? judgeItems(reinterpret_cast<PyListObject*>(row)->ob_item, medida, conjunto, pass,
-                         encoding)
+            ? judgeItems<medidaAsked>(reinterpret_cast<PyListObject*>(row)->ob_item, medida,
+                                      conjunto, pass, encoding)
             : Verdict::needsSteps;
         // A match keeps the row held: its values are read in the same state.
         if (verdict != Verdict::matched) {
@@ -381,11 +395,13 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const S
     if (!sixItemsOf<LikelyRow>(row, items)) {
         return Verdict::needsSteps;
     }
-    return judgeItems(items, medida, conjunto, pass, encoding);
+    return judgeItems<medidaAsked>(items, medida, conjunto, pass, encoding);
 }
 
 // The rules of judge, on the six items read in place: they run nothing and
-// call nothing that could let another thread in.
+// call nothing that could let another thread in.  With medidaAsked the pass
+// has asked about nombreMedida already (askMedida).
+template <bool medidaAsked>
 CALCULOSVARIOS_HOT_INLINE RowPass::Verdict
 RowPass::judgeItems(PyObject* const* items, const SearchedName& medida,
                     const SearchedName& conjunto, Pass& pass, DefaultEncoding& encoding)
@@ -409,15 +425,12 @@ RowPass::judgeItems(PyObject* const* items, const SearchedName& medida,
         }
     }
     if (installations) {
-        if (pass.medidaIsNuevaDefinicion == TextAnswer::notInline) {
-            pass.medidaIsNuevaDefinicion =
-                inlineConstantEquals(medida.object, lookupState.textNuevaDefinicion, encoding);
-            if (pass.medidaIsNuevaDefinicion == TextAnswer::notInline) {
-                return Verdict::needsSteps;
-            }
+        if (!medidaAsked) {
+            askMedida(medida, pass, encoding);
         }
         if (pass.medidaIsNuevaDefinicion != TextAnswer::equal) {
-            return Verdict::missed;
+            return pass.medidaIsNuevaDefinicion == TextAnswer::unequal ? Verdict::missed
+                                                                       : Verdict::needsSteps;
         }
     } else {
         TextAnswer name = searchedEquals(medida, items[0], encoding);
@@ -454,8 +467,9 @@ CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_
         ? reinterpret_cast<PyListObject*>(sequence)->ob_item
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
     PyObject* const* const end = rows + rowCount(sequence);
+    askMedida(medida, pass, encoding);
     for (PyObject* const* row = rows + from; row != end; ++row) {
-        Verdict verdict = judge<LikelyRow>(*row, medida, conjunto, pass, encoding);
+        Verdict verdict = judge<LikelyRow, true>(*row, medida, conjunto, pass, encoding);
         if (verdict != Verdict::missed) {
             return stopAt(verdict, row - rows);
         }

@@ -188,27 +188,55 @@ public:
         offset_ = text->state.ascii ? sizeof(PyASCIIObject) : sizeof(PyCompactUnicodeObject);
         units_ = reinterpret_cast<const char*>(name) + offset_;
         bytes_ = static_cast<std::size_t>(length_) * text->state.kind;
+        // The last word of the units, which an item of the same layout and
+        // length keeps at the same place (the units of 8 bytes or more).
+        if (bytes_ >= sizeof lastWord_) {
+            lastOffset_ = offset_ + bytes_ - sizeof lastWord_;
+            std::memcpy(&lastWord_, units_ + bytes_ - sizeof lastWord_, sizeof lastWord_);
+        }
         return true;
     }
 
     CALCULOSVARIOS_HOT_INLINE TextAnswer equals(PyObject* item) const
     {
+        const Py_ssize_t length = reinterpret_cast<const PyASCIIObject*>(item)->length;
+#if PY_VERSION_HEX >= 0x030C0000
+        // Every text is ready, and its length is its own: the length first.
+        if (length != length_) {
+            return TextAnswer::unequal;
+        }
+#endif
         const std::uint32_t state = textStateWord(item);
         // Equal texts are of one kind and both ASCII or neither: their
         // narrowest form, which every ready text has.  A compact text is
         // ready.
-        if ((state & textLayoutBits()) == layout_) {
-            if (reinterpret_cast<const PyASCIIObject*>(item)->length != length_) {
+        if ((state & textLayoutBits()) != layout_) {
+            return (state & compactBit()) != 0 ? TextAnswer::unequal : TextAnswer::notInline;
+        }
+#if PY_VERSION_HEX < 0x030C0000
+        // Of the layout of the name, compact: its length is its own.
+        if (length != length_) {
+            return TextAnswer::unequal;
+        }
+#endif
+        // Of the name's layout and length, the item keeps its units where the
+        // name does: its last word first.
+        const char* const units = reinterpret_cast<const char*>(item);
+        if (bytes_ >= sizeof lastWord_) {
+            std::uint64_t last;
+            std::memcpy(&last, units + lastOffset_, sizeof last);
+            if (last != lastWord_) {
                 return TextAnswer::unequal;
             }
-            return answerOf(sameRun(units_, reinterpret_cast<const char*>(item) + offset_, bytes_));
         }
-        return (state & compactBit()) != 0 ? TextAnswer::unequal : TextAnswer::notInline;
+        return answerOf(sameRun(units_, units + offset_, bytes_));
     }
 
 private:
     std::uint32_t layout_ = 0;
     std::size_t offset_ = 0;
+    std::size_t lastOffset_ = 0;
+    std::uint64_t lastWord_ = 0;
 #else
     bool read(PyObject* name)
     {
