@@ -190,6 +190,33 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, Py
     return otherTextsEqual(name.object, item, encoding);
 }
 
+// A name searched for in the row where a pass starts, compared where it
+// stands: a table of one row pays for no reading of the names for later rows
+// (on 3.x their layout and last word).  On 2.x reading a unicode name is its
+// length and units alone, which cost less than the general comparison.
+#if PY_MAJOR_VERSION >= 3
+struct FirstName {
+    explicit FirstName(PyObject* name) : object(name) {}
+
+    PyObject* object;
+};
+
+CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const FirstName& name, PyObject* item,
+                                                    DefaultEncoding& encoding)
+{
+    // A text or a byte string equals itself.
+    if (item == name.object && (isExactText(item) || isExactBytes(item))) {
+        return TextAnswer::equal;
+    }
+    if (isExactText(item) && isExactText(name.object)) {
+        return sameText(name.object, item);
+    }
+    return otherTextsEqual(name.object, item, encoding);
+}
+#else
+using FirstName = SearchedName;
+#endif
+
 // A row kind that a pass keeps for its later rows, compared by identity.
 // Under the interpreter's lock the pointer (a plain one, which the pass's
 // state keeps in registers): nothing frees the kind while the pass runs.  On
@@ -257,13 +284,14 @@ private:
                       DefaultEncoding& encoding) const;
     static TextAnswer kindIsInstalaciones(PyObject* kind, DefaultEncoding& encoding);
     static PassStop stopAt(Verdict verdict, Py_ssize_t row);
-    static void askMedida(const SearchedName& medida, Pass& pass, DefaultEncoding& encoding);
-    template <class LikelyRow = PyListObject, bool medidaAsked = false>
-    static Verdict judge(PyObject* row, const SearchedName& medida, const SearchedName& conjunto,
-                         Pass& pass, DefaultEncoding& encoding);
-    template <bool medidaAsked>
-    static Verdict judgeItems(PyObject* const* items, const SearchedName& medida,
-                              const SearchedName& conjunto, Pass& pass, DefaultEncoding& encoding);
+    template <class Name>
+    static void askMedida(const Name& medida, Pass& pass, DefaultEncoding& encoding);
+    template <class Name, class LikelyRow = PyListObject, bool medidaAsked = false>
+    static Verdict judge(PyObject* row, const Name& medida, const Name& conjunto, Pass& pass,
+                         DefaultEncoding& encoding);
+    template <class Name, bool medidaAsked>
+    static Verdict judgeItems(PyObject* const* items, const Name& medida, const Name& conjunto,
+                              Pass& pass, DefaultEncoding& encoding);
 
     PyObject* const nombreMedida_;
     PyObject* const nombreConjunto_;
@@ -358,7 +386,8 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind
 // A text test of the row kind or of nombreMedida against a constant enters no
 // recursion level; the rich comparisons of the names with items 0 and 1 do.
 // nombreMedida against u"Nueva definición de las instalaciones", once a pass.
-CALCULOSVARIOS_HOT_INLINE void RowPass::askMedida(const SearchedName& medida, Pass& pass,
+template <class Name>
+CALCULOSVARIOS_HOT_INLINE void RowPass::askMedida(const Name& medida, Pass& pass,
                                                   DefaultEncoding& encoding)
 {
     if (!pass.medidaAsked) {
@@ -368,9 +397,9 @@ CALCULOSVARIOS_HOT_INLINE void RowPass::askMedida(const SearchedName& medida, Pa
     }
 }
 
-template <class LikelyRow, bool medidaAsked>
-CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const SearchedName& medida,
-                                                          const SearchedName& conjunto, Pass& pass,
+template <class Name, class LikelyRow, bool medidaAsked>
+CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const Name& medida,
+                                                          const Name& conjunto, Pass& pass,
                                                           DefaultEncoding& encoding)
 {
 #ifdef Py_GIL_DISABLED
@@ -381,8 +410,8 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const S
             return Verdict::needsSteps;
         }
         const Verdict verdict = PyList_GET_SIZE(row) >= 6
-            ? judgeItems<medidaAsked>(reinterpret_cast<PyListObject*>(row)->ob_item, medida,
-                                      conjunto, pass, encoding)
+            ? judgeItems<Name, medidaAsked>(reinterpret_cast<PyListObject*>(row)->ob_item, medida,
+                                            conjunto, pass, encoding)
             : Verdict::needsSteps;
         // A match keeps the row held: its values are read in the same state.
         if (verdict != Verdict::matched) {
@@ -395,16 +424,16 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const S
     if (!sixItemsOf<LikelyRow>(row, items)) {
         return Verdict::needsSteps;
     }
-    return judgeItems<medidaAsked>(items, medida, conjunto, pass, encoding);
+    return judgeItems<Name, medidaAsked>(items, medida, conjunto, pass, encoding);
 }
 
 // The rules of judge, on the six items read in place: they run nothing and
 // call nothing that could let another thread in.  With medidaAsked the pass
 // has asked about nombreMedida already (askMedida).
-template <bool medidaAsked>
+template <class Name, bool medidaAsked>
 CALCULOSVARIOS_HOT_INLINE RowPass::Verdict
-RowPass::judgeItems(PyObject* const* items, const SearchedName& medida,
-                    const SearchedName& conjunto, Pass& pass, DefaultEncoding& encoding)
+RowPass::judgeItems(PyObject* const* items, const Name& medida, const Name& conjunto, Pass& pass,
+                    DefaultEncoding& encoding)
 {
     // The rule that does not fit the row kind stops at its first test.
     PyObject* const kind = items[2];
@@ -469,7 +498,8 @@ CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_
     PyObject* const* const end = rows + rowCount(sequence);
     askMedida(medida, pass, encoding);
     for (PyObject* const* row = rows + from; row != end; ++row) {
-        Verdict verdict = judge<LikelyRow, true>(*row, medida, conjunto, pass, encoding);
+        Verdict verdict =
+            judge<SearchedName, LikelyRow, true>(*row, medida, conjunto, pass, encoding);
         if (verdict != Verdict::missed) {
             return stopAt(verdict, row - rows);
         }
@@ -497,7 +527,7 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
     DefaultEncoding encoding;
     PyObject* const first = rowAt(sequence, from);
     Verdict verdict =
-        judge(first, SearchedName(nombreMedida_), SearchedName(nombreConjunto_), pass, encoding);
+        judge(first, FirstName(nombreMedida_), FirstName(nombreConjunto_), pass, encoding);
     if (verdict != Verdict::missed) {
         return withRow(stopAt(verdict, from), sequence, held.objects[0] == nullptr);
     }
@@ -515,7 +545,7 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
     Pass pass;
     DefaultEncoding encoding;
     const Verdict verdict =
-        judge(row, SearchedName(nombreMedida_), SearchedName(nombreConjunto_), pass, encoding);
+        judge(row, FirstName(nombreMedida_), FirstName(nombreConjunto_), pass, encoding);
 #ifdef Py_GIL_DISABLED
     // The values are the walk's already: the match stands.
     if (verdict == Verdict::matched && PyList_CheckExact(row)) {
