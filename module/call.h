@@ -78,6 +78,38 @@ public:
         return KeywordProbe::settled;
     }
 
+    // Whether the keywords are exactly the `count` interned parameter names,
+    // each once, as the interpreter's compiled keywords spell them: found by
+    // identity in one scan, `values` then in the names' order.  False for
+    // every other call, which the binding takes.
+    template <Py_ssize_t count>
+    bool keywordsAreNames(PyObject* const (&names)[count], PyObject* (&values)[count]) const
+    {
+        if (positional_ != 0 || keywords_ != count) {
+            return false;
+        }
+        for (Py_ssize_t k = 0; k < count; ++k) {
+            values[k] = nullptr;
+        }
+        PyObject* const* keys = &PyTuple_GET_ITEM(names_, 0);
+        for (Py_ssize_t i = 0; i < count; ++i) {
+            Py_ssize_t k = 0;
+            while (keys[i] != names[k]) {
+                if (++k == count) {
+                    return false;
+                }
+            }
+            values[k] = values_[i];
+        }
+        // A name given twice leaves another one unset.
+        for (Py_ssize_t k = 0; k < count; ++k) {
+            if (values[k] == nullptr) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The keyword whose key has the text of `name` (sameName), the last of
     // several; null when none has.  Keys that are no str are left to the
     // binding's scan.  -1 when comparing failed.
@@ -176,6 +208,18 @@ public:
         }
     }
 
+    // Whether the keywords are exactly the `count` interned parameter names,
+    // each found in place by probe(): `values` then in the names' order.
+    template <Py_ssize_t count>
+    bool keywordsAreNames(PyObject* const (&names)[count], PyObject* (&values)[count]) const
+    {
+        if (PyTuple_GET_SIZE(args_) != 0 || !keywordsProbed()
+            || reinterpret_cast<const PyDictObject*>(kwds_)->ma_used != count) {
+            return false;
+        }
+        return foundByProbe<0>(names, values);
+    }
+
     // The dictionary's own lookup of `name`, which may run caller code and
     // swallows its errors: never -1.
     int keywordNamed(PyObject* name, PyObject*& value) const
@@ -208,6 +252,18 @@ public:
     }
 
 private:
+    template <Py_ssize_t k, Py_ssize_t count>
+    bool foundByProbe(PyObject* const (&names)[count], PyObject* (&values)[count]) const
+    {
+        if (probe(names[k], values[k]) != KeywordProbe::settled || values[k] == nullptr) {
+            return false;
+        }
+        if constexpr (k + 1 < count) {
+            return foundByProbe<k + 1>(names, values);
+        }
+        return true;
+    }
+
     PyObject* args_;
     PyObject* kwds_;
 };

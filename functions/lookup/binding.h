@@ -39,25 +39,15 @@ private:
 // set and the caller adds the traceback entry of the definition line.
 bool bindLookupArguments(const CallArguments& call, LookupArguments& bound);
 
-// The name is among the keywords, and the probe settled it without the
-// interpreter.
-inline bool foundByProbe(const CallArguments& call, PyObject* name, PyObject*& value)
-{
-    return call.probe(name, value) == KeywordProbe::settled && value != nullptr;
-}
-
 // The common keyword call: no position, and the three argument names as the
 // only keywords, each found in place by identity.  Then `values` are the
 // call's, borrowed, in the parameters' order, and no caller code has run.
 // False for every other call, which bindLookupArguments takes.
 inline bool findLookupKeywords(const CallArguments& call, PyObject* (&values)[3])
 {
-    if (call.positionalCount() != 0 || !call.keywordsProbed() || call.keywordCount() != 3) {
-        return false;
-    }
-    return foundByProbe(call, lookupState.nameDatosEconomicosMMCex, values[0])
-        && foundByProbe(call, lookupState.nameNombreMedida, values[1])
-        && foundByProbe(call, lookupState.nameNombreConjunto, values[2]);
+    PyObject* const names[3] = {lookupState.nameDatosEconomicosMMCex, lookupState.nameNombreMedida,
+                                lookupState.nameNombreConjunto};
+    return call.keywordsAreNames(names, values);
 }
 
 } // namespace lookup

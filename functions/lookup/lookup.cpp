@@ -507,6 +507,29 @@ CALCULOSVARIOS_HOT_INLINE PyObject* getDatosEconomicosMedidas(PyObject* datosEco
     return walkByIterator(datosEconomicosMMCex, nombreMedida, nombreConjunto);
 }
 
+// The calls with keywords, or with some of the arguments left to their
+// defaults: apart from the entry, which stays small for the calls that bind
+// by themselves.
+CALCULOSVARIOS_NOINLINE PyObject* bindAndWalk(CallArguments call)
+{
+    PyObject* keywords[3];
+    if (call.hasKeywords() && findLookupKeywords(call, keywords)) {
+        // Held: the keywords may be a dictionary of the caller's own, passed
+        // with ** (2.x), which caller code that the walk runs can empty.
+        Ref datosEconomicosMMCex = Ref::borrow(keywords[0]);
+        Ref nombreMedida = Ref::borrow(keywords[1]);
+        Ref nombreConjunto = Ref::borrow(keywords[2]);
+        return getDatosEconomicosMedidas(datosEconomicosMMCex.get(), nombreMedida.get(),
+                                         nombreConjunto.get());
+    }
+    LookupArguments bound;
+    if (!bindLookupArguments(call, bound)) {
+        return fail(lookupDefinitionLine);
+    }
+    return getDatosEconomicosMedidas(bound.datosEconomicosMMCex(), bound.nombreMedida(),
+                                     bound.nombreConjunto());
+}
+
 // getDatosEconomicosMedidas(datosEconomicosMMCex=[], nombreMedida=u'', nombreConjunto=u'')
 //     -> (vidaUtil, inversion, costeMantenimiento), each a float or None
 PyObject* getDatosEconomicosMedidasEntry(CallArguments call)
@@ -524,22 +547,7 @@ PyObject* getDatosEconomicosMedidasEntry(CallArguments call)
             return noMatch();
         }
     }
-    PyObject* keywords[3];
-    if (call.hasKeywords() && findLookupKeywords(call, keywords)) {
-        // Held: the keywords may be a dictionary of the caller's own, passed
-        // with ** (2.x), which caller code that the walk runs can empty.
-        Ref datosEconomicosMMCex = Ref::borrow(keywords[0]);
-        Ref nombreMedida = Ref::borrow(keywords[1]);
-        Ref nombreConjunto = Ref::borrow(keywords[2]);
-        return getDatosEconomicosMedidas(datosEconomicosMMCex.get(), nombreMedida.get(),
-                                         nombreConjunto.get());
-    }
-    LookupArguments bound;
-    if (!bindLookupArguments(call, bound)) {
-        return fail(lookupDefinitionLine);
-    }
-    return getDatosEconomicosMedidas(bound.datosEconomicosMMCex(), bound.nombreMedida(),
-                                     bound.nombreConjunto());
+    return bindAndWalk(call);
 }
 
 const char getDatosEconomicosMedidasDoc[] =
