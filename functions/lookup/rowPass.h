@@ -163,6 +163,8 @@ struct SearchedName {
     {
         if (text.read(name)) {
             textType = Py_TYPE(name);
+        } else {
+            isBytes = bytes.read(name);
         }
     }
 
@@ -171,6 +173,9 @@ struct SearchedName {
     // else null: an item of that type is compared on the spot.
     const PyTypeObject* textType = nullptr;
     SearchedText text;
+    // Whether the name is an exact byte string, read in place (SearchedBytes).
+    bool isBytes = false;
+    SearchedBytes bytes;
 };
 
 CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, PyObject* item,
@@ -180,11 +185,11 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, Py
         return name.text.equals(item);
     }
     if (isExactBytes(item)) {
-        if (isExactBytes(name.object)) {
-            return answerOf(sameBytes(name.object, item));
-        }
         if (name.textType != nullptr) {
             return textAgainstBytes(name.object, item, encoding);
+        }
+        if (name.isBytes) {
+            return name.bytes.equals(item);
         }
     }
     return otherTextsEqual(name.object, item, encoding);

@@ -265,6 +265,53 @@ private:
     std::size_t bytes_ = 0;
 };
 
+// A byte string searched for in many rows, read once (it cannot change) and
+// compared with exact byte-string items on the spot.
+//
+// Contract: equals(item), for an exact byte-string item, answers as
+// sameBytes does, and runs nothing.  read(name) is false for a name that is
+// no exact byte string.
+class SearchedBytes {
+public:
+    bool read(PyObject* name)
+    {
+        if (!isExactBytes(name)) {
+            return false;
+        }
+        size_ = bytesSize(name);
+        data_ = bytesData(name);
+        // The last word of the bytes, which an item of the same size keeps
+        // at the same place (the byte strings of 8 bytes or more).
+        if (size_ >= static_cast<Py_ssize_t>(sizeof lastWord_)) {
+            lastOffset_ = static_cast<std::size_t>(data_ - reinterpret_cast<const char*>(name))
+                + static_cast<std::size_t>(size_) - sizeof lastWord_;
+            std::memcpy(&lastWord_, data_ + size_ - sizeof lastWord_, sizeof lastWord_);
+        }
+        return true;
+    }
+
+    CALCULOSVARIOS_HOT_INLINE TextAnswer equals(PyObject* item) const
+    {
+        if (bytesSize(item) != size_) {
+            return TextAnswer::unequal;
+        }
+        if (size_ >= static_cast<Py_ssize_t>(sizeof lastWord_)) {
+            std::uint64_t last;
+            std::memcpy(&last, reinterpret_cast<const char*>(item) + lastOffset_, sizeof last);
+            if (last != lastWord_) {
+                return TextAnswer::unequal;
+            }
+        }
+        return answerOf(sameRun(data_, bytesData(item), static_cast<std::size_t>(size_)));
+    }
+
+private:
+    Py_ssize_t size_ = 0;
+    const char* data_ = nullptr;
+    std::size_t lastOffset_ = 0;
+    std::uint64_t lastWord_ = 0;
+};
+
 #if PY_MAJOR_VERSION < 3
 // An exact unicode against an ASCII byte string, as decoding the bytes and
 // comparing the texts would answer.
