@@ -42,6 +42,29 @@ if(CMAKE_CROSSCOMPILING OR (Python2_INCLUDE_DIR AND Python2_IMPORT_LIBRARY))
             "beside the Windows pyconfig.h (PC/pyconfig.h of the source release), as "
             "<Python27>/include of an installed Windows Python does.")
     endif()
+    # Another generation's headers would build a module that says it is for
+    # 2.7 and loads into no 2.7.
+    include("${CMAKE_CURRENT_LIST_DIR}/ProbeInterpreter.cmake")
+    _calculosvarios_headers_version("${Python2_INCLUDE_DIR}" _python27_headers)
+    if(NOT _python27_headers STREQUAL "2.7")
+        if(_python27_headers MATCHES "^3\\.")
+            set(_python27_remedy
+                "for a Python 3 name its interpreter (a Windows python.exe) with "
+                "-DPython3_EXECUTABLE, its include folder with -DPython3_INCLUDE_DIR and its "
+                "import library with -DPython3_IMPORT_LIBRARY")
+        else()
+            set(_python27_remedy "name the include folder of a Python 2.7")
+        endif()
+        if(_python27_headers)
+            string(CONCAT _python27_why "Python2_INCLUDE_DIR (${Python2_INCLUDE_DIR}) holds the "
+                "headers of Python ${_python27_headers} (its patchlevel.h), not of Python 2.7: "
+                ${_python27_remedy} ".")
+        else()
+            string(CONCAT _python27_why "Python2_INCLUDE_DIR (${Python2_INCLUDE_DIR}) has no "
+                "patchlevel.h that gives the interpreter's version: " ${_python27_remedy} ".")
+        endif()
+        message(FATAL_ERROR "${_python27_why}")
+    endif()
     if(WIN32 AND NOT EXISTS "${Python2_IMPORT_LIBRARY}")
         message(FATAL_ERROR
             "A Windows build that runs no interpreter needs -DPython2_IMPORT_LIBRARY=<the "

@@ -161,3 +161,23 @@ macro(_calculosvarios_take_interpreter name prefix docstring)
     # Scripts folder.
     set(${name}_IMPORT_LIBRARY_DIR "${${prefix}_EXEC_PREFIX}/libs")
 endmacro()
+
+# Sets var to the major.minor that the headers in include_dir give
+# (patchlevel.h beside Python.h), or to nothing when the folder holds no
+# interpreter's headers: what a build that runs no interpreter knows of it.
+function(_calculosvarios_headers_version include_dir var)
+    set(${var} "" PARENT_SCOPE)
+    if(NOT include_dir OR NOT EXISTS "${include_dir}/Python.h"
+       OR NOT EXISTS "${include_dir}/patchlevel.h")
+        return()
+    endif()
+    file(STRINGS "${include_dir}/patchlevel.h" lines
+         REGEX "^[ \t]*#[ \t]*define[ \t]+PY_(MAJOR|MINOR)_VERSION[ \t]")
+    string(REGEX MATCH "PY_MAJOR_VERSION[ \t]+([0-9]+)" found "${lines}")
+    set(major "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "PY_MINOR_VERSION[ \t]+([0-9]+)" found "${lines}")
+    set(minor "${CMAKE_MATCH_1}")
+    if(NOT major STREQUAL "" AND NOT minor STREQUAL "")
+        set(${var} "${major}.${minor}" PARENT_SCOPE)
+    endif()
+endfunction()

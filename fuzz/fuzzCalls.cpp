@@ -7,8 +7,9 @@
 // called directly, so that nothing stands between its answer and the checks:
 //
 // - a result never comes with an exception set, nor a failure without one;
-// - the caller's handled exception (what sys.exc_info() reports) is the same
-//   object after the call as before it;
+// - the caller's handled exception (what sys.exc_info() reports: the call is
+//   made from inside an except clause, or outside any as the input's header
+//   says) is the same object after the call as before it;
 // - programs.verify() then compares the outcome with the model's and checks
 //   the result's shape and the reference counts of the call's objects.
 //
@@ -101,6 +102,19 @@ void releaseHandled(HandledException handled)
 
 void startInterpreter()
 {
+    // Every object straight from malloc: pymalloc's arenas keep a freed
+    // object's memory addressable, which hides a use after free from
+    // AddressSanitizer (as PYTHONMALLOC=malloc does; the environment is not
+    // read here).
+    PyPreConfig preconfig;
+    PyPreConfig_InitPythonConfig(&preconfig);
+    preconfig.allocator = PYMEM_ALLOCATOR_MALLOC;
+    preconfig.use_environment = 0;
+    preconfig.parse_argv = 0;
+    PyStatus status = Py_PreInitialize(&preconfig);
+    if (PyStatus_Exception(status)) {
+        fail("cannot choose the interpreter's allocator");
+    }
     // Only the standard library: no site packages, no bytecode written.
     PyConfig config;
     PyConfig_InitPythonConfig(&config);
@@ -109,7 +123,7 @@ void startInterpreter()
     config.use_environment = 0;
     config.install_signal_handlers = 0;
     config.parse_argv = 0;
-    PyStatus status = Py_InitializeFromConfig(&config);
+    status = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);
     if (PyStatus_Exception(status)) {
         fail("cannot start the interpreter");
@@ -198,19 +212,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A keyword dictionary that stands for the interpreter's own for
     // explicit keywords is held by `call` alone.
     PyObject* kwargs = PyTuple_GET_ITEM(call, 2);
+    // The caller handles an exception while it calls, unless the header's
+    // bit 64 says it handles none (on 3.8 to 3.11 an error raised inside the
+    // call chains to the handled one at once, which allocates); set before
+    // start(), so that what start() arms for the call meets the call's own
+    // allocations first.
+    const bool handling = !(data[0] & 64);
+    PyObject* marker = nullptr;
+    HandledException outer = {nullptr, nullptr, nullptr};
+    if (handling) {
+        marker = PyObject_CallFunction(PyExc_LookupError, const_cast<char*>("s"),
+                                       "handled by the caller");
+        if (marker == nullptr) {
+            fail("cannot make the handled exception");
+        }
+        outer = swapHandled({PyExc_LookupError, marker, nullptr});
+    }
     PyObject* done = PyObject_CallFunctionObjArgs(start, nullptr);
     if (done == nullptr) {
         fail("programs.start failed");
     }
     Py_DECREF(done);
-
-    PyObject* marker =
-        PyObject_CallFunction(PyExc_LookupError, const_cast<char*>("s"), "handled by the caller");
-    if (marker == nullptr) {
-        fail("cannot make the handled exception");
-    }
-    HandledException handled = {PyExc_LookupError, marker, nullptr};
-    HandledException outer = swapHandled(handled);
     HandledException before = currentHandled();
 
     PyObject* keywords = kwargs == Py_None ? nullptr : kwargs;
@@ -223,14 +245,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("the call failed without an exception");
     }
     HandledException after = currentHandled();
-    restoreHandled(outer);
+    if (handling) {
+        restoreHandled(outer);
+    }
     if (after.type != before.type || after.value != before.value
         || after.traceback != before.traceback) {
         fail("the call changed the caller's handled exception");
     }
     releaseHandled(before);
     releaseHandled(after);
-    Py_DECREF(marker);
+    Py_XDECREF(marker);
 
     PyObject* type = nullptr;
     PyObject* value = nullptr;

@@ -6,8 +6,9 @@ of a stack machine that build the call's objects (texts and byte strings, number
 lists, tuples, dicts, generators, and objects of the classes below, whose
 equality, float conversion, item reads, truth value or iteration answer
 oddly, raise, or grow and shrink the table being walked, and values whose
-release edits the rows), and at the end say which function is called with
-which positional and keyword arguments.
+release edits the rows, and cycles whose finalizers edit the first row at
+the call's first collection), and at the end say which function is called
+with which positional and keyword arguments.
 
 The first byte is a header (the function, warnings, the default encoding,
 who holds the rows and keywords), the second says which caller code runs
@@ -71,10 +72,12 @@ NUEVA_DEFINICION = u'Nueva definici\xf3n de las instalaciones'
 # does for explicit keywords, and with bit 32 the table alone holds its rows
 # and their items, and shrinking it drops them: whatever the module still
 # uses of them must hold a reference of its own (their reference counts are
-# not checked then).
+# not checked then); with bit 64 the caller calls handling no exception,
+# else from inside an except clause.
 ENCODINGS = ['ascii', 'ascii', 'utf-8', 'latin-1']
 FRESH_KEYWORDS = 16
 DISPOSABLE_ROWS = 32
+NOTHING_HANDLED = 64
 
 # Second byte, the caller's own code running inside the call: bits 1 and 2
 # pick a default codec (on 2.7) in place of the header's encoding (the codec below,
@@ -123,15 +126,16 @@ KEYWORDS = ['datosEconomicosMMCex', 'nombreMedida', 'nombreConjunto', u'datosEco
 OPS = ['none', 'true', 'false', 'int', 'bigint', 'float', 'text', 'bytes', 'rawtext',
        'rawbytes', 'list', 'tuple', 'dict', 'gen', 'row', 'eq', 'floaty', 'seq', 'oldseq',
        'mapping', 'subclass', 'dup', 'swap', 'arg', 'kw', 'iterator', 'truth', 'pop', 'pick',
-       'defaults', 'later', 'dying', 'drops']
+       'defaults', 'later', 'dying', 'drops', 'cycle']
 # Operations followed by one operand byte; raw texts by a length and the bytes.
 ONE_OPERAND = set(['int', 'bigint', 'float', 'text', 'bytes', 'list', 'tuple', 'dict', 'eq',
-                   'floaty', 'mapping', 'iterator', 'truth', 'kw', 'pick', 'dying'])
+                   'floaty', 'mapping', 'iterator', 'truth', 'kw', 'pick', 'dying', 'cycle'])
 TWO_OPERANDS = set(['gen', 'seq', 'oldseq', 'later', 'drops'])
 
 MAX_STACK = 64
 MAX_GROWTH = 24
 MAX_CHAIN = 100
+MAX_CYCLES = 4
 
 
 class Run(object):
@@ -160,6 +164,7 @@ class Run(object):
         self.storm_left = self.storm_pending = 0
         self.storm_refs, self.ballast = [], []
         self.refs = []  # of the fading values
+        self.cycles = []  # the actions of the first row's finalizers
 
     def tag(self):
         self.tags += 1
@@ -905,6 +910,111 @@ def storm_end(run):
 
 THRESHOLDS = gc.get_threshold()
 
+# ---------------------------------------------------------------------------
+# Caller code that a collection runs at the call's first allocation of a
+# tracked object, wherever the module makes it: cycles whose finalizers edit
+# the first row of the table.  On 3.8 to 3.11 an error raised inside the
+# call chains to the caller's handled exception at once, which allocates: a
+# number parser's ValueError can start the collection.
+
+FIRST_ROW_ACTIONS = ['replace', 'none', 'values']
+PYTHON_CODECS = 0 if PY3 else 3  # the bits of the second byte that pick a codec
+
+
+class CycleLink(object):
+    """Half of a cycle that only a collection frees; one half holds the
+    finalizer, which goes as the cycle is cleared."""
+
+    def __init__(self):
+        self.other = self.finalizer = None
+
+
+class FirstRowFinalizer(object):
+    """Edits row 0 of its build's table as it goes, while the call runs:
+    puts a row that never matches, or None, in its place, or gives it new
+    values.  The walk holds row 0 from its first step, and reads an exact
+    list's values before anything of the caller's runs, as the listing's
+    first statements do: once the call has begun, none of these edits
+    changes its outcome, so the model meets none of them."""
+
+    def __init__(self, serial, action):
+        self.serial, self.action = serial, action
+
+    def __del__(self):
+        run = RUN[0]
+        if run.serial != self.serial or not run.calling or type(run.table) is not list \
+                or not run.table:
+            return
+        table = run.table
+        if self.action == 'values':
+            row = table[0]
+            if type(row) is not list or len(row) < 6:
+                return
+            taken, row[3:6] = row[3:6], [7, 8.5, u'9']
+        else:
+            taken = table[0]
+            table[0] = [u'Z', u'Z', u'X', 1, 2, 3] if self.action == 'replace' else None
+        # Without disposable rows the run keeps what went, so that its
+        # reference counts stay.
+        if not run.disposable:
+            run.graveyard.append(taken)
+        del taken
+
+
+def found(objects, test):
+    """Whether test holds for one of objects or of what they hold."""
+    seen, pending = set(), list(objects)
+    while pending:
+        obj = pending.pop()
+        if test(obj):
+            return True
+        if id(obj) not in seen:
+            seen.add(id(obj))
+            pending.extend(parts(obj))
+    return False
+
+
+def cycles_armable(call, run):
+    """Where the finalizers' edits are nil for the outcome and the log: a
+    collection at the call's first allocation meets the walk after its first
+    step, in a lookup of an exact list by positional arguments (for keywords
+    the interpreter makes a tuple of their names before the call), with no
+    codec written in Python (on 2.7: it runs before the walk); the table and its
+    first row are seen by the walk alone (neither the names nor the other
+    rows hold them); no dropping comparison picks rows by their place; no
+    value of the first row logs its release."""
+    table = run.table
+    if not (call.function is lookup and type(table) is list and table and call.args
+            and call.args[0] is table and not call.kwargs
+            and not run.mood & (PYTHON_CODECS | METHODCALLER | PARTIAL)):
+        return False
+    others = list(call.args[1:]) + table[1:]
+    first = table[0]
+    return not (found(others, lambda obj: obj is table or obj is first)
+                or found(call.args, lambda obj: type(obj) is Dropping)
+                or found([first], lambda obj: type(obj) in (Dying, Fading)))
+
+
+def arm_cycles(run):
+    """Leaves the run's cycles as garbage with a collection due: the next
+    allocation of a tracked object starts it (more of them are young than
+    the threshold)."""
+    gc.disable()
+    for action in run.cycles:
+        first, second = CycleLink(), CycleLink()
+        first.other, second.other = second, first
+        first.finalizer = FirstRowFinalizer(run.serial, action)
+        del first, second
+    gc.set_threshold(1)
+    gc.enable()
+
+
+def disarm_cycles():
+    """After the call: the cycles that no collection met go now, the call
+    over, and the threshold is as it was."""
+    gc.set_threshold(*THRESHOLDS)
+    gc.collect(0)
+
 
 def held_call(call, run):
     """The call made through a methodcaller or a partial, which keeps the
@@ -1043,6 +1153,10 @@ def build(data):
             value = Answering(run.tag(), b % 18, b // 18 % 18, pop(), c % 4 + 1)
         elif op == 'drops':
             value = Dropping(run.tag(), b, c % 18, c // 18 % 18, pop())
+        elif op == 'cycle':
+            made = False
+            if len(run.cycles) < MAX_CYCLES:
+                run.cycles.append(FIRST_ROW_ACTIONS[b % len(FIRST_ROW_ACTIONS)])
         elif op == 'dying':
             value = dying(run.tag(), b)
         elif op == 'floaty':
@@ -1289,13 +1403,21 @@ def prepare(data):
     if run.mood & STORM:
         storm_begin(run, during_call=False)
     held = []
+
+    def modelled():
+        run.calling = True
+        outcome = run_model(call.function, call.args, gets, held)
+        run.calling = False
+        return outcome
+
     try:
-        try:
-            raise LookupError('handled by the caller')
-        except LookupError:
-            run.calling = True
-            outcome = run_model(call.function, call.args, gets, held)
-            run.calling = False
+        if header & NOTHING_HANDLED:
+            outcome = modelled()
+        else:
+            try:
+                raise LookupError('handled by the caller')
+            except LookupError:
+                outcome = modelled()
     finally:
         set_conditions(0)
     if run.mood & STORM:
@@ -1341,6 +1463,8 @@ def start():
     run = RUN[0]
     set_conditions(STATE['header'], run.mood)
     run.calling = True
+    if run.cycles and cycles_armable(STATE['call'], run):
+        arm_cycles(run)
     if run.mood & STORM:
         storm_begin(run, during_call=True)
 
@@ -1357,6 +1481,8 @@ def record(result, exc_type, value, tb):
             STATE['outcome'] = Outcome(error=(exc_type, value), entries=entries, below=below)
     finally:
         set_conditions(0)
+        if run.cycles:
+            disarm_cycles()
         if run.mood & STORM:
             storm_end(run)
 

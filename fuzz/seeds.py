@@ -6,7 +6,8 @@
 Header bits: 1 calls the check instead of the lookup, 2 turns warnings into
 errors, 4 and 8 pick the default encoding (8: UTF-8, 12: Latin-1), 16 gives
 the check a keyword dictionary that only the call holds, 32 leaves the rows
-to the table, so that shrinking it drops them.  The second byte (programs.py
+to the table, so that shrinking it drops them, 64 calls outside any except
+clause (else the caller handles an exception as it calls).  The second byte (programs.py
 names its bits) picks the caller code that runs inside the call."""
 
 import os
@@ -15,7 +16,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import programs as p
 
-LOOKUP, CHECK, WARNINGS_ARE_ERRORS, UTF8, FRESH, DISPOSABLE = 0, 1, 2, 8, 16, 32
+LOOKUP, CHECK, WARNINGS_ARE_ERRORS, UTF8, FRESH, DISPOSABLE, UNHANDLED = 0, 1, 2, 8, 16, 32, 64
 PYTHON_CODEC, IDNA, CP1252 = 1, 2, 3
 
 
@@ -161,6 +162,23 @@ SEEDS = {
         LOOKUP | DISPOSABLE, program(
             row(['dying', 16], text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['dying', 6]),
             ['list', 1], text(u'A'), ['drops', 0, 6], text(u'B'))),
+    # The first row matches; a value that is no number makes the parser
+    # raise, inside the caller's except clause, and a collection is due: on
+    # 3.8 to 3.11 the error's chaining allocates and starts it, and a
+    # finalizer puts another row in the first row's place (dropping it), or
+    # gives the first row other values, while the first row is being read.
+    'collection as a value fails to parse replaces the first row': (LOOKUP | DISPOSABLE, program(
+        row(text(u'A'), text(u'B'), text(u'X'), text(u'x'), ['int', 2], ['int', 3]),
+        ['list', 1], MEASURE, ['cycle', 0])),
+    'collection as a value fails to parse gives the first row other values': (LOOKUP, program(
+        row(text(u'A'), text(u'B'), text(u'X'), text(u'x'), text(u'25'), ['float', 3]),
+        ['list', 1], MEASURE, ['cycle', 2])),
+    # The same outside any except clause: the parser's error is left as it
+    # is made, and the collection comes with the result.
+    'collection after a value fails to parse outside an except clause': (
+        LOOKUP | DISPOSABLE | UNHANDLED, program(
+            row(text(u'A'), text(u'B'), text(u'X'), text(u'x'), ['int', 2], ['int', 3]),
+            ['list', 1], MEASURE, ['cycle', 0])),
     'iterator ends early': (LOOKUP, program(
         row(text(u'X'), text(u'B'), text(u'X'), ['int', 1], ['int', 2], ['int', 3]),
         ['iterator', 0x11], MEASURE)),

@@ -11,9 +11,11 @@ import unittest
 import calculosVarios
 from support import (CHECK_ENTRY, FAST_CALL_REFUSAL, LINE, METHODCALLER_HANDS_ANY_KEY,
                      PARTIAL_HANDS_ANY_KEY, PY3, REFUSED_BEFORE_THE_CALL, ModuleTestCase, fresh,
-                     ignoring, long_type, text_type)
+                     ignoring, long_type, run_listing, text_type)
 
 check = calculosVarios.comprobacionArgumentosBoolean
+# The plain Python of the function, run by this interpreter.
+python_check = run_listing()['comprobacionArgumentosBoolean']
 
 COUNT = 'comprobacionArgumentosBoolean() takes exactly 0 positional arguments (%d given)'
 NOT_STRINGS = 'comprobacionArgumentosBoolean() keywords must be strings'
@@ -126,12 +128,71 @@ def truthless(value):
     return Truthless()
 
 
+class Keywords(dict):
+    """A dictionary of the caller's own type, passed with **."""
+
+
+def explicit_keywords(d):
+    """check(k0=..., k1=...) as a caller writes it, the keywords spelt out."""
+    names = sorted(d)
+    call = eval('lambda check, v: check(%s)' % ', '.join(
+        '%s=v[%d]' % (name, i) for i, name in enumerate(names)))
+    return call(check, [d[name] for name in names])
+
+
+def halves(d):
+    """functools.partial holding some keywords, the call giving the rest."""
+    names = sorted(d)
+    kept = dict((name, d[name]) for name in names[::2])
+    given = dict((name, d[name]) for name in names[1::2])
+    return functools.partial(check, **kept)(**given)
+
+
+# Every way into the body and into the plain answers (one reading of the
+# caller's keywords, for keys of one exact string type and values of the
+# plain types): (name, keys made of the names 'k0', 'k1', ..., the call).
+# The general way takes keys of a str subclass, str and unicode keys mixed
+# (2.7), or a value of a type that is not plain, which a way appends.
+CHECK_WAYS = [
+    ('str keys', str, lambda d: check(**d)),
+    ('unicode keys', text_type, lambda d: check(**d)),
+    ('str and unicode keys', 'mixed', lambda d: check(**d)),
+    ('str subclass keys', Key, lambda d: check(**d)),
+    ('spelt out', str, explicit_keywords),
+    ('partial', str, lambda d: functools.partial(check, **d)()),
+    ('partial and the call', str, halves),
+    ('partial, str subclass keys', Key, lambda d: functools.partial(check, **d)()),
+    ('methodcaller', str,
+     lambda d: operator.methodcaller('comprobacionArgumentosBoolean', **d)(calculosVarios)),
+    ('a dict subclass', str, lambda d: check(**Keywords(d))),
+    ('__call__', str, lambda d: check.__call__(**d)),
+    ('no positions, *()', str, lambda d: check(*(), **d)),
+]
+# A value equal to neither False nor True whose type is not plain: beside
+# the others, it sends the call the general way without changing its answer.
+NEUTRAL = [[]]
+
+
+def keyed(values, keys):
+    """The values under keys 'k0', 'k1', ... of the kind asked for, in order
+    where the keys can say (Key)."""
+    if keys is Key:
+        return kwargs(*values)
+    if keys == 'mixed':
+        return dict(((str if i % 2 else text_type)('k%d' % i), value)
+                    for i, value in enumerate(values))
+    return dict((keys('k%d' % i), value) for i, value in enumerate(values))
+
+
 class Results(ModuleTestCase):
-    """None, False or True, decided by equality with False and True."""
+    """None, False or True, decided by equality with False and True: every
+    case by every way of calling, through the plain answers and the general
+    way, as the listing answers it."""
 
     def test_answers(self):
         self.assertIsNone(check())
         self.assertIsNone(check(**{}))
+        nan = float('nan')
         for values, expected in [
                 (('x', '', u'', None, 2, -1, 0.5, [], {}, ()), None),
                 (([],), None),
@@ -142,6 +203,17 @@ class Results(ModuleTestCase):
                 ((2 ** 64, 0, True), False), ((b'', b'0', True), True), ((1e300, -0.0), False),
                 ((None, True), True), ((True, None), True),
                 (([], True), True), ((True, []), True),
+                # numbers near 0 and 1 of each plain type, and texts of them
+                ((2,), None), ((3, 7), None), ((-1,), None), ((-2, 2), None), ((2, 0), False),
+                ((-1, 1), True), ((2 ** 40,), None), ((-2 ** 40,), None),
+                ((long_type(2),), None), ((long_type(-1),), None),
+                ((2.0,), None), ((1.5,), None), ((-1.0,), None), ((0.5, -0.5), None),
+                ((1e-300,), None), ((-1e-300,), None), ((float('inf'),), None),
+                ((float('-inf'),), None), ((nan,), None), ((nan, 1.0), True),
+                ((1.0000000000000002,), None), ((0.9999999999999999,), None),
+                ((-0.0,), False), ((2.0, 1), True), ((2, 1.0), True),
+                ((u'0', '1', b'False', u'True'), None), ((None, None), None),
+                ((True, True), True), ((False, False), False), ((True, 2, -1), True),
                 # an equality that yields another object counts by that object's truth
                 ((Answers(None),), None), ((Answers(0),), None),
                 ((Answers(NotImplemented),), None),
@@ -150,10 +222,14 @@ class Results(ModuleTestCase):
                 ((True, Answers('yes')), False), ((Answers('yes'), True), False),
                 # False found first: the test against True is not made
                 ((Answers(ERROR, only=True), False), False)]:
-            caller = kwargs(*values)
-            before = identities(caller)
-            self.assertIs(check(**caller), expected, values)
-            self.assertEqual(identities(caller), before)
+            for name, keys, call in CHECK_WAYS:
+                for extra in [[], NEUTRAL]:
+                    caller = keyed(values + tuple(extra), keys)
+                    before = identities(caller)
+                    case = '%r %s%s' % (values, name, ', general' if extra else '')
+                    self.assertIs(python_check(**caller), expected, case)
+                    self.assertIs(call(caller), expected, case)
+                    self.assertEqual(identities(caller), before, case)
 
 
 class BodyFailures(ModuleTestCase):

@@ -7,7 +7,9 @@ locale variables say.
 The demo's command line and output are bytes.  This file writes them as
 native strings: on 2.7 the bytes themselves; on Python 3 a str of one
 character per byte (Latin-1), turned into bytes and back at the child's
-boundary, so that one table of cases serves both generations."""
+boundary (on Windows, whose Python 3 takes its command line as text, the
+arguments into the text those bytes are), so that one table of cases serves
+both generations."""
 
 import codecs
 import locale
@@ -58,15 +60,26 @@ ENCODING_VARIABLES = ('PYTHONUTF8', 'PYTHONCOERCECLOCALE', 'PYTHONIOENCODING')
 C_LOCALE_AS_IT_IS = {'PYTHONUTF8': '0', 'PYTHONCOERCECLOCALE': '0'} if PYTHON3 else {}
 
 
-def run_demo(arguments, locale):
+def child_argument(native):
+    """What the child is handed for an argument: its bytes; on Windows
+    Python 3, whose command line is text, the text that they are in
+    ENCODING."""
+    if PYTHON3 and WINDOWS:
+        return to_bytes(native).decode(ENCODING)
+    return to_bytes(native)
+
+
+def run_demo(arguments, locale, as_text=False):
     """Runs the demo under the locale variables given (and no others);
-    returns its exit status, output and errors."""
+    returns its exit status, output and errors.  With as_text the arguments
+    are text, handed to the child as they are."""
     env = dict((name, value) for name, value in os.environ.items()
                if not (name.startswith('LC_') or name in ('LANG', 'LANGUAGE')
                        or name in ENCODING_VARIABLES))
     env.update(locale)
-    child = subprocess.Popen([sys.executable, DEMO] + [to_bytes(a) for a in arguments], env=env,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if not as_text:
+        arguments = [child_argument(a) for a in arguments]
+    child = subprocess.Popen([sys.executable, DEMO] + arguments, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = child.communicate()
     return (child.returncode, child_text(from_bytes(out)),
             without_refs_line(child_text(from_bytes(err))))
@@ -226,6 +239,29 @@ class Locale(unittest.TestCase):
                                  [taken.encode(ENCODING, 'backslashreplace') + ' / Conjunto 2',
                                   '  measure: not in the table'], variables)
 
+    @unittest.skipUnless(PYTHON3 and WINDOWS, 'only Windows hands Python 3 its command line as '
+                         'text (test_ansi_code_page, test_bytes_that_are_not_of_the_encoding)')
+    def test_text_command_line(self):
+        # Whatever the locale variables say, the demo reads the text it was
+        # given, and shows what the code page cannot hold as escapes.
+        beyond = u'Conjunto \u2603'
+        for variables in ({'LANG': 'C'}, {'LC_ALL': 'C'}, UTF8):
+            status, out, err = run_demo([NUEVA, 'Conjunto 2'], variables)
+            self.assertEqual((status, err), (0, ''), variables)
+            self.assertEqual(out.splitlines()[:2],
+                             [NUEVA + ' / Conjunto 2',
+                              '  measure: the name of every installations row (3 rows in the '
+                              'table)'], variables)
+            status, out, err = run_demo(['Aislamiento de cubierta', beyond], variables,
+                                        as_text=True)
+            self.assertEqual((status, err), (0, ''), variables)
+            self.assertEqual(out.splitlines()[:3],
+                             ['Aislamiento de cubierta / Conjunto \\u2603',
+                              '  measure: 1 row in the table', '  set: not in the table'],
+                             variables)
+
+    @unittest.skipIf(PYTHON3 and WINDOWS, 'Windows hands Python 3 the command line as text: '
+                     'no argument holds bytes outside an encoding')
     def test_bytes_that_are_not_of_the_encoding(self):
         undecodable = [chr(byte) for byte in range(128, 256)
                        if not self.decodes(to_bytes(chr(byte)))]

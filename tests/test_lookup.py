@@ -11,11 +11,15 @@ import warnings
 from decimal import Decimal
 
 import calculosVarios
-from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase, child_text,
-                     exc_clear, fresh, ignoring, long_type, module_entries, of_kind, raised_by,
-                     run_child, run_listing, text_type, wide_char, without_refs_line)
+import model
+from support import (LINE, LOOKUP_ENTRY, NUEVA_DEFINICION, PY3, ModuleTestCase, as_bytes,
+                     bytes_type, child_text, exc_clear, fresh, ignoring, long_type, module_entries,
+                     of_kind, raised_by, run_child, run_listing, run_plain_child, text_type,
+                     unichr_, wide_char, without_refs_line)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
+# The plain Python of the function, run by this interpreter.
+python_lookup = run_listing()['getDatosEconomicosMedidas']
 NO_MATCH = lookup()
 FOUND = (1.0, 2.0, 3.0)
 
@@ -252,6 +256,83 @@ class ByteStrings(ModuleTestCase):
                 warned = [line for line in lines if 'BytesWarning' in line]
                 self.assertTrue(warned, flag)
 
+    def test_byte_string_subclasses_compare_as_they_say(self):
+        # Only exact byte strings are decoded (2.7): a subclass compares with
+        # the module's texts by its own equality, or as the interpreter
+        # compares a byte string with a text, warning where it cannot decode.
+        utf8 = NUEVA_DEFINICION.encode('utf-8')
+        cases = []
+        for kind, medida in [(Bytes(b'Instalaciones'), u'A'),
+                             (Bytes(b'Instalaciones'), NUEVA_DEFINICION), (Bytes(b'\xff'), u'A'),
+                             (Insisting(b'X'), u'A'), (Insisting(b'X'), NUEVA_DEFINICION),
+                             (Denying(b'Instalaciones'), NUEVA_DEFINICION),
+                             (u'Instalaciones', Bytes(utf8)), (u'Instalaciones', Insisting(b'x')),
+                             (u'Instalaciones', Denying(NUEVA_DEFINICION.encode('latin-1'))),
+                             (u'X', Bytes(b'A')), (u'X', Insisting(utf8))]:
+            cases.append(([u'A', u'B', kind, 1, 2, 3], medida, u'B'))
+        for name in [Bytes(b'A'), Bytes(b'\xff'), Insisting(b'\xff'), Denying(b'A')]:
+            cases += [([name, u'B', u'X', 1, 2, 3], u'A', u'B'),
+                      ([u'A', name, u'X', 1, 2, 3], u'A', u'B')]
+        for trap, medida, conjunto in cases:
+            # each table as it is, and an iterator of the row made afresh
+            makers = [lambda rows=rows: rows for rows in tables(trap) + [[ListRow(trap)]]]
+            for table in makers + [lambda: iter([trap])]:
+                self.assertEqual(outcome(lambda: lookup(table(), medida, conjunto)),
+                                 outcome(lambda: model.lookup((table(), medida, conjunto), None)),
+                                 '%r %r %r' % (table(), medida, conjunto))
+
+    @unittest.skipIf(PY3, '3.x has no default encoding: its byte strings never equal a text')
+    def test_under_other_default_encodings(self):
+        # 2.7 decodes a byte string with the default encoding wherever it
+        # meets a text: in the rows, in the names searched for, in the
+        # keyword names.  A child interpreter changes it between calls (as a
+        # site module does with sys.setdefaultencoding), and holds the module
+        # against the listing there, warnings and all.
+        rc, out, err = run_plain_child(ENCODINGS_CHILD)
+        self.assertEqual((rc, err), (0, ''), out)
+        lines = out.splitlines()
+        self.assertEqual([line for line in lines if not line.startswith('same ')], [])
+        self.assertEqual(len(lines), len(DEFAULT_ENCODINGS) * len(ENCODING_CASES))
+
+Bytes = type('Bytes', (bytes_type,), {})
+
+
+class Insisting(bytes_type):
+    """Equal to anything, by its own equality."""
+
+    def __eq__(self, other):
+        return True
+
+    def __ne__(self, other):
+        return False
+
+    __hash__ = bytes_type.__hash__
+
+
+class Denying(Insisting):
+    """Unequal to anything, by its own equality."""
+
+    def __eq__(self, other):
+        return False
+
+    def __ne__(self, other):
+        return True
+
+
+def outcome(call):
+    """What a call of the module or of the model comes to: its result, or
+    the exception's type, message and the module's entries; and the
+    warnings it gave."""
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter('always')
+        try:
+            result = ('returned', call())
+        except model.Raised as raised:
+            result = ('raised', type(raised.error), str(raised.error), raised.entries)
+        except Exception:
+            kind, value, tb = sys.exc_info()
+            result = ('raised', kind, str(value), module_entries(tb))
+    return result, [(w.category, str(w.message)) for w in caught]
 
 BYTES_CASES = [
     ([[u'A', u'B', b'Instalaciones', 7, 8, 9]], u'A', u'B'),
@@ -290,6 +371,85 @@ for args in BYTES_CASES:
     got, wanted = outcome(lambda: lookup(*args)), outcome(lambda: model.lookup(args, None))
     print('%s %r' % ('same' if got == wanted else 'differs: module %r, listing' % (got,),
                      wanted))
+'''
+
+
+# The default encodings a caller may set, in the order the child sets them,
+# ASCII first and again later: ASCII bytes mean other texts under cp037
+# (EBCDIC, decoded by Python code), utf-7 and utf-16-le, the same ones under
+# latin-1 and utf-8.
+DEFAULT_ENCODINGS = ['ascii', 'cp037', 'ascii', 'utf-7', 'latin-1', 'utf-16-le', 'utf-8',
+                     'cp037', 'ascii']
+_A_IN = [b'A', b'\xc1', b'+AEE-', b'A\x00']  # u'A' in ascii, cp037, utf-7, utf-16-le
+ENCODING_CASES = [
+    # (rows, nombreMedida, nombreConjunto, keyword names or None)
+    ([[a, u'B', u'X', 1, 2, 3]], u'A', u'B', None) for a in _A_IN] + [
+    ([[u'Z', u'B', u'X', 0, 0, 0], [u'A', u'C', u'X', 0, 0, 0], [a, u'B', u'X', 1, 2, 3]],
+     u'A', u'B', None) for a in _A_IN] + [
+    ([[u'A', a, u'X', 1, 2, 3]], u'A', u'B', None) for a in _A_IN[:2]] + [
+    ([[u'A', u'B', u'X', 1, 2, 3]], a, b'B', None) for a in _A_IN] + [
+    ([[u'Z', u'B', u'X', 0, 0, 0], [u'A', u'B', u'X', 1, 2, 3]], a, u'B', None)
+    for a in _A_IN] + [
+    ([[b'A', b'B', u'X', 1, 2, 3]], a, u'B', None) for a in _A_IN] + [
+    # the steps' own comparisons: rows of a list subclass, and an iterator
+    ([ListRow([a, u'B', u'X', 1, 2, 3])], u'A', u'B', None) for a in _A_IN] + [
+    (iter([[u'Z', u'B', u'X', 0, 0, 0], [a, u'B', u'X', 1, 2, 3]]), u'A', u'B', None)
+    for a in _A_IN] + [
+    # row kinds and the fixed name
+    ([[u'A', u'B', b'Instalaciones', 1, 2, 3]], u'A', u'B', None),
+    ([[u'A', u'B', b'Instalaciones', 1, 2, 3]], NUEVA_DEFINICION, u'B', None),
+    ([[u'A', u'B', u'Instalaciones', 1, 2, 3]], b'Nueva definicion de las instalaciones',
+     u'B', None),
+    ([[u'Z', u'B', u'X', 0, 0, 0], [u'A', u'B', u'Instalaciones', 1, 2, 3]],
+     NUEVA_DEFINICION.encode('utf-8'), u'B', None),
+    ([[u'A', u'B', u'Instalaciones', 1, 2, 3]], NUEVA_DEFINICION.encode('latin-1'), u'B', None),
+    ([[u'A', u'B', NUEVA_DEFINICION.encode('cp037'), 1, 2, 3]], u'A', u'B', None),
+    ([[u'A', u'B', u'Instalaciones'.encode('cp037'), 1, 2, 3]], NUEVA_DEFINICION, u'B', None),
+    ([[u'A', u'B', u'Instalaciones'.encode('utf-16-le'), 1, 2, 3]], NUEVA_DEFINICION, u'B',
+     None),
+    ([ListRow([u'A', u'B', b'Instalaciones', 1, 2, 3])], NUEVA_DEFINICION, u'B', None),
+    # keyword names of unicode, compared with the parameter names' bytes
+    ([[u'A', u'B', u'X', 1, 2, 3]], u'A', u'B', (u'datosEconomicosMMCex', u'nombreMedida',
+                                                 u'nombreConjunto')),
+    ([[u'A', u'B', u'X', 1, 2, 3]], u'A', u'B', ('datosEconomicosMMCex', u'nombreMedida',
+                                                 'nombreConjunto')),
+]
+
+ENCODINGS_CHILD = '''
+import sys, warnings
+reload(sys)
+import model
+from support import module_entries
+from test_lookup import DEFAULT_ENCODINGS, ENCODING_CASES, lookup
+
+def outcome(call):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter('always')
+        try:
+            result = ('returned', call())
+        except model.Raised as raised:
+            result = ('raised', type(raised.error).__name__, raised.entries)
+        except Exception:
+            kind, value, tb = sys.exc_info()
+            result = ('raised', kind.__name__, module_entries(tb))
+    return result, [(w.category.__name__, str(w.message)) for w in caught]
+
+def both(rows, walked_by_iterator, medida, conjunto, names):
+    # each call gets its own iterator of the rows
+    fresh = lambda: iter(list(rows)) if walked_by_iterator else rows
+    if names is None:
+        return (outcome(lambda: lookup(fresh(), medida, conjunto)),
+                outcome(lambda: model.lookup((fresh(), medida, conjunto), None)))
+    kw = lambda: dict(zip(names, (fresh(), medida, conjunto)))
+    return outcome(lambda: lookup(**kw())), outcome(lambda: model.lookup((), kw()))
+
+cases = [(list(case[0]), not isinstance(case[0], list)) + case[1:] for case in ENCODING_CASES]
+for encoding in DEFAULT_ENCODINGS:
+    sys.setdefaultencoding(encoding)
+    for number, case in enumerate(cases):
+        got, wanted = both(*case)
+        print('%s %s case %d: module %r, listing %r' % (
+            'same' if got == wanted else 'differs', encoding, number, got, wanted))
 '''
 
 
@@ -418,6 +578,55 @@ class TextWidths(ModuleTestCase):
                     self.assertEqual(lookup(rows, name, conjunto),
                                      by_the_listing(rows, name, conjunto), '%r %r' % (medida, item))
 
+    def test_one_unit_apart(self):
+        # Names and items of every length up to some 40 units (so that the
+        # text's bytes are anything from 1 to 160), each against itself and
+        # against the same with one unit changed, at each place in turn; as
+        # texts of each width, byte strings, and each against the other.
+        # The constants, likewise, against the row kind and nombreMedida.
+        for length in list(range(1, 18)) + [20, 23, 24, 25, 28, 31, 32, 33, 36, 40, 41]:
+            base = u''.join(unichr_(ord(u'a') + i % 26) for i in range(length))
+            for at in range(length):
+                other = base[:at] + u'Z' + base[at + 1:]
+                pairs = [(of_kind(base, width), of_kind(text, width))
+                         for width in [1, 2, 4] for text in [base, other]]
+                pairs += [(left(base), right(text)) for text in [base, other]
+                          for left, right in [(as_bytes, as_bytes), (as_bytes, text_type),
+                                              (text_type, as_bytes)]]
+                for medida, item in pairs:
+                    for trap in [[item, u'B', u'X', 1, 2, 3]]:
+                        for rows in tables(trap) + [[ListRow(trap)]]:
+                            self.assertEqual(lookup(rows, medida, u'B'),
+                                             python_lookup(rows, medida, u'B'),
+                                             '%r %r %r' % (medida, item, rows))
+                        self.assertEqual(lookup(iter([trap]), medida, u'B'),
+                                         python_lookup([trap], medida, u'B'))
+                    self.assertEqual(lookup([[u'A', item, u'X', 1, 2, 3]], u'A', medida),
+                                     python_lookup([[u'A', item, u'X', 1, 2, 3]], u'A', medida))
+        for constant in [u'Instalaciones', NUEVA_DEFINICION]:
+            for at in range(len(constant)):
+                for unit in [u'Z', unichr_(ord(constant[at]) + 0x100)]:
+                    text = constant[:at] + unit + constant[at + 1:]
+                    for kind, medida in [(text, NUEVA_DEFINICION), (u'Instalaciones', text)]:
+                        for rows in tables([u'A', u'B', kind, 1, 2, 3]) + [
+                                [ListRow([u'A', u'B', kind, 1, 2, 3])]]:
+                            self.assertEqual(lookup(rows, medida, u'B'),
+                                             python_lookup(rows, medida, u'B'),
+                                             '%r %r' % (kind, medida))
+
+    def test_narrow_names_against_the_bytes_of_wider_items(self):
+        # A name of one width and an item of a wider one, of the same
+        # length, whose first bytes are the name's: unequal as texts.
+        wide = [(u'AB', u'\u4241\u0100'),
+                (u'AB\x01\x00', wide_char(0x14241) + wide_char(0x10000) * 3),
+                (u'\u4241\u0001', wide_char(0x14241) + wide_char(0x10000))]
+        for name, item in wide:
+            for medida, conjunto, trap in [(name, u'B', [item, u'B', u'X', 1, 2, 3]),
+                                           (u'A', name, [u'A', item, u'X', 1, 2, 3])]:
+                for rows in tables(trap) + [[ListRow(trap)], [Row(trap)]]:
+                    self.assertEqual(lookup(rows, medida, conjunto),
+                                     python_lookup(rows, medida, conjunto), '%r %r' % (name, item))
+                self.assertEqual(lookup(iter([ListRow(trap)]), medida, conjunto), NO_MATCH)
 
 def tables(trap):
     """The trap row alone, as a list and as a tuple, and after rows that
@@ -535,6 +744,25 @@ class FailureLines(ModuleTestCase):
             self.assertNoLeaks(ignoring(Exception)(lookup, datos, medida, conjunto),
                                boom, *parts(datos, medida, conjunto))
 
+    def test_short_rows_after_rows_passed_over(self):
+        # Rows of five items or fewer, of either type, after rows of either
+        # type that surely miss: each fails at the read of its first missing
+        # item, whether or not it would have matched, with the listing's
+        # IndexError.
+        for first in [list, tuple]:
+            for short in [list, tuple]:
+                for length in range(6):
+                    for items in [[u'A', u'B', u'X', 1, 2], [u'Z', u'B', u'X', 1, 2],
+                                  [u'A', u'B', u'Instalaciones', 1, 2]]:
+                        for misses in [1, 3]:
+                            rows = [first([u'Z', u'C', u'X', 0, 0, 0])] * misses + [
+                                short(items[:length]), row(1, 2, 3)]
+                            wanted, _ = raised_by(python_lookup, rows, u'A', u'B')
+                            line = ['vidaUtil'] * 4 + ['inversion', 'costeMantenimiento']
+                            raised = self.assertFailsWith(IndexError, str(wanted),
+                                                          entry(line[length]), lookup, rows,
+                                                          u'A', u'B')
+                            self.assertIs(type(raised), type(wanted))
 
 class Walk(ModuleTestCase):
     """The walk over what the caller passed, while caller code runs inside it."""

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Coverage-guided fuzzing of both functions (fuzz/), from the seed corpus: a
-# minute with Python 2.7, then 20 seconds with each Python 3.8 to 3.13 that
-# pyenv holds (with its headers; a version absent is said to be skipped).
+# minute with Python 2.7, then with each Python 3.8 to 3.13 that pyenv holds
+# (with its headers; a version absent is said to be skipped), a minute with
+# 3.11 (the last whose errors chain to the handled exception at once, which
+# allocates) and 3.13, 20 seconds with the others.  On Python 3 the harness
+# has the interpreter take every object from malloc, as PYTHONMALLOC=malloc
+# does: pymalloc would hide a use after free from AddressSanitizer.
 # Any crash, sanitizer report or failed check of the harness fails the step,
 # and the input that caused it is kept in the build folder (build-fuzz,
 # build-fuzz-py38 ...).
@@ -44,20 +48,16 @@ fuzz() {
 
 fuzz build-fuzz 60
 
-if command -v pyenv >/dev/null; then
-    pyenv_root=$(pyenv root)
-else
-    pyenv_root=${PYENV_ROOT:-$HOME/.pyenv}
-fi
+source .ci/pyenvPython3.sh
 skipped=()
 for minor in 8 9 10 11 12 13; do
-    python=$(ls -d "$pyenv_root"/versions/3."$minor".*/bin/python3 2>/dev/null | sort -V -r | head -1)
-    if [[ -z "$python" ]] ||
-       ! "$python" -c 'import os, sys, sysconfig
-sys.exit(not os.path.exists(os.path.join(sysconfig.get_paths()["include"], "Python.h")))' 2>/dev/null; then
+    python=$(pyenv_python3 "$minor")
+    if [[ -z "$python" ]]; then
         skipped+=("3.$minor")
         continue
     fi
-    fuzz "build-fuzz-py3$minor" 20 -DPython3_EXECUTABLE="$python"
+    seconds=20
+    [[ "$minor" != 11 && "$minor" != 13 ]] || seconds=60
+    fuzz "build-fuzz-py3$minor" "$seconds" -DPython3_EXECUTABLE="$python"
 done
 echo "fuzzing: Python 3 versions skipped: ${skipped[*]:-none}"

@@ -1,17 +1,44 @@
 #!/usr/bin/env bash
 # The Python suite inside the shared Windows CPython 2.7.18 interpreters,
-# 32- and 64-bit (narrow), run by Wine: each interpreter unpacked once into a
-# cache folder outside the clone, the module and the Windows shims of the
-# fault-injection tests cross-built with MinGW-w64 against that interpreter's
-# own include\ and libs\, then every test module run under Wine by that
-# interpreter.  The Wine prefix is a cache too, made once.  Where
-# ../shared/python27 is absent (a user's clone) the step is skipped.  Any
-# compiler warning fails the step, as does any failed test.
+# 32- and 64-bit (narrow), run by Wine, or with CALCULOSVARIOS_WINE_PYTHON=3.14
+# (36-wine-python3.sh) inside the Windows CPython 3.14 ones of
+# ../shared/python3: each interpreter unpacked once into a cache folder
+# outside the clone, the module and the Windows shims of the
+# fault-injection tests cross-built with MinGW-w64 against that
+# interpreter's own include\ and libs\, then every test module run under
+# Wine by that interpreter.  The Wine prefix is a cache too, made once.
+# Where the shared interpreters are absent (a user's clone) the step is
+# skipped.  Any compiler warning fails the step, as does any failed test.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-shared=../shared/python27
-if [[ ! -f "$shared/python2.7-win32.tar.xz" || ! -f "$shared/python2.7-win64.tar.xz" ]]; then
+python=${CALCULOSVARIOS_WINE_PYTHON:-2.7}
+case "$python" in
+2.7)
+    shared=../shared/python27 stem=python2.7-win tree=py27-win build_tag=""
+    # interpreter_options FOLDER: the configure options that name the
+    # interpreter unpacked in FOLDER, in the array `named`.
+    interpreter_options() {
+        named=(-DPython2_INCLUDE_DIR="$1/include" -DPython2_IMPORT_LIBRARY="$1/libs/libpython27.dll.a")
+    }
+    # Wine's default prefix, which reports Windows 7.
+    prefix_name=wine-prefix windows_version=""
+    ;;
+3.14)
+    shared=../shared/python3 stem=python3.14-win tree=py314-win build_tag="-py314"
+    interpreter_options() {
+        named=(-DPython3_EXECUTABLE="$1/python.exe" -DPython3_INCLUDE_DIR="$1/include"
+               -DPython3_IMPORT_LIBRARY="$1/libs/libpython314.dll.a")
+    }
+    # 3.14 needs Windows 10: under Windows 7 some of its pipes hang.
+    prefix_name=wine-prefix-win10 windows_version=win10
+    ;;
+*)
+    echo "wine: FAIL: CALCULOSVARIOS_WINE_PYTHON is $python: 2.7 or 3.14"
+    exit 1
+    ;;
+esac
+if [[ ! -f "$shared/${stem}32.tar.xz" || ! -f "$shared/${stem}64.tar.xz" ]]; then
     echo "wine: skipped: $shared (the shared Windows interpreters) is not there"
     exit 0
 fi
@@ -52,19 +79,21 @@ unpack() {
     name=$(basename "$archive" .tar.xz)
     stamp=$(sha256sum "$archive" | cut -d' ' -f1)
     if [[ "$(cat "$cache/wine/$name.unpacked" 2>/dev/null)" != "$stamp" ]]; then
-        rm -rf "$cache/wine/${name/python2.7-/py27-}" "$cache/wine/$name.unpacked"
+        rm -rf "$cache/wine/${name/$stem/$tree}" "$cache/wine/$name.unpacked"
         tar -xJf "$archive" -C "$cache/wine"
         echo "$stamp" >"$cache/wine/$name.unpacked"
     fi
 }
 
 # No Mono or Gecko installers (nothing here needs them), no debugging chatter.
-export WINEPREFIX="$cache/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+export WINEPREFIX="$cache/$prefix_name" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 if [[ ! -f "$WINEPREFIX/.initialised" ]]; then
     echo "wine: making the prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
     boot_log=$(mktemp)
-    if ! { wineboot -i && wineserver -w; } >"$boot_log" 2>&1; then
+    if ! { wineboot -i &&
+           if [[ -n "$windows_version" ]]; then wine winecfg -v "$windows_version"; fi &&
+           wineserver -w; } >"$boot_log" 2>&1; then
         cat "$boot_log"
         echo "wine: FAIL: wineboot could not make the prefix"
         exit 1
@@ -78,14 +107,17 @@ windows_path() {
 
 status=0
 builds=()
-# build BITS TOOLCHAIN: the module and the shims for the interpreter py27-winBITS.
+# build BITS TOOLCHAIN: the module and the shims for the interpreter $tree$BITS.
 build() {
     local bits=$1 toolchain=$2
-    local python="$cache/wine/py27-win$bits" build="build-wine$bits"
-    local flags=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain"
-                 -DPython2_INCLUDE_DIR="$python/include"
-                 -DPython2_IMPORT_LIBRARY="$python/libs/libpython27.dll.a")
+    local build="build-wine$bits$build_tag" named
+    interpreter_options "$cache/wine/$tree$bits"
+    local flags=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain" "${named[@]}")
     mkdir -p "$build"
+    # The copy that an earlier run made (below) is not the build's file.
+    if [[ -f "$build/module-copy.txt" ]]; then
+        rm -f "$build/$(cat "$build/module-copy.txt")" "$build/module-copy.txt"
+    fi
     local log="$build/build.log"
     if ! { cmake -S . -B "$build" "${flags[@]}" && cmake --build "$build" -j "$jobs" &&
            cmake -S tests/shim -B "$build/shims" "${flags[@]}" &&
@@ -99,11 +131,38 @@ build() {
         echo "wine: FAIL (win$bits): the build warned (above)"
         status=1
     fi
+    # The build names the file as python.org's interpreters look for it
+    # (calculosVarios.cp314-win_amd64.pyd); these are GCC builds, whose
+    # loader takes .cp314.pyd and .pyd instead.  The file is the same.
+    local built=("$build"/calculosVarios*.pyd) suffixes
+    suffixes=$(wine "$cache/wine/$tree$bits/python.exe" -c 'import sys
+try:
+    import importlib.machinery as machinery
+    sys.stdout.write(" ".join(machinery.EXTENSION_SUFFIXES))
+except ImportError:
+    import imp
+    sys.stdout.write(" ".join(s for s, _, kind in imp.get_suffixes() if kind == imp.C_EXTENSION))' \
+        </dev/null 2>&1 | tr -d '\r')
+    local name=${built[0]#"$build"/}
+    if [[ " $suffixes " != *" ${name#calculosVarios} "* ]]; then
+        if [[ "$suffixes" != .* ]]; then
+            echo "wine: FAIL (win$bits): the interpreter told no extension suffixes: $suffixes"
+            status=1
+            return
+        fi
+        echo "wine: win$bits: the interpreter's loader takes $suffixes, not" \
+             "${name#calculosVarios}: the module copied to calculosVarios${suffixes%% *} for the run"
+        name="calculosVarios${suffixes%% *}"
+        cp "${built[0]}" "$build/$name"
+        echo "$name" >"$build/module-copy.txt"
+    fi
+    # What the runs import.
+    echo "$name" >"$build/module-name.txt"
     builds+=("$bits")
 }
 
-unpack "$shared/python2.7-win32.tar.xz"
-unpack "$shared/python2.7-win64.tar.xz"
+unpack "$shared/${stem}32.tar.xz"
+unpack "$shared/${stem}64.tar.xz"
 build 32 mingw-w64-i686.cmake
 build 64 mingw-w64-x86_64.cmake
 prepared=$SECONDS
@@ -132,12 +191,25 @@ for bits in "${builds[@]}"; do
 done
 
 source_dir=$(windows_path "$PWD")
-export source_dir cache
+export source_dir cache tree build_tag
+# Wine itself now and then fails to start a child process on a loaded
+# machine (a CreateProcess or ShellExecuteEx error from the Windows API, not
+# from the module or the tests): a module whose run failed with one of those
+# alone runs once more, and the report says so.
+wine_could_not_start() {
+    tr -d '\r' <"$1" | grep -q -E 'WinError 1359|ShellExecuteEx failed'
+}
+export -f wine_could_not_start
+
 run_one() {
-    local bits=$1 folder=$2 module=$3
-    local build="build-wine$bits"
-    local log="$build/logs/$module.log" begun=$SECONDS rc=0
+    local bits=$1 folder=$2 module=$3 again=${4:-}
+    local build="build-wine$bits$build_tag"
+    local log="$PWD/$build/logs/$module.log" begun=$SECONDS rc=0
+    local name
+    name=$(cat "$build/module-name.txt")
     mkdir -p "$build/logs"
+    # The interpreter's output goes to a pipe: Wine 8 gives a Windows 3.x
+    # an invalid handle for a file, and it stops as it starts.
     (
         cd "$folder"
         PYTHONPATH="$source_dir\\$build;$source_dir\\tests" \
@@ -145,10 +217,17 @@ run_one() {
         CALCULOSVARIOS_BUILD_DIR="$source_dir\\$build" \
         CALCULOSVARIOS_FAULT_SHIM="$source_dir\\$build\\shims\\cvFaultShim.dll" \
         CALCULOSVARIOS_ALLOC_FAIL_SHIM="$source_dir\\$build\\shims\\cvAllocFail.dll" \
-        CALCULOSVARIOS_MODULE="$source_dir\\$build\\calculosVarios.pyd" \
+        CALCULOSVARIOS_MODULE="$source_dir\\$build\\$name" \
         PYTHONDONTWRITEBYTECODE=1 \
-            timeout 900 wine "$cache/wine/py27-win$bits/python.exe" -m unittest -v "$module"
-    ) >"$log" 2>&1 || rc=$?
+            timeout 900 wine "$cache/wine/$tree$bits/python.exe" -m unittest -v "$module" \
+                </dev/null 2>&1 | cat >"$log"
+        exit "${PIPESTATUS[0]}"
+    ) || rc=$?
+    if (( rc != 0 )) && [[ -z "$again" ]] && wine_could_not_start "$log"; then
+        cp "$log" "$log.first"
+        run_one "$bits" "$folder" "$module" "again"
+        return
+    fi
     # One write for the whole report, so that parallel runs do not interleave.
     local summary report
     summary=$(tr -d '\r' <"$log" | grep -E '^(OK|FAILED)' | tail -1)
@@ -157,6 +236,11 @@ run_one() {
         report+=$'\n'$(tr -d '\r' <"$log")
     else
         report="ok   win$bits $module ($((SECONDS - begun)) s): $summary"
+        if [[ -n "$again" ]]; then
+            local first
+            first=$(tr -d '\r' <"$log.first" | grep -o -m1 -E 'WinError 1359.*|ShellExecuteEx failed.*')
+            report+=" (run again: Wine could not start a process the first time: $first)"
+        fi
         local skipped
         skipped=$(tr -d '\r' <"$log" |
             sed -n 's/^\(test_[a-z_0-9]* ([a-zA-Z_.]*)\) \.\.\. skipped \(.*\)/  skipped: \1: \2/p')
@@ -173,12 +257,12 @@ if (( ${#runs[@]} > 0 )); then
 fi
 
 for bits in 32 64; do
-    version=$(wine "$cache/wine/py27-win$bits/python.exe" -c 'import sys, struct
-print "%s, %d-bit, maxunicode %d" % (sys.version.split()[0], 8 * struct.calcsize("P"), sys.maxunicode)' 2>/dev/null | tr -d '\r')
+    version=$(wine "$cache/wine/$tree$bits/python.exe" -c 'import sys, struct
+sys.stdout.write("%s, %d-bit, maxunicode %d" % (sys.version.split()[0], 8 * struct.calcsize("P"), sys.maxunicode))' 2>&1 </dev/null | tr -d '\r')
     echo "wine: win$bits: $version"
 done
 echo "wine: prepared in $((prepared - started)) s, tests in $((SECONDS - prepared)) s"
 if (( status == 0 )); then
-    echo "wine: the suite passed inside both Windows interpreters"
+    echo "wine: the suite passed inside both Windows $python interpreters"
 fi
 exit "$status"

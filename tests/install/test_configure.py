@@ -423,19 +423,107 @@ class CrossBuild(InstallTestCase):
                       'folder of a Windows Python 2.7, which holds Python.h and the other headers '
                       'beside the Windows pyconfig.h' % HEADERS, unwrap(out))
 
+    def windows_tree(self, version, windows=True):
+        """A folder laid out as a Windows Python of `version` ('3.14') is, as
+        far as a cross build reads it: python.exe, include\ with Python.h,
+        patchlevel.h and pyconfig.h (a Windows one unless `windows` is
+        false), libs\ with the import library.  Its python.exe and import
+        library."""
+        folder = self.make_folder()
+        major, minor = version.split('.')
+        os.mkdir(os.path.join(folder, 'include'))
+        os.mkdir(os.path.join(folder, 'libs'))
+        contents = {
+            'python.exe': '',
+            os.path.join('include', 'Python.h'): '',
+            os.path.join('include', 'patchlevel.h'):
+                '#define PY_MAJOR_VERSION\t%s\n#define PY_MINOR_VERSION\t%s\n' % (major, minor),
+            os.path.join('include', 'pyconfig.h'): '#define MS_WINDOWS\n' if windows else '\n',
+            os.path.join('libs', 'libpython%s%s.dll.a' % (major, minor)): '',
+        }
+        for name, text in contents.items():
+            with open(os.path.join(folder, name), 'w') as written:
+                written.write(text)
+        return (os.path.join(folder, 'python.exe'),
+                os.path.join(folder, 'libs', 'libpython%s%s.dll.a' % (major, minor)))
+
+    def configure_cross(self, options):
+        toolchain = os.path.join(SOURCE_DIR, 'cmake', 'toolchains', 'mingw-w64-x86_64.cmake')
+        build = self.make_folder('cv-configure-')
+        status, out = configure_as_given(build, ['-DCMAKE_TOOLCHAIN_FILE=' + toolchain] + options)
+        return build, status, unwrap(out)
+
+    @staticmethod
+    def python3_options(executable, import_library, include=None):
+        include = include or os.path.join(os.path.dirname(executable), 'include')
+        return ['-DPython3_EXECUTABLE=' + executable, '-DPython3_INCLUDE_DIR=' + include,
+                '-DPython3_IMPORT_LIBRARY=' + import_library]
+
     @unittest.skipUnless(find_program('x86_64-w64-mingw32-g++'),
                          'needs the MinGW-w64 cross compiler (Debian: g++-mingw-w64-x86-64)')
-    def test_python_3_is_refused_in_a_cross_build(self):
-        toolchain = os.path.join(SOURCE_DIR, 'cmake', 'toolchains', 'mingw-w64-x86_64.cmake')
-        named = PYTHON3 or sys.executable
-        status, out = configure_as_given(
-            self.make_folder('cv-configure-'),
-            ['-DCMAKE_TOOLCHAIN_FILE=' + toolchain, '-DPython3_EXECUTABLE=' + named])
-        self.assertNotEqual(status, 0, out)
-        self.assertIn('The interpreter named by -DPython3_EXECUTABLE (%s) cannot be used: a cross '
-                      'build runs no interpreter, and only a Python 2.7 build can be made from an '
-                      'include folder and import library alone (Python2_INCLUDE_DIR, '
-                      'Python2_IMPORT_LIBRARY).' % named, unwrap(out))
+    def test_windows_python_3_from_its_headers(self):
+        executable, import_library = self.windows_tree('3.14')
+        include = os.path.join(os.path.dirname(executable), 'include')
+        build, status, out = self.configure_cross(self.python3_options(executable, import_library))
+        self.assertEqual(status, 0, out)
+        self.assertIn('-- Python 3.14: %s, not run (headers in %s, import library %s)'
+                      % (executable, include, import_library), out)
+        self.assertEqual(cached(build, 'Python3_EXECUTABLE'), executable)
+        self.assertIsNone(cached_interpreter(build))
+
+    @unittest.skipUnless(find_program('x86_64-w64-mingw32-g++'),
+                         'needs the MinGW-w64 cross compiler (Debian: g++-mingw-w64-x86-64)')
+    def test_cross_build_refusals_say_why(self):
+        python314, library314 = self.windows_tree('3.14')
+        include314 = os.path.join(os.path.dirname(python314), 'include')
+        python27, library27 = self.windows_tree('2.7')
+        include27 = os.path.join(os.path.dirname(python27), 'include')
+        old, old_library = self.windows_tree('3.7')
+        new, new_library = self.windows_tree('3.16')
+        linux, linux_library = self.windows_tree('3.14', windows=False)
+        missing = os.path.join(os.path.dirname(python314), 'no-such-python.exe')
+        python3 = '-DPython3_EXECUTABLE (%s) cannot be built for: '
+        cases = [
+            (self.python3_options(missing, library314, include314),
+             python3 % missing + 'it does not exist.'),
+            (['-DPython3_EXECUTABLE=' + python314],
+             python3 % python314 + "-DPython3_INCLUDE_DIR (got '') is no include folder of a "
+             'Python: it holds no Python.h with a patchlevel.h that gives the version.'),
+            (self.python3_options(python27, library27),
+             python3 % python27 + "its headers (%s) are Python 2.7's, not a Python 3's: a 2.7 "
+             'cross build names them with -DPython2_INCLUDE_DIR and -DPython2_IMPORT_LIBRARY, '
+             'and no -DPython3_EXECUTABLE.' % include27),
+            (self.python3_options(old, old_library),
+             python3 % old + 'by its headers (%s/patchlevel.h) it is Python 3.7; the module is '
+             'built for Python 3.8 to 3.15.' % os.path.join(os.path.dirname(old), 'include')),
+            (self.python3_options(new, new_library),
+             python3 % new + 'by its headers (%s/patchlevel.h) it is Python 3.16; the module is '
+             'built for Python 3.8 to 3.15.' % os.path.join(os.path.dirname(new), 'include')),
+            (self.python3_options(linux, linux_library),
+             python3 % linux + "Python3_INCLUDE_DIR (%s) is not a Windows Python's include "
+             'folder: its pyconfig.h does not define MS_WINDOWS.'
+             % os.path.join(os.path.dirname(linux), 'include')),
+            (self.python3_options(python314, library27 + '-missing'),
+             python3 % python314 + "-DPython3_IMPORT_LIBRARY (got '%s-missing') names no import "
+             "library; a Windows build links the interpreter's libs/python3X.lib (or MinGW's "
+             'libpython3X.dll.a).' % library27),
+            # A Python 3's headers named as 2.7's would build a module labelled 2.7.
+            (['-DPython2_INCLUDE_DIR=' + include314, '-DPython2_IMPORT_LIBRARY=' + library314],
+             'Python2_INCLUDE_DIR (%s) holds the headers of Python 3.14 (its patchlevel.h), not '
+             'of Python 2.7: for a Python 3 name its interpreter (a Windows python.exe) with '
+             '-DPython3_EXECUTABLE, its include folder with -DPython3_INCLUDE_DIR and its import '
+             'library with -DPython3_IMPORT_LIBRARY.' % include314),
+        ]
+        for options, reason in cases:
+            _, status, out = self.configure_cross(options)
+            self.assertNotEqual(status, 0, out)
+            self.assertIn(reason, out)
+            self.assertNotIn('-- Python ', out)
+            if options[0].startswith('-DPython3_EXECUTABLE'):
+                self.assertIn('A cross build runs no interpreter: name the target\'s CPython 3.8 '
+                              'to 3.15 (its python.exe) with -DPython3_EXECUTABLE, its include '
+                              'folder with -DPython3_INCLUDE_DIR and its import library with '
+                              '-DPython3_IMPORT_LIBRARY.', out)
 
 
 if __name__ == '__main__':

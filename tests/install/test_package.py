@@ -37,7 +37,8 @@ class InsidePackage(InstallTestCase):
             os.mkdir(folder)
             open(os.path.join(folder, '__init__.py'), 'w').close()
         cls.folder = folder
-        shutil.copy2(MODULE_FILE, os.path.join(folder, MODULE_NAME))
+        # copyfile: Windows 3.12 and later copy2 through CopyFile2, which Wine lacks.
+        shutil.copyfile(MODULE_FILE, os.path.join(folder, MODULE_NAME))
         # A module of the package that imports the module by its bare name,
         # which Python 2 resolves inside the package first; Python 3 has
         # absolute imports only, and a module of the package names it

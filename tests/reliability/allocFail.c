@@ -51,8 +51,8 @@
  * on every system, instead of standing in front of exported names, and
  * counts each domain's functions under their public names (PyMem_RawMalloc,
  * PyMem_Malloc, PyObject_Malloc and their calloc and realloc), beside the C
- * library's on Linux.  A wrapped table is installed before the first call
- * and stays: unarmed, it only forwards.
+ * library's (on Windows, the module's calls of them).  A wrapped table is
+ * installed before the first call and stays: unarmed, it only forwards.
  */
 #define _GNU_SOURCE
 #if defined(_WIN64) && !defined(MS_WIN64)
@@ -569,10 +569,11 @@ PyObject* PyDict_GetItemString(PyObject* dict, const char* key)
     spared -= spare;
     return item;
 }
-#elif !defined(_WIN32)
+#elif PY_MAJOR_VERSION >= 3
 
-/* Every allocator counted, by the names failures are armed with. */
-const char* cvAllocFailAllocators(void)
+/* Every allocator counted, by the names failures are armed with: on Windows
+ * the C library's are the module's calls of them (see below). */
+EXPORTED const char* cvAllocFailAllocators(void)
 {
     return "PyMem_RawMalloc,PyMem_RawCalloc,PyMem_RawRealloc,PyMem_Malloc,PyMem_Calloc,"
            "PyMem_Realloc,PyObject_Malloc,PyObject_Calloc,PyObject_Realloc,malloc,realloc,calloc";
@@ -606,28 +607,24 @@ void* calloc(size_t count, size_t size)
     }
     return __libc_calloc(count, size);
 }
-#elif PY_MAJOR_VERSION < 3
+#else
 
-/* On Windows the module's own calls reach the allocators through its import
- * table, and the interpreter's calls of the C library's through the
- * interpreter's: both are rewritten.  The interpreter's calls of its object
- * allocator are not imported; PyObject_Malloc itself jumps here instead, and
- * this takes the blocks from the C library (pymalloc's PyObject_Free and
- * PyObject_Realloc give blocks outside its arenas back to the C library, as
- * they do with its large ones).  PyObject_Realloc is not stood in front of:
- * it is reached only as the functions it calls, PyObject_Malloc and
- * realloc.  Each function here counts under its own name and forwards to
- * the function whose slot it took. */
-static void* moduleObjectMalloc;
-static void* moduleObjectRealloc;
-static void* moduleMemMalloc;
-static void* moduleMemRealloc;
+/* On Windows the module's own calls reach the C library's allocators (those
+ * of its C++ runtime among them) through its import table, which is
+ * rewritten on either generation.  On 2.7 so are its imports of the
+ * interpreter's allocators and the interpreter's imports of the C library's.
+ * The interpreter's calls of its object allocator are not imported there;
+ * PyObject_Malloc itself jumps here instead, and this takes the blocks from
+ * the C library (pymalloc's PyObject_Free and PyObject_Realloc give blocks
+ * outside its arenas back to the C library, as they do with its large ones).
+ * PyObject_Realloc is not stood in front of: it is reached only as the
+ * functions it calls, PyObject_Malloc and realloc.  On 3.x the wrapped
+ * tables see the interpreter's allocations and the module's calls of the
+ * interpreter's allocators instead.  Each function here counts under its own
+ * name and forwards to the function whose slot it took. */
 static void* moduleMalloc;
 static void* moduleRealloc;
 static void* moduleCalloc;
-static void* pythonMalloc;
-static void* pythonRealloc;
-static void* pythonCalloc;
 
 #define COUNTED_ALLOCATOR(hook, name, next)                                                        \
     static void* hook(size_t size)                                                                 \
@@ -668,13 +665,39 @@ static void* pythonCalloc;
         return block;                                                                              \
     }
 
+COUNTED_ALLOCATOR(moduleMallocHook, "malloc", moduleMalloc)
+COUNTED_REALLOCATOR(moduleReallocHook, "realloc", moduleRealloc)
+COUNTED_ZEROING_ALLOCATOR(moduleCallocHook, "calloc", moduleCalloc)
+
+/* The C libraries that an interpreter or a module may import its allocators from. */
+static const char* const runtimes[] = {"msvcr90.dll", "msvcrt.dll", "ucrtbase.dll"};
+
+static int patchRuntime(HMODULE module, const ImportHook* hooks, size_t count)
+{
+    size_t i;
+    int rewritten = 0;
+    for (i = 0; i < sizeof runtimes / sizeof runtimes[0] && rewritten == 0; ++i) {
+        rewritten = patchImports(module, runtimes[i], hooks, count);
+        if (rewritten < 0) {
+            return -1;
+        }
+    }
+    return rewritten;
+}
+
+#if PY_MAJOR_VERSION < 3
+static void* moduleObjectMalloc;
+static void* moduleObjectRealloc;
+static void* moduleMemMalloc;
+static void* moduleMemRealloc;
+static void* pythonMalloc;
+static void* pythonRealloc;
+static void* pythonCalloc;
+
 COUNTED_ALLOCATOR(moduleObjectMallocHook, "PyObject_Malloc", moduleObjectMalloc)
 COUNTED_REALLOCATOR(moduleObjectReallocHook, "PyObject_Realloc", moduleObjectRealloc)
 COUNTED_ALLOCATOR(moduleMemMallocHook, "PyMem_Malloc", moduleMemMalloc)
 COUNTED_REALLOCATOR(moduleMemReallocHook, "PyMem_Realloc", moduleMemRealloc)
-COUNTED_ALLOCATOR(moduleMallocHook, "malloc", moduleMalloc)
-COUNTED_REALLOCATOR(moduleReallocHook, "realloc", moduleRealloc)
-COUNTED_ZEROING_ALLOCATOR(moduleCallocHook, "calloc", moduleCalloc)
 COUNTED_ALLOCATOR(pythonMallocHook, "malloc", pythonMalloc)
 COUNTED_REALLOCATOR(pythonReallocHook, "realloc", pythonRealloc)
 COUNTED_ZEROING_ALLOCATOR(pythonCallocHook, "calloc", pythonCalloc)
@@ -706,28 +729,9 @@ static int jumpFrom(BYTE* target, void* replacement)
     return writeProtected(target, code, sizeof code);
 }
 
-/* The C libraries that an interpreter or a module may import its allocators from. */
-static const char* const runtimes[] = {"msvcr90.dll", "msvcrt.dll", "ucrtbase.dll"};
-
-static int patchRuntime(HMODULE module, const ImportHook* hooks, size_t count)
-{
-    size_t i;
-    int rewritten = 0;
-    for (i = 0; i < sizeof runtimes / sizeof runtimes[0] && rewritten == 0; ++i) {
-        rewritten = patchImports(module, runtimes[i], hooks, count);
-        if (rewritten < 0) {
-            return -1;
-        }
-    }
-    return rewritten;
-}
-
-static int preloaded;
-
-/* Loads the module at `path` without initialising it and stands in front of
- * its allocators and the interpreter's: 0, or -1 when something cannot be
- * rewritten. */
-EXPORTED int cvPreload(const wchar_t* path)
+/* Stands in front of the interpreter's allocators: 0, or -1 when something
+ * cannot be rewritten. */
+static int standInFrontOfInterpreter(HMODULE module)
 {
     const ImportHook moduleHooks[] = {
         {"PyObject_Malloc", (void*)moduleObjectMallocHook, &moduleObjectMalloc},
@@ -735,28 +739,14 @@ EXPORTED int cvPreload(const wchar_t* path)
         {"PyMem_Malloc", (void*)moduleMemMallocHook, &moduleMemMalloc},
         {"PyMem_Realloc", (void*)moduleMemReallocHook, &moduleMemRealloc},
     };
-    const ImportHook moduleRuntimeHooks[] = {
-        {"malloc", (void*)moduleMallocHook, &moduleMalloc},
-        {"realloc", (void*)moduleReallocHook, &moduleRealloc},
-        {"calloc", (void*)moduleCallocHook, &moduleCalloc},
-    };
     const ImportHook pythonHooks[] = {
         {"malloc", (void*)pythonMallocHook, &pythonMalloc},
         {"realloc", (void*)pythonReallocHook, &pythonRealloc},
         {"calloc", (void*)pythonCallocHook, &pythonCalloc},
     };
-    HMODULE module, python;
+    HMODULE python = GetModuleHandleW(L"python27.dll");
     FARPROC objectMalloc;
-    if (preloaded) {
-        return 0;
-    }
-    module = loadModule(path);
-    python = GetModuleHandleW(L"python27.dll");
-    if (module == NULL || python == NULL) {
-        return -1;
-    }
-    if (patchImports(module, "python27.dll", moduleHooks, 4) < 0
-        || patchRuntime(module, moduleRuntimeHooks, 3) < 0
+    if (python == NULL || patchImports(module, "python27.dll", moduleHooks, 4) < 0
         || patchRuntime(python, pythonHooks, 3) != 3) {
         return -1;
     }
@@ -764,7 +754,6 @@ EXPORTED int cvPreload(const wchar_t* path)
     if (objectMalloc == NULL || jumpFrom((BYTE*)objectMalloc, (void*)objectMallocHook) < 0) {
         return -1;
     }
-    preloaded = 1;
     return 0;
 }
 
@@ -774,19 +763,36 @@ EXPORTED const char* cvAllocFailAllocators(void)
     return "PyObject_Malloc,PyMem_Malloc,PyMem_Realloc,malloc,realloc,calloc";
 }
 #else
-
-/* The wrapped tables see the module's allocations and the interpreter's
- * alike: nothing to rewrite.  `path` is not needed. */
-EXPORTED int cvPreload(const wchar_t* path)
+static int standInFrontOfInterpreter(HMODULE module)
 {
-    (void)path;
+    (void)module;
     wrapDomains();
     return 0;
 }
+#endif
 
-EXPORTED const char* cvAllocFailAllocators(void)
+static int preloaded;
+
+/* Loads the module at `path` without initialising it and stands in front of
+ * its allocators and the interpreter's: 0, or -1 when something cannot be
+ * rewritten. */
+EXPORTED int cvPreload(const wchar_t* path)
 {
-    return "PyMem_RawMalloc,PyMem_RawCalloc,PyMem_RawRealloc,PyMem_Malloc,PyMem_Calloc,"
-           "PyMem_Realloc,PyObject_Malloc,PyObject_Calloc,PyObject_Realloc";
+    const ImportHook moduleRuntimeHooks[] = {
+        {"malloc", (void*)moduleMallocHook, &moduleMalloc},
+        {"realloc", (void*)moduleReallocHook, &moduleRealloc},
+        {"calloc", (void*)moduleCallocHook, &moduleCalloc},
+    };
+    HMODULE module;
+    if (preloaded) {
+        return 0;
+    }
+    module = loadModule(path);
+    if (module == NULL || patchRuntime(module, moduleRuntimeHooks, 3) < 0
+        || standInFrontOfInterpreter(module) < 0) {
+        return -1;
+    }
+    preloaded = 1;
+    return 0;
 }
 #endif
