@@ -1,5 +1,5 @@
 # Sourced by the steps that build for one Python 3 from pyenv's versions
-# (10-sanitizers.sh, 12-stackcheck.sh, 20-fuzz.sh).
+# (10-sanitizers.sh, 12-stackcheck.sh, 20-fuzz.sh; release/make.sh).
 #
 # pyenv_python3 MINOR: prints the newest patch release of Python 3.MINOR in
 # pyenv's versions that has its headers, or nothing.

@@ -11,7 +11,7 @@
 // two members that say otherwise: keywordNamed and newKeywordDictionary.
 #pragma once
 
-#include "module/ref.h"
+#include "module/generation.h"
 
 namespace calculosVarios {
 
@@ -57,7 +57,7 @@ public:
     // text of the name's hash might be equal to it: the binding asks.
     KeywordProbe probe(PyObject* name, PyObject*& value) const
     {
-        const Py_hash_t hash = reinterpret_cast<PyASCIIObject*>(name)->hash;
+        const Py_hash_t hash = cachedTextHash(name);
         for (Py_ssize_t i = 0; i < keywords_; ++i) {
             PyObject* key = PyTuple_GET_ITEM(names_, i);
             if (key == name) {
@@ -69,7 +69,7 @@ public:
             if (!PyUnicode_CheckExact(key)) {
                 return KeywordProbe::askTheInterpreter;
             }
-            if (reinterpret_cast<PyASCIIObject*>(key)->hash != hash) {
+            if (cachedTextHash(key) != hash) {
                 continue; // another text, or a hash not computed yet
             }
             return KeywordProbe::askTheInterpreter;

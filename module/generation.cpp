@@ -144,7 +144,15 @@ Ref createModule(const char* name, const char* doc, PyMethodDef* methods)
     moduleDefinition.m_name = name;
     moduleDefinition.m_doc = doc;
     moduleDefinition.m_methods = methods;
-    return Ref::steal(PyModule_Create2(&moduleDefinition, PYTHON_API_VERSION));
+    Ref module = Ref::steal(PyModule_Create2(&moduleDefinition, PYTHON_API_VERSION));
+#ifdef Py_GIL_DISABLED
+    // The module runs without the interpreter's lock (module/threads.h): the
+    // import leaves it off.
+    if (module && PyUnstable_Module_SetGIL(module.get(), Py_MOD_GIL_NOT_USED) < 0) {
+        return Ref();
+    }
+#endif
+    return module;
 #else
     // Py_InitModule4 lends the module that sys.modules holds.
     return Ref::borrow(Py_InitModule4(name, methods, doc, nullptr, PYTHON_API_VERSION));

@@ -70,9 +70,16 @@ static_assert(sizeof(PyASCIIObject::state) == sizeof(std::uint32_t),
               "a text's state is one 32-bit word");
 inline std::uint32_t textStateWord(PyObject* text)
 {
+#ifdef Py_GIL_DISABLED
+    // Its interned byte may be written by another thread meanwhile, as the
+    // interpreter writes it: atomically.  The bits read here never change.
+    return _Py_atomic_load_uint32_relaxed(
+        reinterpret_cast<const std::uint32_t*>(&reinterpret_cast<PyASCIIObject*>(text)->state));
+#else
     std::uint32_t word;
     std::memcpy(&word, &reinterpret_cast<PyASCIIObject*>(text)->state, sizeof word);
     return word;
+#endif
 }
 
 // The state word with these kind, compact and ascii bits and no others, made
@@ -129,10 +136,13 @@ inline bool textUnitsOf(PyObject* text, TextUnits& units)
     return true;
 }
 
-// The hash that an exact text keeps, or -1 while none is computed.
+// The hash that an exact text keeps, or -1 while none is computed (on the
+// free-threaded build another thread may store it meanwhile, atomically).
 inline auto cachedTextHash(PyObject* text)
 {
-#if PY_MAJOR_VERSION >= 3
+#ifdef Py_GIL_DISABLED
+    return _Py_atomic_load_ssize_relaxed(&reinterpret_cast<PyASCIIObject*>(text)->hash);
+#elif PY_MAJOR_VERSION >= 3
     return reinterpret_cast<PyASCIIObject*>(text)->hash;
 #else
     return reinterpret_cast<PyUnicodeObject*>(text)->hash;
@@ -408,7 +418,9 @@ constexpr const char* builtinsModuleName = isPython3 ? "builtins" : "__builtin__
 
 // Creates the module object, a new reference: on 2.x the one that
 // Py_InitModule4 puts in sys.modules, on 3.x one made from a single-phase
-// definition, which the import machinery keeps.  Empty with the exception set.
+// definition, which the import machinery keeps, and which on the
+// free-threaded build says that it runs without the interpreter's lock.
+// Empty with the exception set.
 Ref createModule(const char* name, const char* doc, PyMethodDef* methods);
 
 // Answers a module built for another major and minor version than the

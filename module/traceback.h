@@ -7,6 +7,8 @@
 #include "module/ref.h"
 #include "module/sourceLines.h"
 
+#include <atomic>
+
 namespace calculosVarios {
 
 // The file name of every traceback entry of the module.
@@ -17,7 +19,9 @@ extern const char sourcePath[];
 // line, each made at its first use and kept for good.  Line 10 is reported
 // both by a failed initialisation and by the binding of
 // getDatosEconomicosMedidas, each under its own name: so each name has a
-// table of its own.
+// table of its own.  Threads that fail at once may make the same line's code
+// object together (without the interpreter's lock, on the free-threaded
+// build): the table keeps the first one put in it, atomically.
 class TracebackEntries {
 public:
     explicit constexpr TracebackEntries(const char* entryName) : entryName_(entryName) {}
@@ -32,7 +36,7 @@ public:
 
 private:
     const char* entryName_;
-    PyObject* codes_[listingLineLimit] = {}; // by line; owned, never released
+    std::atomic<PyObject*> codes_[listingLineLimit] = {}; // by line; owned, never released
 };
 
 // The entry of a failure point, so that one reads `return failAt(entries,

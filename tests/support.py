@@ -47,6 +47,15 @@ else:
          '    raise type(value), value, tb\n')
 
 
+# A free-threaded build (3.13 and later, built without the interpreter's
+# lock), where the module runs without it.
+try:
+    import sysconfig
+    FREE_THREADED = bool(sysconfig.get_config_var('Py_GIL_DISABLED'))
+except ImportError:
+    FREE_THREADED = False
+
+
 # The interpreter's fast calling convention refuses a keyword that is not a
 # str before the function runs, from 3.9 on, with this message; 3.8's hands
 # it to the function, and 2.7 calls the module with the dictionary itself.

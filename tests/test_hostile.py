@@ -13,8 +13,8 @@ import operator
 import unittest
 
 import calculosVarios
-from support import (LINE, LOOKUP_ENTRY, PY3, ModuleTestCase, formatted_cut, raised_by,
-                     run_child, run_plain_child)
+from support import (FREE_THREADED, LINE, LOOKUP_ENTRY, PY3, ModuleTestCase, formatted_cut,
+                     raised_by, run_child, run_plain_child)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -95,10 +95,14 @@ class CollectionDuringTheResult(unittest.TestCase):
     them from the row."""
 
     def test_table(self):
+        # The free-threaded build's collector does not run at the threshold
+        # that the child sets, during the call or after it: there the
+        # callback never comes, and the results are checked alone.
+        fired = not FREE_THREADED
         for values in [(1.25, 0.25, 0.5), (1234567, u'2.5', 4.75), (2.5, 10 ** 20, u'3')]:
             for shape in ['list', 'tuple', 'generator']:
                 assertChildPrints(self, COLLECTION_CHILD % ((values, shape),),
-                                  ['True True True'] * 3)
+                                  ['%s True True' % fired] * 3)
 
 
 FIRST_ROW_COLLECTION_CHILD = '''

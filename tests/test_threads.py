@@ -5,13 +5,16 @@ one the same call gives on its own.  That the threads did interleave is
 shown by what they see of each other (calls of other threads that began and
 ended in the middle of their own), not by how many calls they made."""
 
+import os
+import subprocess
 import sys
 import threading
 import time
 import unittest
 
 import calculosVarios
-from support import NUEVA_DEFINICION, ModuleTestCase, module_entries
+from support import (FREE_THREADED, NUEVA_DEFINICION, ModuleTestCase, module_entries,
+                     without_refs_line)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -209,6 +212,194 @@ class ManyThreads(ModuleTestCase):
         sys.stderr.write('(%d calls in %d threads, %d of them with calls of other threads '
                          'inside, %d switches between callbacks) '
                          % (sum(finished), THREADS, sum(overlapped), Switches.seen))
+
+
+# --- A table that other threads change while the calls walk it.
+
+SHARED_THREADS = 3  # callers, and as many threads changing the tables
+SHARED_CALLS = 1000  # calls of each kind that each caller makes
+FIRST = (1000.0, 1000.5, 1000.0)
+
+
+def priced(medida, conjunto, kind, number, as_tuple=False):
+    """A row whose three values all tell its number: (n, n + 0.5, float(u'n'))."""
+    values = (number, number + 0.5, u'%d' % number)
+    made = (medida, conjunto, kind) + values
+    return made if as_tuple else list(made)
+
+
+def triple_of(number):
+    return (float(number), number + 0.5, float(number))
+
+
+class SharedTable(object):
+    """Rows of a few kinds, shared by every table that the changing threads
+    make: rows of the set u'B' that the searches may find (their names and
+    kinds changed in place, which leaves their values as they are), and
+    rows that no search finds.  Every table begins with the same row FIRST,
+    which no thread moves or changes: the search for it always finds it."""
+
+    def __init__(self):
+        self.first = priced(u'A', u'B', u'X', 1000)
+        self.found = [priced(u'A', u'B', u'X', n, as_tuple=n % 3 == 0) for n in range(1, 13)]
+        self.installations = [priced(u'Q', u'B', u'Instalaciones', n) for n in range(20, 26)]
+        self.toggled = [priced(u'A', u'B', u'X', n) for n in range(30, 36)]
+        self.never = ([priced(u'A', u'C', u'X', n) for n in range(40, 46)]
+                      + [priced(u'Z', u'B', u'X', n) for n in range(50, 56)]
+                      + [priced(u'A', u'B', u'Otra', n, as_tuple=True) for n in range(60, 62)])
+        self.pool = self.found + self.installations + self.toggled + self.never
+        # What each search may give: the row FIRST, a row of its own rows, or
+        # (where no row is of it) no match.
+        self.may_find = {
+            (u'A', u'B'): set([FIRST]),
+            (NUEVA_DEFINICION, u'B'): set(triple_of(n) for n in range(20, 26))
+            | set(triple_of(n) for n in range(30, 36)),
+            (u'A', u'nowhere'): set(),
+        }
+        self.tables = []
+        # The changing threads take turns, so that the first row stays; the
+        # calls take no lock.
+        self.changing = threading.Lock()
+
+    def new_table(self, rng):
+        return [self.first] + [rng.choice(self.pool) for _ in range(rng.randint(5, 40))]
+
+    def change(self, rng):
+        """One change that the listing could meet between any two of its reads."""
+        with self.changing:
+            self.change_alone(rng)
+
+    def change_alone(self, rng):
+        table = self.tables[0]
+        what = rng.randint(0, 8)
+        # The positions after the first row: the first one stays.
+        if what == 0:
+            self.tables[0] = self.new_table(rng)
+        elif what == 1 and len(table) > 1:
+            table[rng.randint(1, len(table) - 1)] = rng.choice(self.pool)
+        elif what == 2 and len(table) < 60:
+            table.append(rng.choice(self.pool))
+        elif what == 3 and len(table) < 60:
+            table.insert(rng.randint(1, len(table)), rng.choice(self.pool))
+        elif what == 4 and len(table) > 2:
+            del table[rng.randint(1, len(table) - 1)]
+        elif what == 5 and len(table) > 2:
+            table.pop()
+        elif what == 6:
+            # The second rule's rows become rows of the first and back.
+            toggled = rng.choice(self.toggled)
+            toggled[2] = u'X' if toggled[2] == u'Instalaciones' else u'Instalaciones'
+        elif what == 7:
+            toggled = rng.choice(self.toggled)
+            toggled[0] = u'A' if toggled[0] != u'A' else u'%s' % (u'Z' * rng.randint(1, 3))
+        else:
+            table[1:] = [rng.choice(self.pool) for _ in range(rng.randint(0, 30))]
+
+
+def random_source(seed):
+    import random
+    return random.Random(seed)
+
+
+class KeywordsChanged(object):
+    """A dictionary of keywords that other threads change in place, whose
+    every state answers False: the key 'z' stays False, the others change."""
+
+    VALUES = [True, 1, None, u'x', 2.5, 0, False, 1.0]
+
+    def __init__(self):
+        self.keywords = {'z': False, 'a': True}
+
+    def change(self, rng):
+        key = u'k%d' % rng.randint(0, 5)
+        if rng.randint(0, 2) == 0:
+            self.keywords.pop(str(key), None)
+        else:
+            self.keywords[str(key)] = rng.choice(self.VALUES)
+
+
+class ChangedMeanwhile(ModuleTestCase):
+    """Callers walk a table that other threads change at the same time: its
+    rows replaced, added, inserted and removed, the rows' names and kinds
+    changed in place, the whole table replaced, and the keywords of
+    comprobacionArgumentosBoolean changed.  Every answer is one that some
+    state of the table gives; without the interpreter's lock (the
+    free-threaded build) this is also where a race would crash or leak."""
+
+    def test_answers_of_some_state(self):
+        shared = SharedTable()
+        keywords = KeywordsChanged()
+        before = [sys.getrefcount(r) for r in shared.pool + [shared.first]]
+        shared.tables.append(shared.new_table(random_source(0)))
+        stop = threading.Event()
+        wrong = []
+
+        def call_each_way(rng):
+            table = shared.tables[0]
+            search = rng.choice(sorted(shared.may_find))
+            allowed = shared.may_find[search]
+            medida, conjunto = search
+            for how, call in [
+                    ('positions', lambda: lookup(table, medida, conjunto)),
+                    ('keywords', lambda: lookup(nombreConjunto=conjunto, nombreMedida=medida,
+                                                datosEconomicosMMCex=table)),
+                    ('iterator', lambda: lookup(iter(table), medida, conjunto))]:
+                got = call()
+                if got is NO_MATCH and search != (u'A', u'B'):
+                    continue
+                if type(got) is not tuple or got not in allowed:
+                    wrong.append((how, search, got))
+            got = check(**keywords.keywords)
+            if got is not False:
+                wrong.append(('check', dict(keywords.keywords), got))
+
+        def caller(index):
+            rng = random_source(100 + index)
+            for _ in range(SHARED_CALLS):
+                call_each_way(rng)
+
+        def changer(index):
+            rng = random_source(200 + index)
+            while not stop.is_set():
+                shared.change(rng)
+                keywords.change(rng)
+                if rng.randint(0, 15) == 0:
+                    time.sleep(0)
+
+        changers = [threading.Thread(target=changer, args=(i,)) for i in range(SHARED_THREADS)]
+        callers = [threading.Thread(target=caller, args=(i,)) for i in range(SHARED_THREADS)]
+        for thread in changers + callers:
+            thread.start()
+        for thread in callers:
+            thread.join()
+        stop.set()
+        for thread in changers:
+            thread.join()
+        self.assertEqual(wrong[:5], [], '%d answers of no state' % len(wrong))
+        # The calls keep nothing: once the tables go, each row is held as
+        # before by the pool alone.
+        del shared.tables[:]
+        after = [sys.getrefcount(r) for r in shared.pool + [shared.first]]
+        self.assertEqual(after, before)
+
+
+@unittest.skipUnless(FREE_THREADED,
+                     'the interpreter has its lock: only a free-threaded build runs without it')
+class WithoutTheLock(ModuleTestCase):
+    """On the free-threaded build the module says that it needs no lock:
+    importing it leaves the interpreter without one, and warns of nothing."""
+
+    def test_import_leaves_the_lock_off(self):
+        environment = dict(os.environ)
+        environment.pop('PYTHON_GIL', None)
+        child = subprocess.Popen(
+            [sys.executable, '-W', 'error', '-c',
+             'import sys, calculosVarios; print(sys._is_gil_enabled())'],
+            env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        out, err = child.communicate()
+        self.assertEqual((child.returncode, out.decode().strip(), without_refs_line(err.decode())),
+                         (0, 'False', ''))
+
 
 if __name__ == '__main__':
     unittest.main()

@@ -9,6 +9,12 @@
 # Wine by that interpreter.  The Wine prefix is a cache too, made once.
 # Where the shared interpreters are absent (a user's clone) the step is
 # skipped.  Any compiler warning fails the step, as does any failed test.
+#
+# With CALCULOSVARIOS_WINE_INSTALLED=DIR (release/checkWine.sh) the runs are
+# those of the module that a wheel installed: each interpreter is DIR's copy
+# (py27-win32, ...), into which pip installed the wheel, and the tests import
+# the module from its site-packages, the build folder left off PYTHONPATH
+# (the build gives the shims alone).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -44,6 +50,8 @@ if [[ ! -f "$shared/${stem}32.tar.xz" || ! -f "$shared/${stem}64.tar.xz" ]]; the
 fi
 jobs=${CALCULOSVARIOS_CI_JOBS:-4}
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/calculosVarios"
+installed=${CALCULOSVARIOS_WINE_INSTALLED:-}
+interpreters=${installed:-$cache/wine}
 started=$SECONDS
 
 # Wine, 64-bit with its 32-bit half, and the MinGW-w64 cross compilers.
@@ -131,11 +139,28 @@ build() {
         echo "wine: FAIL (win$bits): the build warned (above)"
         status=1
     fi
-    # The build names the file as python.org's interpreters look for it
-    # (calculosVarios.cp314-win_amd64.pyd); these are GCC builds, whose
-    # loader takes .cp314.pyd and .pyd instead.  The file is the same.
     local built=("$build"/calculosVarios*.pyd) suffixes
-    suffixes=$(wine "$cache/wine/$tree$bits/python.exe" -c 'import sys
+    if [[ -n "$installed" ]]; then
+        # The file that the interpreter imports from a folder outside the
+        # source tree.
+        local where
+        where=$(cd "$(mktemp -d)" && wine "$interpreters/$tree$bits/python.exe" -c 'import sys
+import calculosVarios
+sys.stdout.write(calculosVarios.__file__)' </dev/null 2>&1 | tr -d '\r')
+        if [[ "$where" != ?:\\*site-packages\\calculosVarios*.pyd ]]; then
+            echo "wine: FAIL (win$bits): the interpreter imports no installed module: $where"
+            status=1
+            return
+        fi
+        echo "wine: win$bits: the installed module $where"
+        built=("$(winepath -u "$where" 2>/dev/null)")
+    fi
+    # The build (and the wheel) names the file as python.org's interpreters
+    # look for it (calculosVarios.cp314-win_amd64.pyd); these are GCC builds,
+    # whose loader takes .cp314.pyd and .pyd instead (asked before site: the
+    # copies of the installed runs have a sitecustomize that adds
+    # python.org's).  The file is the same.
+    suffixes=$(wine "$interpreters/$tree$bits/python.exe" -S -c 'import sys
 try:
     import importlib.machinery as machinery
     sys.stdout.write(" ".join(machinery.EXTENSION_SUFFIXES))
@@ -143,7 +168,10 @@ except ImportError:
     import imp
     sys.stdout.write(" ".join(s for s, _, kind in imp.get_suffixes() if kind == imp.C_EXTENSION))' \
         </dev/null 2>&1 | tr -d '\r')
-    local name=${built[0]#"$build"/}
+    local file=${built[0]} name module_file
+    [[ "$file" == /* ]] || file="$PWD/$file"
+    name=$(basename "$file")
+    module_file=$(windows_path "$file")
     if [[ " $suffixes " != *" ${name#calculosVarios} "* ]]; then
         if [[ "$suffixes" != .* ]]; then
             echo "wine: FAIL (win$bits): the interpreter told no extension suffixes: $suffixes"
@@ -153,11 +181,13 @@ except ImportError:
         echo "wine: win$bits: the interpreter's loader takes $suffixes, not" \
              "${name#calculosVarios}: the module copied to calculosVarios${suffixes%% *} for the run"
         name="calculosVarios${suffixes%% *}"
-        cp "${built[0]}" "$build/$name"
+        cp "$file" "$build/$name"
         echo "$name" >"$build/module-copy.txt"
+        module_file=$(windows_path "$PWD/$build/$name")
     fi
-    # What the runs import.
-    echo "$name" >"$build/module-name.txt"
+    # What the runs name as the module's file (the tests that copy it into
+    # a package of their own).
+    echo "$module_file" >"$build/module-file.txt"
     builds+=("$bits")
 }
 
@@ -191,13 +221,13 @@ for bits in "${builds[@]}"; do
 done
 
 source_dir=$(windows_path "$PWD")
-export source_dir cache tree build_tag
+export source_dir cache tree build_tag installed interpreters
 # Wine itself now and then fails to start a child process on a loaded
 # machine (a CreateProcess or ShellExecuteEx error from the Windows API, not
 # from the module or the tests): a module whose run failed with one of those
 # alone runs once more, and the report says so.
 wine_could_not_start() {
-    tr -d '\r' <"$1" | grep -q -E 'WinError 1359|ShellExecuteEx failed'
+    tr -d '\r' <"$1" | grep -q -E 'Error 1359|ShellExecuteEx failed'
 }
 export -f wine_could_not_start
 
@@ -205,21 +235,24 @@ run_one() {
     local bits=$1 folder=$2 module=$3 again=${4:-}
     local build="build-wine$bits$build_tag"
     local log="$PWD/$build/logs/$module.log" begun=$SECONDS rc=0
-    local name
-    name=$(cat "$build/module-name.txt")
+    local module_file path="$source_dir\\$build;$source_dir\\tests"
+    module_file=$(cat "$build/module-file.txt")
+    if [[ -n "$installed" ]]; then
+        log="$PWD/$build/logs/installed-$module.log" path="$source_dir\\tests"
+    fi
     mkdir -p "$build/logs"
     # The interpreter's output goes to a pipe: Wine 8 gives a Windows 3.x
     # an invalid handle for a file, and it stops as it starts.
     (
         cd "$folder"
-        PYTHONPATH="$source_dir\\$build;$source_dir\\tests" \
+        PYTHONPATH="$path" \
         CALCULOSVARIOS_SOURCE_DIR="$source_dir" \
         CALCULOSVARIOS_BUILD_DIR="$source_dir\\$build" \
         CALCULOSVARIOS_FAULT_SHIM="$source_dir\\$build\\shims\\cvFaultShim.dll" \
         CALCULOSVARIOS_ALLOC_FAIL_SHIM="$source_dir\\$build\\shims\\cvAllocFail.dll" \
-        CALCULOSVARIOS_MODULE="$source_dir\\$build\\$name" \
+        CALCULOSVARIOS_MODULE="$module_file" \
         PYTHONDONTWRITEBYTECODE=1 \
-            timeout 900 wine "$cache/wine/$tree$bits/python.exe" -m unittest -v "$module" \
+            timeout 900 wine "$interpreters/$tree$bits/python.exe" -m unittest -v "$module" \
                 </dev/null 2>&1 | cat >"$log"
         exit "${PIPESTATUS[0]}"
     ) || rc=$?
@@ -238,7 +271,7 @@ run_one() {
         report="ok   win$bits $module ($((SECONDS - begun)) s): $summary"
         if [[ -n "$again" ]]; then
             local first
-            first=$(tr -d '\r' <"$log.first" | grep -o -m1 -E 'WinError 1359.*|ShellExecuteEx failed.*')
+            first=$(tr -d '\r' <"$log.first" | grep -o -m1 -E '(Win)?Error 1359.*|ShellExecuteEx failed.*')
             report+=" (run again: Wine could not start a process the first time: $first)"
         fi
         local skipped

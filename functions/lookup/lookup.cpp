@@ -305,17 +305,15 @@ CALCULOSVARIOS_HOT_INLINE void takeIfFloat(Ref& local, PyObject* value, PlainNum
 
 // The result triple of a first row that the pass found matching, while the
 // locals hold nothing yet: an exact list or tuple of six items or more (the
-// pass judged it so), and the verdict is the row's own, so reading its items
-// in place runs nothing.  Values whose floats are known without calling
-// anything (plainNumberInPlace) need no reading after the first call that
-// may run caller code (a float that cannot be made): the locals take the row
-// and the floats, as the story's statements would leave them.  Any other
-// row goes by the story's own steps, its values taken into the locals first,
-// with the table held as the walk below holds it.
-CALCULOSVARIOS_HOT_INLINE PyObject* matchedFirstRow(PyObject* table, PyObject* row)
+// pass judged it so), and the verdict is the row's own; `items` are its
+// items as the pass found them (RowAtStop), so reading them runs nothing.  Values whose floats are
+// known without calling anything (plainNumberInPlace) need no reading after the first call that may
+// run caller code (a float that cannot be made): the locals take the row and the floats, as the
+// story's statements would leave them.  Any other row goes by the story's own steps, its values
+// taken into the locals first, with the table held as the walk below holds it.
+CALCULOSVARIOS_HOT_INLINE PyObject* matchedFirstRow(PyObject* table, PyObject* row,
+                                                    PyObject* const* items)
 {
-    PyObject* const* items = nullptr;
-    sixItemsOf(row, items);
     double numbers[3] = {0.0, 0.0, 0.0}; // set where the value is a number
     const PlainNumber plain[3] = {plainNumberInPlace(items[3], numbers[0]),
                                   plainNumberInPlace(items[4], numbers[1]),
@@ -410,9 +408,9 @@ void takeFailedRow(Locals& locals, PyObject* table, Py_ssize_t position)
 }
 
 // for mm in datosEconomicosMMCex, a non-empty exact list or tuple: by
-// position, its length read afresh before every step, since caller code run
-// by a comparison, a read or a release may grow or shrink it.  Apart from the
-// entry, which stays small for the calls that walk nothing.
+// position, its length read afresh by the pass before every step, since
+// caller code run by a comparison, a read or a release may grow or shrink it.
+// Apart from the entry, which stays small for the calls that walk nothing.
 CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
                                                  PyObject* nombreMedida, PyObject* nombreConjunto)
 {
@@ -421,7 +419,8 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
     // before the walk's own set-up, which a match there does without.
     PassStop stop = rowPass.passOver(datosEconomicosMMCex, 0, LocalObjects{});
     if (stop.why == PassStop::Why::matched) {
-        return matchedFirstRow(datosEconomicosMMCex, rowAt(datosEconomicosMMCex, stop.row));
+        PyObject* const row = stop.mm.get(datosEconomicosMMCex, stop.row);
+        return matchedFirstRow(datosEconomicosMMCex, row, stop.mm.items(row));
     }
     Ref sequence = Ref::borrow(datosEconomicosMMCex);
     PyObject* const walked = sequence.get();
@@ -431,9 +430,6 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
         // could tell: the pass checks that itself, and stops at the row that
         // the steps below take.  Its first stop is made above.
         if (locals.mm) {
-            if (position >= Py_SIZE(walked)) {
-                break;
-            }
             stop = rowPass.passOver(walked, position, locals.objects());
         }
         if (stop.why == PassStop::Why::passedEnd) {
@@ -444,7 +440,7 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
             takeFailedRow(locals, walked, position);
             return fail(stop.line);
         }
-        locals.mm = Ref::borrow(rowAt(walked, position));
+        locals.mm = stop.mm.take(walked, position);
         if (!readValues(locals)) {
             return nullptr;
         }
@@ -503,7 +499,7 @@ CALCULOSVARIOS_HOT_INLINE PyObject* getDatosEconomicosMedidas(PyObject* datosEco
     if (PyList_CheckExact(datosEconomicosMMCex) || PyTuple_CheckExact(datosEconomicosMMCex)) {
         // No row: nothing of the caller's runs, so the walk's own reference
         // to the list could not be seen.
-        if (Py_SIZE(datosEconomicosMMCex) == 0) {
+        if (rowCount(datosEconomicosMMCex) == 0) {
             return noMatch();
         }
         return walkByPosition(datosEconomicosMMCex, nombreMedida, nombreConjunto);
@@ -524,7 +520,7 @@ PyObject* getDatosEconomicosMedidasEntry(CallArguments call)
             return getDatosEconomicosMedidas(call.positional(0), call.positional(1),
                                              call.positional(2));
         }
-        if (given == 0 && Py_SIZE(lookupState.defaultMeasureList) == 0) {
+        if (given == 0 && rowCount(lookupState.defaultMeasureList) == 0) {
             return noMatch();
         }
     }

@@ -1,15 +1,26 @@
 // How the lookup reads the rows of a table and their items: mm[k] as Python
 // gives it, and the items of an exact list or tuple read in place, which the
-// row pass judges.
+// row pass judges.  On the free-threaded build another thread may change a
+// list between two reads: a row or an item is taken at one moment with a
+// reference of the walk's own, and a list's items are read in place only
+// while they are held still (module/threads.h).
 #pragma once
 
 #include "functions/lookup/textCompare.h"
 #include "module/ref.h"
+#include "module/threads.h"
 
 namespace calculosVarios {
 namespace lookup {
 
-// Row `position` of an exact list or tuple that has it, borrowed.
+// The number of rows of an exact list or tuple, read at one moment.
+CALCULOSVARIOS_HOT_INLINE Py_ssize_t rowCount(PyObject* sequence)
+{
+    return PyList_CheckExact(sequence) ? PyList_GET_SIZE(sequence) : PyTuple_GET_SIZE(sequence);
+}
+
+// Row `position` of an exact list or tuple that has it, borrowed: under the
+// interpreter's lock, or while the table is held.
 CALCULOSVARIOS_HOT_INLINE PyObject* rowAt(PyObject* sequence, Py_ssize_t position)
 {
     return PyList_CheckExact(sequence) ? PyList_GET_ITEM(sequence, position)
@@ -32,6 +43,13 @@ inline Ref readOtherItem(PyObject* row, Py_ssize_t k)
 // mm[k] as Python gives it; exact lists and tuples long enough in place.
 CALCULOSVARIOS_HOT_INLINE Ref readItem(PyObject* row, Py_ssize_t k)
 {
+#ifdef Py_GIL_DISABLED
+    // The interpreter's own strong reference, or its IndexError of a list too
+    // short, the one that subscription raises.
+    if (PyList_CheckExact(row)) {
+        return Ref::steal(PyList_GetItemRef(row, k));
+    }
+#endif
     if (PyList_CheckExact(row) && k < PyList_GET_SIZE(row)) {
         return Ref::borrow(PyList_GET_ITEM(row, k));
     }
@@ -43,10 +61,12 @@ CALCULOSVARIOS_HOT_INLINE Ref readItem(PyObject* row, Py_ssize_t k)
 
 // The item array of an exact list or tuple of six items or more, read in
 // place; false for every other row.  Reading items 0 to 5 of such a row runs
-// nothing and cannot fail.
+// nothing and cannot fail.  On the free-threaded build only a tuple's: a
+// list's items are read in place only while the list is held still
+// (module/threads.h).
 CALCULOSVARIOS_HOT_INLINE bool sixItemsOf(PyObject* row, PyObject* const*& items)
 {
-    if (PyList_CheckExact(row)) {
+    if (!threadsRunFree && PyList_CheckExact(row)) {
         if (PyList_GET_SIZE(row) < 6) {
             return false;
         }

@@ -2,20 +2,24 @@
 // story (lookup.cpp), whose walk of an exact list or tuple calls passOver for
 // every step that it takes, the first one before its own set-up.
 //
-// Contract.  passOver(sequence, from, held), `from` below the sequence's
-// length, stands for the loop's steps over the rows from `from` on, up to the
-// first row that does not surely miss.  Leaving a step out cannot be seen
-// when the step runs no caller code: its reads are in place (the row an exact
-// list or tuple of six items or more), its comparisons are the inline ones of
-// textCompare.h, below the recursion limit, and its assignments of the locals
-// release nothing.  The last holds for every row passed, which the list keeps
-// and which keeps its items; for the objects that the locals hold on entry
-// (`held`) the pass checks it: each needs a reference besides those of the
-// locals, or the pass judges nothing.  It runs no caller code (but for a
-// failed verdict, below), takes no references and allocates nothing, so
+// Contract.  passOver(sequence, from, held) stands for the loop's steps over
+// the rows from `from` on, up to the first row that does not surely miss.
+// Leaving a step out cannot be seen when the step runs no caller code: its
+// reads are in place (the row an exact list or tuple of six items or more),
+// its comparisons are the inline ones of textCompare.h, below the recursion
+// limit, and its assignments of the locals release nothing.  The last holds
+// for every row passed, which the list keeps and which keeps its items; for
+// the objects that the locals hold on entry (`held`) the pass checks it: each
+// needs a reference besides those of the locals, or the pass judges nothing.
+// It runs no caller code (but for a failed verdict, below), takes no
+// references (but on the free-threaded build those to the row kinds it keeps
+// for later rows, and to the row where it stops) and allocates nothing, so
 // nothing that it reads changes while it runs.  It gives the position of the
-// row where it stopped (`row`), and says why:
-//   passedEnd   every row from `from` on misses (`row` is the length);
+// row where it stopped (`row`), that row itself for the walk to take (`mm`,
+// RowAtStop; but after a failed verdict, when the walk reads the table
+// itself), and says why:
+//   passedEnd   every row from `from` on misses, or there is none (`row` is
+//               the length);
 //   needsSteps  the row is for the loop's own steps: it is not an exact list
 //               or tuple of six items, a comparison is one that only the
 //               interpreter can answer, or the pass could not start;
@@ -30,6 +34,22 @@
 // A verdict of matched is the row's own: taking that row into the locals and
 // reading its values releases nothing and runs nothing.
 //
+// On the free-threaded build other threads may change the table and its rows
+// meanwhile.  A list table is read under its critical section, so the rows
+// stay in it while the pass reads them; a list row's items are read only
+// while the row is held still, without waiting (holdWithoutWaiting: a row
+// that another thread holds is for the loop's steps); a match from the first
+// row on comes with the row's values as the pass read them (RowAtStop), and
+// a later one is left to the steps (needsSteps), which read the values before
+// the rules as the listing does: another thread may change the row between
+// the pass's look and the walk's reads.  A row kind kept for later rows is held by a
+// reference of the pass's own (KeptKind): another thread may free it once its
+// row lets it go.  The reference counts of `held` are read as they stand: a
+// thread that drops its own reference after that makes the locals' release
+// the last one, which then runs what that thread's drop would have run, had
+// it come at the step where the pass stops, and the call's answer is the one
+// of that interleaving.
+//
 // judgeRow(row) judges one row that the loop holds in its locals already (a
 // row from an iterator) under the same rules, and may also answer missed.
 #pragma once
@@ -39,15 +59,88 @@
 #include "functions/lookup/sourceLines.h"
 #include "functions/lookup/textCompare.h"
 #include "module/comparison.h"
+#include "module/threads.h"
 
 namespace calculosVarios {
 namespace lookup {
+
+// The row where a pass stopped but with a failed verdict, for the walk to
+// take: borrowed (get, the row of a match) or with a reference of the walk's
+// own (take).  Under the interpreter's lock read from the
+// table as the walk asks for it; on the free-threaded build a reference taken
+// while the pass held the table: another thread may take the row out of the
+// table as soon as the pass ends.  items() gives the six items of a matched
+// row for the walk to read in place: under the interpreter's lock the row's
+// own; on the free-threaded build a list row's are those that the pass read
+// while it held the row for its rules, each held by a reference of the
+// stop's own (only items 3 to 5: the values), so that the values and the
+// verdict are of one state of the row.
+class RowAtStop {
+public:
+#ifdef Py_GIL_DISABLED
+    void set(PyObject* row)
+    {
+        row_ = Ref::borrow(row);
+    }
+    // A list row that the pass holds still, with its six items or more.
+    void setMatched(PyObject* row)
+    {
+        set(row);
+        PyObject* const* items = reinterpret_cast<PyListObject*>(row)->ob_item;
+        for (int k = 3; k < 6; ++k) {
+            values_[k - 3] = Ref::borrow(items[k]);
+            items_[k] = values_[k - 3].get();
+        }
+        inPlace_ = false;
+    }
+    PyObject* get(PyObject*, Py_ssize_t) const
+    {
+        return row_.get();
+    }
+    Ref take(PyObject*, Py_ssize_t)
+    {
+        return std::move(row_);
+    }
+    PyObject* const* items(PyObject* row) const
+    {
+        PyObject* const* inPlace = nullptr;
+        return inPlace_ && sixItemsOf(row, inPlace) ? inPlace : items_;
+    }
+
+private:
+    Ref row_;
+    Ref values_[3];
+    PyObject* items_[6] = {};
+    bool inPlace_ = true;
+#else
+    void set(PyObject*)
+    {
+    }
+    // The table has the row (after a failed verdict the walk reads the
+    // table itself).
+    PyObject* get(PyObject* sequence, Py_ssize_t row) const
+    {
+        return rowAt(sequence, row);
+    }
+    Ref take(PyObject* sequence, Py_ssize_t row)
+    {
+        return Ref::borrow(rowAt(sequence, row));
+    }
+    PyObject* const* items(PyObject* row) const
+    {
+        PyObject* const* inPlace = nullptr;
+        sixItemsOf(row, inPlace);
+        return inPlace;
+    }
+#endif
+};
 
 struct PassStop {
     enum class Why { passedEnd, missed, needsSteps, matched, failed };
     Why why;
     Py_ssize_t row;  // the position where the pass stopped
     SourceLine line; // with failed
+    RowAtStop mm;    // the row at `row`, but with passedEnd (and from judgeRow)
 };
 
 // The objects in the walk's locals as the pass starts: mm and the three values.
@@ -97,6 +190,38 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, Py
     return otherTextsEqual(name.object, item, encoding);
 }
 
+// A row kind that a pass keeps for its later rows, compared by identity.
+// Under the interpreter's lock the pointer (a plain one, which the pass's
+// state keeps in registers): nothing frees the kind while the pass runs.  On
+// the free-threaded build another thread may take the kind out of its row
+// once the pass has let the row go, and free it, and a new object may take
+// its address: the pass holds a reference of its own, which it drops when it
+// keeps another kind or ends.  Only exact texts and byte strings are kept
+// (the kinds whose answer is inline), whose release runs no caller code.
+#ifdef Py_GIL_DISABLED
+using KeptKind = Ref;
+
+CALCULOSVARIOS_HOT_INLINE bool isKept(const KeptKind& kept, PyObject* kind)
+{
+    return kind == kept.get();
+}
+CALCULOSVARIOS_HOT_INLINE void keepKind(KeptKind& kept, PyObject* kind)
+{
+    kept = Ref::borrow(kind);
+}
+#else
+using KeptKind = PyObject*;
+
+CALCULOSVARIOS_HOT_INLINE bool isKept(KeptKind kept, PyObject* kind)
+{
+    return kind == kept;
+}
+CALCULOSVARIOS_HOT_INLINE void keepKind(KeptKind& kept, PyObject* kind)
+{
+    kept = kind;
+}
+#endif
+
 class RowPass {
 public:
     RowPass(PyObject* nombreMedida, PyObject* nombreConjunto)
@@ -111,13 +236,13 @@ private:
     // What holds for one pass, in which nothing but the module's code runs:
     // nombreMedida's answer against u"Nueva definición de las instalaciones",
     // and the verdict on a row kind, which cannot be freed and its address
-    // reused.  The default encoding holds too; it is kept apart, in memory,
-    // for the comparisons that ask for it, and this in registers.
+    // reused (KeptKind).  The default encoding holds too; it is kept apart,
+    // in memory, for the comparisons that ask for it, and this in registers.
     struct Pass {
         // The last row kind met that is not u"Instalaciones", and the last
         // one that is: tables tend to share one object for each row kind.
-        PyObject* otherKind = nullptr;
-        PyObject* installationsKind = nullptr;
+        KeptKind otherKind{};
+        KeptKind installationsKind{};
         TextAnswer medidaIsNuevaDefinicion = TextAnswer::notInline; // not asked yet
     };
 
@@ -125,6 +250,7 @@ private:
     enum class Verdict { missed, matched, needsSteps, firstRuleFailed, secondRuleFailed };
 
     static bool releasesNothing(const LocalObjects& held);
+    static PassStop withRow(PassStop stop, PyObject* sequence, bool first);
     template <class LikelyRow>
     PassStop passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
                       DefaultEncoding& encoding) const;
@@ -133,6 +259,8 @@ private:
     template <class LikelyRow = PyListObject>
     static Verdict judge(PyObject* row, const SearchedName& medida, const SearchedName& conjunto,
                          Pass& pass, DefaultEncoding& encoding);
+    static Verdict judgeItems(PyObject* const* items, const SearchedName& medida,
+                              const SearchedName& conjunto, Pass& pass, DefaultEncoding& encoding);
 
     PyObject* const nombreMedida_;
     PyObject* const nombreConjunto_;
@@ -157,21 +285,52 @@ inline bool RowPass::releasesNothing(const LocalObjects& held)
     return true;
 }
 
+// The stop with its row, read while the pass holds the table (which caller
+// code run by a failed verdict may have shortened).  A failed verdict comes
+// only with USE_STACKCHECK, which no free-threaded build has, so no caller
+// code runs while the pass holds a list.  On the free-threaded build a list
+// row's match comes with the row still held (judge): the first pass, whose
+// match the walk reads in place, takes its values before it lets the row go;
+// a later one leaves the row to the steps, which read its values before its
+// rules as the listing does (another thread may change the row meanwhile).
+CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* sequence, bool first)
+{
+    if (!threadsRunFree || stop.why == PassStop::Why::passedEnd || stop.row >= rowCount(sequence)) {
+        return stop;
+    }
+    PyObject* const row = rowAt(sequence, stop.row);
+#ifdef Py_GIL_DISABLED
+    if (stop.why == PassStop::Why::matched && PyList_CheckExact(row)) {
+        if (first) {
+            stop.mm.setMatched(row);
+            letGo(row);
+            return stop;
+        }
+        letGo(row);
+        stop.why = PassStop::Why::needsSteps;
+    }
+#else
+    (void)first;
+#endif
+    stop.mm.set(row);
+    return stop;
+}
+
 inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
 {
     switch (verdict) {
     case Verdict::missed:
-        return {PassStop::Why::missed, row, noLine};
+        return {PassStop::Why::missed, row, noLine, RowAtStop()};
     case Verdict::matched:
-        return {PassStop::Why::matched, row, noLine};
+        return {PassStop::Why::matched, row, noLine, RowAtStop()};
     case Verdict::firstRuleFailed:
-        return {PassStop::Why::failed, row, firstRuleLine};
+        return {PassStop::Why::failed, row, firstRuleLine, RowAtStop()};
     case Verdict::secondRuleFailed:
-        return {PassStop::Why::failed, row, secondRuleLine};
+        return {PassStop::Why::failed, row, secondRuleLine, RowAtStop()};
     case Verdict::needsSteps:
         break;
     }
-    return {PassStop::Why::needsSteps, row, noLine};
+    return {PassStop::Why::needsSteps, row, noLine, RowAtStop()};
 }
 
 // A row kind that the pass has not met yet, against u"Instalaciones": an
@@ -200,22 +359,53 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const S
                                                           const SearchedName& conjunto, Pass& pass,
                                                           DefaultEncoding& encoding)
 {
+#ifdef Py_GIL_DISABLED
+    // A list row's items are read while the pass holds it still; a list row
+    // that another thread holds is for the steps.
+    if (PyList_CheckExact(row)) {
+        if (!holdWithoutWaiting(row)) {
+            return Verdict::needsSteps;
+        }
+        const Verdict verdict = PyList_GET_SIZE(row) >= 6
+            ? judgeItems(reinterpret_cast<PyListObject*>(row)->ob_item, medida, conjunto, pass,
+                         encoding)
+            : Verdict::needsSteps;
+        // A match keeps the row held: its values are read in the same state.
+        if (verdict != Verdict::matched) {
+            letGo(row);
+        }
+        return verdict;
+    }
+#endif
     PyObject* const* items;
     if (!sixItemsOf<LikelyRow>(row, items)) {
         return Verdict::needsSteps;
     }
+    return judgeItems(items, medida, conjunto, pass, encoding);
+}
+
+// The rules of judge, on the six items read in place: they run nothing and
+// call nothing that could let another thread in.
+CALCULOSVARIOS_HOT_INLINE RowPass::Verdict
+RowPass::judgeItems(PyObject* const* items, const SearchedName& medida,
+                    const SearchedName& conjunto, Pass& pass, DefaultEncoding& encoding)
+{
     // The rule that does not fit the row kind stops at its first test.
     PyObject* const kind = items[2];
     bool installations = false;
-    if (kind != pass.otherKind) {
-        installations = kind == pass.installationsKind;
+    if (!isKept(pass.otherKind, kind)) {
+        installations = isKept(pass.installationsKind, kind);
         if (!installations) {
             TextAnswer answer = kindIsInstalaciones(kind, encoding);
             if (answer == TextAnswer::notInline) {
                 return Verdict::needsSteps;
             }
             installations = answer == TextAnswer::equal;
-            (installations ? pass.installationsKind : pass.otherKind) = kind;
+            if (installations) {
+                keepKind(pass.installationsKind, kind);
+            } else {
+                keepKind(pass.otherKind, kind);
+            }
         }
     }
     if (installations) {
@@ -263,14 +453,14 @@ CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_
     PyObject* const* rows = PyList_CheckExact(sequence)
         ? reinterpret_cast<PyListObject*>(sequence)->ob_item
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
-    PyObject* const* const end = rows + Py_SIZE(sequence);
+    PyObject* const* const end = rows + rowCount(sequence);
     for (PyObject* const* row = rows + from; row != end; ++row) {
         Verdict verdict = judge<LikelyRow>(*row, medida, conjunto, pass, encoding);
         if (verdict != Verdict::missed) {
             return stopAt(verdict, row - rows);
         }
     }
-    return {PassStop::Why::passedEnd, end - rows, noLine};
+    return {PassStop::Why::passedEnd, end - rows, noLine, RowAtStop()};
 }
 
 // The row at `from` judged here, inline in the walk, so that a table whose
@@ -279,9 +469,15 @@ CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssize_t from,
                                                      const LocalObjects& held) const
 {
+    // Another thread's changes to a list table wait while the pass reads it.
+    const CriticalSection tableHeld(threadsRunFree && PyList_CheckExact(sequence) ? sequence
+                                                                                  : nullptr);
+    if (from >= rowCount(sequence)) {
+        return {PassStop::Why::passedEnd, rowCount(sequence), noLine, RowAtStop()};
+    }
     // Before the first row the locals hold nothing; afterwards mm is set.
     if (!ComparisonGate::passable() || (held.objects[0] != nullptr && !releasesNothing(held))) {
-        return {PassStop::Why::needsSteps, from, noLine};
+        return withRow({PassStop::Why::needsSteps, from, noLine, RowAtStop()}, sequence, false);
     }
     Pass pass;
     DefaultEncoding encoding;
@@ -289,21 +485,30 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
     Verdict verdict =
         judge(first, SearchedName(nombreMedida_), SearchedName(nombreConjunto_), pass, encoding);
     if (verdict != Verdict::missed) {
-        return stopAt(verdict, from);
+        return withRow(stopAt(verdict, from), sequence, held.objects[0] == nullptr);
     }
-    return PyTuple_CheckExact(first) ? passRest<PyTupleObject>(sequence, from + 1, pass, encoding)
-                                     : passRest<PyListObject>(sequence, from + 1, pass, encoding);
+    return withRow(PyTuple_CheckExact(first)
+                       ? passRest<PyTupleObject>(sequence, from + 1, std::move(pass), encoding)
+                       : passRest<PyListObject>(sequence, from + 1, std::move(pass), encoding),
+                   sequence, held.objects[0] == nullptr);
 }
 
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
 {
     if (!ComparisonGate::passable()) {
-        return {PassStop::Why::needsSteps, 0, noLine};
+        return {PassStop::Why::needsSteps, 0, noLine, RowAtStop()};
     }
     Pass pass;
     DefaultEncoding encoding;
-    return stopAt(
-        judge(row, SearchedName(nombreMedida_), SearchedName(nombreConjunto_), pass, encoding), 0);
+    const Verdict verdict =
+        judge(row, SearchedName(nombreMedida_), SearchedName(nombreConjunto_), pass, encoding);
+#ifdef Py_GIL_DISABLED
+    // The values are the walk's already: the match stands.
+    if (verdict == Verdict::matched && PyList_CheckExact(row)) {
+        letGo(row);
+    }
+#endif
+    return stopAt(verdict, 0);
 }
 
 } // namespace lookup

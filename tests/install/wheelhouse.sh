@@ -12,6 +12,10 @@
 #   DIR/py312    the same packages of Debian's unstable suite, and the packaging
 #                that its wheel needs (setuptools 84.2, wheel 0.47): 3.12 and later
 #
+# and, unpacked in DIR/apt/unstable/root/usr/lib/python3/dist-packages, the
+# unstable suite's auditwheel with the pyelftools it reads files with (pure
+# Python, run there by release/make.sh with packaging on its path).
+#
 # then pip install --no-index --find-links DIR/py38 . (and pip wheel) builds
 # as with an index.  The .deb files come through an apt configuration of this
 # script's own below DIR/apt (sources, lists, cache): the machine's apt
@@ -39,7 +43,7 @@ fetch() {
     local folder=$1 suite=$2
     shift 2
     local wheels="$dir/$folder" conf="$dir/apt/$suite"
-    if [[ -f "$wheels/.made" ]]; then
+    if [[ "$(cat "$wheels/.made" 2>/dev/null)" == "$*" ]]; then
         echo "wheelhouse: $wheels: $(ls "$wheels" | tr '\n' ' ')"
         return 0
     fi
@@ -65,7 +69,7 @@ SOURCES
         dpkg -x "$deb" "$conf/root"
     done
     cp "$conf/root/usr/share/python-wheels/"*.whl "$wheels/"
-    touch "$wheels/.made"
+    echo "$*" >"$wheels/.made"
     echo "wheelhouse: $wheels: $(ls "$wheels" | tr '\n' ' ')"
 }
 
@@ -100,4 +104,5 @@ PYTHON
 fetch py27 bullseye python-pip-whl
 merge_pkg_resources "$dir/py27"
 fetch py38 bookworm python3-setuptools-whl python3-wheel-whl python3-pip-whl
-fetch py312 unstable python3-setuptools-whl python3-wheel-whl python3-packaging-whl python3-pip-whl
+fetch py312 unstable python3-setuptools-whl python3-wheel-whl python3-packaging-whl python3-pip-whl \
+    python3-auditwheel python3-pyelftools

@@ -372,6 +372,19 @@ EXPORTED PyObject* cvAllocFailCallNamed(const char* allocator, long k, PyObject*
     return callFailing(k, allocator, function, args, kwargs, fresh);
 }
 
+/* Between these two no allocation fails: for the test's own machinery inside
+ * a call (caller code that searches for an object), which is not the call's.
+ * Without arguments, so that calling them through ctypes converts none. */
+EXPORTED void cvAllocFailSpareBegin(void)
+{
+    ++spared;
+}
+
+EXPORTED void cvAllocFailSpareEnd(void)
+{
+    --spared;
+}
+
 EXPORTED int cvAllocFailFired(void)
 {
     return fired;

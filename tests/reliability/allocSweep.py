@@ -189,6 +189,24 @@ def explained_by_memory(outcome, expected, function):
 # ---------------------------------------------------------------------------
 # The shims.
 
+# The shim's two calls between which no allocation fails, once it is loaded.
+SPARING = []
+
+
+def referrers(obj):
+    """gc.get_referrers(obj), none of whose allocations fails: the caller
+    code's search for the dictionary that holds it is the test's machinery,
+    not a step of the call.  (The free-threaded 3.14's PyList_New, which the
+    search calls, cannot survive its item array failing: it frees the array
+    it never made.)"""
+    begin, end = SPARING
+    begin()
+    try:
+        return gc.get_referrers(obj)
+    finally:
+        end()
+
+
 def load_shims():
     alloc = ctypes.PyDLL(os.environ['CALCULOSVARIOS_ALLOC_FAIL_SHIM'])
     alloc.cvAllocFailCall.restype = ctypes.py_object
@@ -200,6 +218,8 @@ def load_shims():
     alloc.cvAllocFailFunction.restype = ctypes.c_char_p
     alloc.cvAllocFailAllocators.restype = ctypes.c_char_p
     alloc.cvAllocFailCaller.restype = ctypes.c_char_p
+    alloc.cvAllocFailSpareBegin.restype = alloc.cvAllocFailSpareEnd.restype = None
+    SPARING[:] = [alloc.cvAllocFailSpareBegin, alloc.cvAllocFailSpareEnd]
     faults = None
     if os.environ.get('CALCULOSVARIOS_FAULT_SHIM') in preloaded():
         faults = ctypes.CDLL(os.environ['CALCULOSVARIOS_FAULT_SHIM'])
@@ -552,7 +572,7 @@ class Grower(object):
     callers = []
 
     def __eq__(self, other):
-        for holder in gc.get_referrers(self):
+        for holder in referrers(self):
             if type(holder) is dict and not self.held_by_caller(holder):
                 holder['added%d' % len(holder)] = 0
         return False
@@ -609,7 +629,7 @@ class KeySwapper(Counted):
     def __eq__(self, other):
         self.compared += 1
         if self.compared >= 2:
-            for holder in gc.get_referrers(self):
+            for holder in referrers(self):
                 if type(holder) is dict and not Grower().held_by_caller(holder) \
                         and 'a' in holder:
                     del holder['a']

@@ -1,0 +1,75 @@
+// What other threads may do between two of the module's reads, and the
+// interpreter's tools for it.  Under the interpreter's lock (2.7, and every
+// 3.x but the free-threaded build) nothing: the module's code runs alone until
+// it calls something that may run Python code, and these cost nothing.  On
+// the free-threaded build (Py_GIL_DISABLED) another thread may resize a list,
+// replace its items or drop a reference at any moment: a list is read under
+// its critical section, or with strong references, as the interpreter's own
+// list code reads it.
+#pragma once
+
+#include "module/ref.h"
+
+namespace calculosVarios {
+
+#ifdef Py_GIL_DISABLED
+constexpr bool threadsRunFree = true;
+#else
+constexpr bool threadsRunFree = false;
+#endif
+
+// A critical section on one object for a scope (none for a null object):
+// other threads' changes to it wait until the scope ends.  The interpreter
+// lets it go while the thread waits for another lock or runs code that
+// blocks, so nothing that may run caller code is called under it.
+class CriticalSection {
+public:
+#ifdef Py_GIL_DISABLED
+    explicit CriticalSection(PyObject* object) : object_(object)
+    {
+        if (object_ != nullptr) {
+            PyCriticalSection_Begin(&section_, object_);
+        }
+    }
+    ~CriticalSection()
+    {
+        if (object_ != nullptr) {
+            PyCriticalSection_End(&section_);
+        }
+    }
+#else
+    explicit CriticalSection(PyObject*)
+    {
+    }
+#endif
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+
+private:
+#ifdef Py_GIL_DISABLED
+    PyObject* object_;
+    PyCriticalSection section_;
+#endif
+};
+
+#ifdef Py_GIL_DISABLED
+// An exact list's items held still where that needs no wait: the list's own
+// lock (the one its critical sections take), taken only when it is free at
+// once, so that a thread already inside a critical section never waits here
+// and never has that section let go.  False: another thread has the list,
+// which must not be read in place.  Held, the list is let go (letGo) before
+// anything that might run caller code, block or wait for another lock.
+inline bool holdWithoutWaiting(PyObject* list)
+{
+    // The first step of PyMutex_Lock, without the wait that may follow.
+    uint8_t unlocked = _Py_UNLOCKED;
+    return _Py_atomic_compare_exchange_uint8(&list->ob_mutex._bits, &unlocked, _Py_LOCKED);
+}
+
+inline void letGo(PyObject* list)
+{
+    PyMutex_Unlock(&list->ob_mutex);
+}
+#endif
+
+} // namespace calculosVarios
