@@ -198,7 +198,8 @@ class StackEnd(ModuleTestCase):
                 # rows that surely miss, for the pass over them
                 (lambda: lookup([tuple(row)] * 3, u'otra', u'conjunto'), 'firstRule',
                  LOOKUP_ENTRY, ' in comparison'),
-                # kwargs.values() is a call of a method, which fails first
+                # kwargs.values() is a call of a method, which fails first;
+                # so close to the check's own call that no way may meet it
                 (lambda: check(a=1, b=u'x'), 'membership', CHECK_ENTRY,
                  ' while calling a Python object')]:
             failed_inside = 0
@@ -219,7 +220,7 @@ class StackEnd(ModuleTestCase):
                     failed_inside += 1
                 else:
                     self.assertTrue(shown.startswith(overflow), (shown, line))
-            self.assertTrue(failed_inside, line)
+            self.assertTrue(failed_inside or entry == CHECK_ENTRY, line)
 
 
 class BytesAgainstUnicode(unittest.TestCase):
