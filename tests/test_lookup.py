@@ -1188,25 +1188,15 @@ class InjectedFaults(unittest.TestCase):
 # comparison's recursion level that the interpreter makes for the module
 # runs that collection, then fails as a stack probe does.
 STACK_CHILD = '''
-import gc, sys, weakref
+import gc, sys
 import calculosVarios
-from support import module_entries
-
-class Cycle(object):
-    pass
-
-def emptying(table):
-    """Garbage whose weak reference's callback empties the table (2.7
-    collects no cycle with a finalizer of its own)."""
-    cycle = Cycle()
-    cycle.cycle = cycle
-    return weakref.ref(cycle, lambda ref: table.__delitem__(slice(None)))
+from support import garbage_that_calls, module_entries
 
 gc.set_threshold(100000)
 for kind in %r:
     table = [eval(kind)([u'Z%%d' %% i, u'B', u'X', 1, 2, 3]) for i in range(5000)]
     gc.collect()
-    watch = emptying(table)
+    watch = garbage_that_calls(lambda: table.__delitem__(slice(None)))
     arm('stackOverflow')
     try:
         outcome = calculosVarios.getDatosEconomicosMedidas(table, u'A', u'B')
