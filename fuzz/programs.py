@@ -43,9 +43,9 @@ import calculosVarios
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
 import model  # noqa: E402  (tests/model.py, beside the differential test)
-from hostileObjects import (CODEC_RUNS, SUBCLASS_CHECKS, THRESHOLDS, FixedHashBytes,  # noqa: E402
-                            FixedHashText, Refusing, SelfRefusing, Storm, Unmatched, call_again,
-                            raise_unnormalised)
+from hostileObjects import (CODEC_RUNS, POISON, SUBCLASS_CHECKS, THRESHOLDS,  # noqa: E402
+                            FixedHashBytes, FixedHashText, Refusing, SelfRefusing, Unmatched,
+                            call_again, raise_unnormalised, same_copy)
 from hostileObjects import Boom as Hostile  # noqa: E402
 
 lookup = calculosVarios.getDatosEconomicosMedidas
@@ -98,6 +98,7 @@ EDIT_ROWS = 32
 DROP_KEYWORDS = 64
 CALL_AGAIN = 128
 MAX_CODEC_EDITS = 3
+STORM_LINKS = 12
 
 # ---------------------------------------------------------------------------
 # What the programs build from.
@@ -138,24 +139,6 @@ MAX_CHAIN = 100
 MAX_CYCLES = 4
 
 
-class RunStorm(Storm):
-    """The storm of an input (hostileObjects.Storm), whose edits, at
-    whatever point a collection starts, are those the input's mood says:
-    the rows' plain items replaced by equal new ones (with disposable rows
-    that frees the items the module was reading), the module called again."""
-
-    def edits(self):
-        run = RUN[0]
-        try:
-            if run.mood & EDIT_ROWS:
-                self.replace_items(run.table or ())
-                self.poison()
-            if run.mood & CALL_AGAIN:
-                call_again()
-        except Exception:
-            pass
-
-
 class Run(object):
     """What one build of an input shares: the log of calls into the
     caller's objects, the table that they grow and shrink, the objects that
@@ -179,7 +162,8 @@ class Run(object):
         self.calling = False  # caller code edits only while the call runs
         self.kwargs = self.holder = None
         self.codec_edits = 0
-        self.storm = RunStorm()
+        self.storm_left = self.storm_pending = 0
+        self.storm_refs, self.ballast = [], []
         self.refs = []  # of the fading values
         self.cycles = []  # the actions of the first row's finalizers
 
@@ -733,6 +717,105 @@ CODEC_RUNS.append(codec_edits)
 SUBCLASS_CHECKS.append(lambda name: log('subclass check', name))
 
 
+def storm_edits():
+    """What the storm's weakref callbacks and __del__ do, at whatever point
+    a collection starts: edits whose effect on the outcome is nil wherever
+    they run, so that the model, which meets them after its call, must
+    agree.  The rows' plain items are replaced by equal new ones (with
+    disposable rows that frees the items the module was reading)."""
+    run = RUN[0]
+    try:
+        if run.mood & EDIT_ROWS:
+            for row in run.table or ():
+                if type(row) is list:
+                    row[:] = [same_copy(item) for item in row]
+            # The floats just freed are the next ones made: kept, they make
+            # a freed value that the module still uses show as this one.
+            run.ballast.extend(same_copy(POISON) for _ in range(8))
+        if run.mood & CALL_AGAIN:
+            call_again()
+    except Exception:
+        pass
+
+
+class StormLink(object):
+    """One link of the storm: a cycle of two, which only a collection frees,
+    with a weakref whose callback edits and plants the next link, and an
+    object with a __del__ that edits as the cycle is cleared."""
+
+    def __init__(self):
+        self.other = None
+
+
+class Deleted(object):
+
+    def __del__(self):
+        storm_edits()
+        take_spares(RUN[0], 32)
+
+
+def _link_collected(reference):
+    run = RUN[0]
+    run.storm_pending -= 1
+    try:
+        run.storm_refs.remove(reference)
+    except ValueError:
+        pass
+    storm_edits()
+    plant_link(run)
+    take_spares(run, 32)
+
+
+def take_spares(run, count):
+    """Keeps objects of the kinds whose spares the interpreter reuses
+    without allocating (3-tuples, as the result is, and lists): the next
+    ones are then allocated, and an allocation of a tracked object starts a
+    collection once new ones outnumber the threshold, which these do."""
+    run.ballast.extend(tuple([run, run, run]) for _ in range(count))
+    run.ballast.extend([run] for _ in range(count // 4))
+
+
+def plant_link(run):
+    if run.storm_left <= 0:
+        return
+    run.storm_left -= 1
+    run.storm_pending += 1
+    first, second = StormLink(), StormLink()
+    first.other, second.other = second, first
+    first.deleted = Deleted()
+    run.storm_refs.append(weakref.ref(first, _link_collected))
+
+
+def storm_begin(run, during_call):
+    """Plants the storm's first link; during the module's call every
+    allocation of a tracked object then starts a collection.  Links are made
+    where no collection runs (here with the collector off, then inside the
+    collection that frees the last one), so that they stay in the youngest
+    generation, which those collections free."""
+    run.storm_left = STORM_LINKS
+    gc.disable()
+    take_spares(run, 2000)
+    plant_link(run)
+    if during_call:
+        gc.set_threshold(1)
+    gc.enable()
+
+
+def storm_end(run):
+    """Lets the rest of the storm run, after the call: then the model and
+    the module have met every link."""
+    gc.set_threshold(*THRESHOLDS)
+    gc.disable()
+    # The links left are young: collecting the youngest generation frees
+    # them, and costs little.
+    for generation in [0] * (2 * STORM_LINKS) + [2, 2]:
+        if run.storm_pending <= 0 and run.storm_left <= 0:
+            break
+        gc.collect(generation)
+    del run.ballast[:]
+    gc.enable()
+
+
 # ---------------------------------------------------------------------------
 # Caller code that a collection runs at the call's first allocation of a
 # tracked object, wherever the module makes it: cycles whose finalizers edit
@@ -1224,7 +1307,7 @@ def prepare(data):
     gets = arranged(call, header, run)[3]
     set_conditions(header, run.mood)
     if run.mood & STORM:
-        run.storm.begin(during_call=False)
+        storm_begin(run, during_call=False)
     held = []
 
     def modelled():
@@ -1244,7 +1327,7 @@ def prepare(data):
     finally:
         set_conditions(0)
     if run.mood & STORM:
-        run.storm.end()
+        storm_end(run)
     # As the C++ half lets go of the module's exception, after record().
     del held[:]
     STATE.update(model=outcome, model_log=run.log, header=header)
@@ -1289,7 +1372,7 @@ def start():
     if run.cycles and cycles_armable(STATE['call'], run):
         arm_cycles(run)
     if run.mood & STORM:
-        run.storm.begin(during_call=True)
+        storm_begin(run, during_call=True)
 
 
 def record(result, exc_type, value, tb):
@@ -1307,7 +1390,7 @@ def record(result, exc_type, value, tb):
         if run.cycles:
             disarm_cycles()
         if run.mood & STORM:
-            run.storm.end()
+            storm_end(run)
 
 
 def verify():

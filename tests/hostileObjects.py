@@ -2,8 +2,7 @@
 and the fuzzer's programs (fuzz/programs.py) both hand the module and the
 model: exceptions that cannot be made or judged, keywords that no direct
 lookup finds, values copied equal but new, a default codec written in
-Python, a garbage-collection storm, and the module called again from
-caller code inside a call.
+Python, and the module called again from caller code inside a call.
 
 What each user notes of them (its log of calls into the caller's objects)
 it registers here: SUBCLASS_CHECKS and CODEC_RUNS hold the functions called
@@ -15,7 +14,6 @@ import ctypes
 import gc
 import struct
 import sys
-import weakref
 
 import calculosVarios
 
@@ -150,102 +148,3 @@ def _find_codec(name):
 
 
 codecs.register(_find_codec)
-
-
-class Storm(object):
-    """A garbage-collection storm during the module's call: with threshold
-    1, every allocation of a tracked object starts a collection, which frees
-    one link (a cycle) of a chain; its weakref callback and the __del__ of
-    what it held run edits() and plant the next link.  A user's edits must
-    leave the outcome as it is wherever they run, so that the model, which
-    meets the storm after its call, must agree: replacing the rows' plain
-    items by equal new ones (replace_items) frees the items replaced where
-    only the row holds them, and made floats (poison) take their memory at
-    once, so a freed item that the module still uses shows as another value.
-
-    The collector is on during the module's call, and otherwise as begin()
-    finds it."""
-
-    LINKS = 12
-
-    class Link(object):
-        pass
-
-    class Deleted(object):
-
-        def __init__(self, storm):
-            self.storm = storm
-
-        def __del__(self):
-            self.storm.edits()
-            self.storm.take_spares(32)
-
-    def __init__(self):
-        self.left = self.pending = 0
-        self.refs, self.spares = [], []
-        self.collecting = gc.isenabled()
-
-    def edits(self):
-        """What caller code does at each link: nothing, unless a user says."""
-
-    def begin(self, during_call):
-        self.collecting = gc.isenabled()
-        self.left = self.LINKS
-        gc.disable()
-        # Links are made where no collection runs (here, and inside the
-        # collection that frees the last), so they stay in the youngest
-        # generation, which those collections free.
-        self.take_spares(2000)
-        self.plant()
-        if during_call:
-            gc.set_threshold(1)
-        if during_call or self.collecting:
-            gc.enable()
-
-    def end(self):
-        """Lets the rest of the storm run, after the call: then the model
-        and the module have met every link."""
-        gc.disable()
-        gc.set_threshold(*THRESHOLDS)
-        # The links left are young: collecting the youngest generation frees
-        # them, and costs little.
-        for generation in [0] * (2 * self.LINKS) + [2, 2]:
-            if self.pending <= 0 and self.left <= 0:
-                break
-            gc.collect(generation)
-        del self.spares[:], self.refs[:]
-        if self.collecting:
-            gc.enable()
-
-    def take_spares(self, count):
-        """Keeps objects of the kinds whose spares the interpreter reuses
-        without allocating (3-tuples, as the result is, and lists): new ones
-        are allocated then, and they outnumber the threshold."""
-        self.spares.extend(tuple([self, self, self]) for _ in range(count))
-        self.spares.extend([self] for _ in range(count // 4))
-
-    def plant(self):
-        if self.left <= 0:
-            return
-        self.left -= 1
-        self.pending += 1
-        first, second = self.Link(), self.Link()
-        first.other, second.other = second, first
-        first.deleted = self.Deleted(self)
-        self.refs.append(weakref.ref(first, self.collected))
-
-    def collected(self, reference):
-        self.pending -= 1
-        self.edits()
-        self.plant()
-        self.take_spares(32)
-
-    @staticmethod
-    def replace_items(rows):
-        """Each list row's items replaced by equal new ones."""
-        for row in rows:
-            if type(row) is list:
-                row[:] = [same_copy(item) for item in row]
-
-    def poison(self):
-        self.spares.extend(same_copy(POISON) for _ in range(8))

@@ -38,9 +38,8 @@ import weakref
 
 import calculosVarios
 import model
-import hostileObjects
-from hostileObjects import (CODEC_RUNS, Boom, Refusing, SelfRefusing,
-                            Unmatched, call_again, raise_unnormalised)
+from hostileObjects import (CODEC_RUNS, POISON, THRESHOLDS, Boom, Refusing, SelfRefusing,
+                            Unmatched, call_again, raise_unnormalised, same_copy)
 from hostileObjects import FixedHashStr as OddHashText, FixedHashText as OddHashUnicode
 from support import (METHODCALLER_HANDS_ANY_KEY, NUEVA_DEFINICION, PARTIAL_HANDS_ANY_KEY, PY3,
                      as_bytes, bytes_type, integer_types, long_type, module_entries, of_kind,
@@ -831,23 +830,92 @@ def held_keywords(holder):
     return None
 
 
-class Storm(hostileObjects.Storm):
-    """The storm of a case (hostileObjects.Storm): its edits replace the
-    rows' plain items by equal new ones and call the module again; a loose
-    one also empties the caller's keywords and the rows' values."""
+class Storm(object):
+    """A garbage-collection storm during the module's call: with threshold
+    1, every allocation of a tracked object starts a collection, which frees
+    one link (a cycle) of a chain; its weakref callback and the __del__ of
+    what it held edit the rows and call the module again, and plant the next
+    link.  The edits replace the rows' plain items by equal new ones: their
+    effect on the outcome is nil wherever they run, so the model, which
+    meets the storm after its call, must agree; the items replaced are freed
+    (only the row holds them), and made floats take their memory at once, so
+    a freed item that the module still uses shows as another value."""
+
+    LINKS = 12
+
+    class Link(object):
+        pass
+
+    class Deleted(object):
+
+        def __init__(self, storm):
+            self.storm = storm
+
+        def __del__(self):
+            self.storm.edits()
+            self.storm.take_spares(32)
 
     def __init__(self, case):
-        hostileObjects.Storm.__init__(self)
         self.case = case
         self.loose = False
+        self.left = self.pending = 0
+        self.refs, self.spares = [], []
+
+    def begin(self, during_call):
+        self.left = self.LINKS
+        gc.disable()
+        # Links are made where no collection runs (here, and inside the
+        # collection that frees the last), so they stay in the youngest
+        # generation, which those collections free.
+        self.take_spares(2000)
+        self.plant()
+        if during_call:
+            gc.set_threshold(1)
+            gc.enable()
+
+    def end(self):
+        gc.disable()
+        gc.set_threshold(*THRESHOLDS)
+        # The links left are young: collecting the youngest generation frees
+        # them, and costs little.
+        for generation in [0] * (2 * self.LINKS) + [2, 2]:
+            if self.pending <= 0 and self.left <= 0:
+                break
+            gc.collect(generation)
+        del self.spares[:], self.refs[:]
+
+    def take_spares(self, count):
+        """Keeps objects of the kinds whose spares the interpreter reuses
+        without allocating (3-tuples, as the result is, and lists): new ones
+        are allocated then, and they outnumber the threshold."""
+        self.spares.extend(tuple([self, self, self]) for _ in range(count))
+        self.spares.extend([self] for _ in range(count // 4))
+
+    def plant(self):
+        if self.left <= 0:
+            return
+        self.left -= 1
+        self.pending += 1
+        first, second = self.Link(), self.Link()
+        first.other, second.other = second, first
+        first.deleted = self.Deleted(self)
+        self.refs.append(weakref.ref(first, self.collected))
+
+    def collected(self, reference):
+        self.pending -= 1
+        self.edits()
+        self.plant()
+        self.take_spares(32)
 
     def edits(self):
         try:
             if type(self.case.datos) in (list, tuple):
-                self.replace_items(self.case.datos)
+                for row in self.case.datos:
+                    if type(row) is list:
+                        row[:] = [same_copy(item) for item in row]
             if self.loose:
                 self.drop()
-            self.poison()
+            self.spares.extend(same_copy(POISON) for _ in range(8))
             call_again()
         except Exception:
             pass
