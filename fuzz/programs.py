@@ -30,13 +30,10 @@ AssertionError, which the C++ half turns into a crash for the fuzzer.
 encode() turns a readable program into bytes, for the seed corpus.
 """
 
-import codecs
-import ctypes
 import functools
 import gc
 import operator
 import os
-import struct
 import sys
 import traceback
 import warnings
@@ -46,6 +43,10 @@ import calculosVarios
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
 import model  # noqa: E402  (tests/model.py, beside the differential test)
+from hostileObjects import (CODEC_RUNS, POISON, SUBCLASS_CHECKS, THRESHOLDS,  # noqa: E402
+                            FixedHashBytes, FixedHashText, Refusing, SelfRefusing, Unmatched,
+                            call_again, raise_unnormalised, same_copy)
+from hostileObjects import Boom as Hostile  # noqa: E402
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -247,10 +248,6 @@ def swell(me, where):
     del holders, holder
 
 
-class Hostile(Exception):
-    pass
-
-
 class Halt(StopIteration):
     pass
 
@@ -360,43 +357,6 @@ class Disguised(Exception):
     def __new__(cls, *args):
         return Hostile('disguised')
 
-
-
-class Refusing(Exception):
-    """An exception class whose instantiation raises a Hostile error, which
-    an except clause takes instead."""
-
-    def __init__(self, *args):
-        raise Hostile('refused %r' % (args,))
-
-
-class SelfRefusing(Exception):
-    """An exception class whose instantiation raises an instance of itself."""
-
-    def __init__(self, *args):
-        Exception.__init__(self, *args)
-        if args != ('refused',):
-            raise SelfRefusing('refused')
-
-
-class Unjudgeable(type):
-    """A metaclass whose subclass check raises: normalising an exception of
-    its class whose value is an instance of another class leaves that error
-    pending."""
-
-    def __subclasscheck__(cls, subclass):
-        log('subclass check', subclass.__name__)
-        raise Hostile('subclass check')
-
-
-# Made by its metaclass, as both generations spell it.
-Unmatched = Unjudgeable('Unmatched', (Exception,), {})
-
-
-def raise_unnormalised(cls, argument):
-    """Leaves cls and argument pending as C code does, not yet an instance:
-    ctypes raises the pending exception as it is."""
-    ctypes.pythonapi.PyErr_SetObject(ctypes.py_object(cls), ctypes.py_object(argument))
 
 
 class Floaty(object):
@@ -708,19 +668,6 @@ class CollidingKey(str):
         raise KeyboardInterrupt('equality of a keyword')
 
 
-class FixedHashText(TEXT):
-    """A keyword that no direct lookup finds: the scan compares its text."""
-
-    def __hash__(self):
-        return 7
-
-
-class FixedHashBytes(BYTES_TYPE):
-
-    def __hash__(self):
-        return 7
-
-
 KEY_CLASSES = {'colliding': CollidingKey, 'fixed text': FixedHashText,
                'fixed bytes': FixedHashBytes}
 
@@ -737,15 +684,6 @@ def hostile_key(kind, text):
 # ---------------------------------------------------------------------------
 # Caller code that runs inside the call: a default codec written in Python,
 # and a garbage-collection storm.
-
-def call_again():
-    """The module called from inside a call, on objects of its own."""
-    try:
-        lookup([[u'A', u'B', u'X', 1.5, u'2', 3]], u'A', u'B')
-        check(a=True, b=0)
-    except Exception:
-        pass
-
 
 def codec_edits(where):
     """What the codec does while it decodes or encodes during the call: the
@@ -775,35 +713,8 @@ def codec_edits(where):
         call_again()
 
 
-def _codec_decode(data, errors='strict'):
-    codec_edits('decode')
-    return codecs.ascii_decode(data, errors)
-
-
-def _codec_encode(text, errors='strict'):
-    codec_edits('encode')
-    return codecs.ascii_encode(text, errors)
-
-
-def _find_codec(name):
-    if name == 'cvedits':
-        return codecs.CodecInfo(_codec_encode, _codec_decode, name='cvedits')
-    return None
-
-
-codecs.register(_find_codec)
-
-
-def _same_copy(value):
-    """An equal object of the same type, new where the type allows it."""
-    kind = type(value)
-    if kind is float:
-        return struct.unpack('d', struct.pack('d', value))[0]
-    if kind in TEXT_TYPES and len(value) >= 2:
-        return value[:1] + value[1:]
-    if kind in INTEGERS:
-        return kind.__add__(value, 0)
-    return value
+CODEC_RUNS.append(codec_edits)
+SUBCLASS_CHECKS.append(lambda name: log('subclass check', name))
 
 
 def storm_edits():
@@ -817,17 +728,14 @@ def storm_edits():
         if run.mood & EDIT_ROWS:
             for row in run.table or ():
                 if type(row) is list:
-                    row[:] = [_same_copy(item) for item in row]
+                    row[:] = [same_copy(item) for item in row]
             # The floats just freed are the next ones made: kept, they make
             # a freed value that the module still uses show as this one.
-            run.ballast.extend(_same_copy(POISON) for _ in range(8))
+            run.ballast.extend(same_copy(POISON) for _ in range(8))
         if run.mood & CALL_AGAIN:
             call_again()
     except Exception:
         pass
-
-
-POISON = -1.0e-300
 
 
 class StormLink(object):
@@ -907,8 +815,6 @@ def storm_end(run):
     del run.ballast[:]
     gc.enable()
 
-
-THRESHOLDS = gc.get_threshold()
 
 # ---------------------------------------------------------------------------
 # Caller code that a collection runs at the call's first allocation of a

@@ -159,16 +159,12 @@ build_for() {
 
 # pyenv_root, and pyenv_python3 MINOR: the newest patch release with headers.
 source .ci/pyenvPython3.sh
+source .ci/unpack.sh
 # Unpacks ../shared/python3/NAME.tar.xz once into the cache.
 shared_python() {
-    local name=$1 stamp archive="../shared/python3/$1.tar.xz"
+    local archive="../shared/python3/$1.tar.xz"
     [[ -f "$archive" ]] || return 1
-    stamp=$(sha256sum "$archive" | cut -d' ' -f1)
-    if [[ "$(cat "$cache/release/$name.unpacked" 2>/dev/null)" != "$stamp" ]]; then
-        rm -rf "${cache:?}/release/$name"
-        tar -xJf "$archive" -C "$cache/release"
-        echo "$stamp" >"$cache/release/$name.unpacked"
-    fi
+    unpack "$archive" "$cache/release"
 }
 # The ABI tag of a Linux CPython, as its SOABI names it (cpython-314t-...:
 # cp314t); 2.7 has none, and says it by its allocator and unicode width.

@@ -7,7 +7,10 @@ listing is run here with the helpers it names (truth, text_differs,
 text_equals, INSTALACIONES, NUEVA_DEFINICION and float), so a failure in it
 stands at the very line that the module reports, and its except clauses take
 exceptions as the interpreter's do.  The arguments are bound by plain
-functions with the module's signatures.
+functions with the module's signatures: on 3.x that binding decides alone,
+its TypeError mapped to the module's messages (_BINDING_TEXTS); on 2.7 the
+module's own scan of the keywords, whose dictionary lookups run the caller's
+keys, is written out here.
 
 What mirrors the module's design rather than the interpreter is marked "The
 module's design" where it is written: the binding's calls into the caller's
@@ -30,6 +33,7 @@ objects is what the listing's statements call, in the same order.
 """
 
 import ctypes
+import re
 import sys
 import types
 
@@ -286,19 +290,62 @@ def bind_lookup(args, kw):
     """The three bound values of getDatosEconomicosMedidas(*args, **kw)."""
     _refused_before_the_call(kw)
     given = len(args)
+    if given > 3:
+        # The module counts the positions before it reads a keyword.
+        raise TypeError(COUNT % (LOOKUP_NAME, 'at most', 3, 's', given))
+    if PY3:
+        return _bound_by_the_interpreter(args, kw)
     stand_ins, failure = {}, None
-    if given <= 3 and kw is not None:
+    if kw is not None:
         stand_ins, failure = _lookup_keywords(given, kw)
     try:
         values = _interpreter_lookup(*args, **stand_ins)
     except TypeError:
-        if given > 3:
-            raise TypeError(COUNT % (LOOKUP_NAME, 'at most', 3, 's', given))
         if failure is None:
             raise AssertionError('the interpreter refuses what the module binds')
         raise failure
     if failure is not None:
         raise AssertionError('the interpreter binds what the module refuses')
+    return values
+
+
+# 3.x: the interpreter's TypeError of _interpreter_lookup, and the module's
+# message for it, from the key text that it names.
+_BINDING_TEXTS = [
+    (re.compile(r"got an unexpected keyword argument '(.*?)'(?:\. Did you mean '.*'\?)?\Z",
+                re.DOTALL),
+     lambda text: UNEXPECTED % (LOOKUP_NAME, _key_text(text, 200))),
+    (re.compile(r"got multiple values for argument '(.*)'\Z", re.DOTALL),
+     lambda text: MULTIPLE % (LOOKUP_NAME, _key_text(text))),
+]
+
+
+def _bound_by_the_interpreter(args, kw):
+    """3.x: the plain def binds.  The module's design differs from the
+    interpreter's binding in what it runs of the keys: it compares each by
+    identity and text alone (the interpreter runs a str subclass's own
+    equality), and settles the keys in the order of the caller's dictionary,
+    a key that is no str at its place (3.9 and later refuse every call with
+    one, whatever the other keys are).  So the def is handed each key's text
+    as an exact str, up to the first key that is no str; of two keys with
+    one text, the value of the later binds, as in the module."""
+    stand_ins, not_a_string = {}, False
+    for key, value in list(dict.items(kw)) if kw is not None else ():
+        if not issubclass(type(key), str):
+            not_a_string = True
+            break
+        stand_ins[str.__str__(key)] = value
+    try:
+        values = _interpreter_lookup(*args, **stand_ins)
+    except TypeError as error:
+        message = str(error)
+        for pattern, text_for in _BINDING_TEXTS:
+            found = pattern.search(message)
+            if found:
+                raise TypeError(text_for(found.group(1)))
+        raise AssertionError('the module has no text for %r' % message)
+    if not_a_string:
+        raise TypeError(NOT_STRINGS % LOOKUP_NAME)
     return values
 
 
@@ -339,10 +386,11 @@ def collect_check(args, kw):
     return kwargs
 
 
-# --- argument binding: the module's design ----------------------------------
+# --- argument binding: the module's design on 2.7 ---------------------------
 #
 # What differs from the interpreter's own binding, whose code would run the
-# caller's keys otherwise:
+# caller's keys otherwise (3.x lets the interpreter bind the keys' texts:
+# _bound_by_the_interpreter):
 # - the direct lookups of the open names with PyDict_GetItem, which run the
 #   keys' hashing equality and count its errors as not found, and may bind a
 #   key that is not a string (the interpreter refuses it);
@@ -394,12 +442,7 @@ def _lookup_keywords(given, kw):
     with a stand-in for the key that fails, if one does) and the module's
     TypeError for it, or None; calling into the caller's keys as the module
     does."""
-    stand_ins, failure = {}, None
-    if PY3:
-        # 3.x hands the module the keywords' names, which it compares by
-        # identity and text alone: no caller code runs, and the scan below
-        # settles every keyword in the order of the caller's dictionary.
-        return _scanned_keywords(given, list(dict.items(kw)), stand_ins)
+    stand_ins = {}
     remaining = len(kw)
     for i in range(given, 3):
         if remaining <= 0:

@@ -10,6 +10,7 @@ import subprocess
 import sys
 import traceback
 import unittest
+import weakref
 
 import calculosVarios
 
@@ -355,6 +356,19 @@ if PY3:
 else:
     import __builtin__ as builtins_module
     from StringIO import StringIO
+
+
+class _Cycle(object):
+    pass
+
+
+def garbage_that_calls(action):
+    """A weak reference to garbage (a cycle) whose freeing by a collection
+    calls action(): the reference's callback stands for a finalizer, since
+    2.7 collects no cycle with a finalizer of its own.  Keep the reference."""
+    cycle = _Cycle()
+    cycle.cycle = cycle
+    return weakref.ref(cycle, lambda ref: action())
 
 
 def run_listing(path=None):

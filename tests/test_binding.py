@@ -8,6 +8,9 @@ import sys
 import unittest
 
 import calculosVarios
+# Keyword names that the dictionary cannot find by the parameter's hash, so
+# only the keyword scan binds them.
+from hostileObjects import FixedHashStr as OddHashStr, FixedHashText as OddHashUnicode
 from support import (FAST_CALL_REFUSAL, LINE, LOOKUP_ENTRY, METHODCALLER_HANDS_ANY_KEY,
                      PARTIAL_HANDS_ANY_KEY, PY3, REFUSED_BEFORE_THE_CALL, ModuleTestCase,
                      formatted_cut, ignoring, text_type)
@@ -49,20 +52,6 @@ class Str(str):
 
 class Unicode(text_type):
     pass
-
-
-class OddHashStr(str):
-    """A keyword name that the dictionary cannot find by the parameter's
-    hash, so only the keyword scan binds it."""
-
-    def __hash__(self):
-        return 7
-
-
-class OddHashUnicode(text_type):
-
-    def __hash__(self):
-        return 7
 
 
 class Probe(object):

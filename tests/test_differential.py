@@ -23,7 +23,6 @@ model, so that objects counting their calls start alike.  A mismatch names
 its case seed; CALCULOSVARIOS_CASE_SEED=<seed> runs that case alone and
 CALCULOSVARIOS_SEED=<n> draws another set of cases."""
 
-import codecs
 import collections
 import ctypes
 import functools
@@ -31,7 +30,6 @@ import gc
 import operator
 import os
 import random
-import struct
 import sys
 import textwrap
 import unittest
@@ -40,6 +38,9 @@ import weakref
 
 import calculosVarios
 import model
+from hostileObjects import (CODEC_RUNS, POISON, THRESHOLDS, Boom, Refusing, SelfRefusing,
+                            Unmatched, call_again, raise_unnormalised, same_copy)
+from hostileObjects import FixedHashStr as OddHashText, FixedHashText as OddHashUnicode
 from support import (METHODCALLER_HANDS_ANY_KEY, NUEVA_DEFINICION, PARTIAL_HANDS_ANY_KEY, PY3,
                      as_bytes, bytes_type, integer_types, long_type, module_entries, of_kind,
                      run_child, string_types, text_type, wide_char)
@@ -53,10 +54,6 @@ EMPTY_TUPLE = ()  # the interpreter's one empty tuple
 # 3.8 hands a call's unpacking the caller's own dictionary of f(**kw).
 CALLER_DICT_UNPACKED = sys.version_info[:2] == (3, 8)
 BASE_SEED = int(os.environ.get('CALCULOSVARIOS_SEED', '20170612'))
-
-
-class Boom(Exception):
-    pass
 
 
 class Marker(Exception):
@@ -77,36 +74,6 @@ class Bytes(bytes_type):
 
 class Real(float):
     pass
-
-
-class Refusing(Exception):
-    """An exception class that cannot be instantiated: its __init__ raises,
-    and an except clause takes that exception instead."""
-
-    def __init__(self, *args):
-        raise Boom('refused %s' % (args,))
-
-
-class SelfRefusing(Exception):
-    """An exception class whose instantiation raises an instance of itself:
-    telling the new exception from the caught one by class cannot work."""
-
-    def __init__(self, *args):
-        Exception.__init__(self, *args)
-        if args != ('refused',):
-            raise SelfRefusing('refused')
-
-
-class Unjudgeable(type):
-    """A metaclass whose subclass check raises: normalising an exception of
-    its class whose value is an instance of another class leaves that error
-    pending."""
-
-    def __subclasscheck__(cls, subclass):
-        raise Boom('subclass check of %s' % subclass.__name__)
-
-
-Unmatched = Unjudgeable('Unmatched', (Exception,), {})
 
 
 class Hostile(object):
@@ -167,13 +134,10 @@ class Number(Hostile):
         self.note('float', type(handled).__name__, handled is self.case.marker)
         if self.answer in ('refuse', 'refuse itself'):
             # Leaves the exception pending as a bare class and argument.
-            ctypes.pythonapi.PyErr_SetObject(
-                ctypes.py_object(Refusing if self.answer == 'refuse' else SelfRefusing),
-                ctypes.py_object(self.label))
+            raise_unnormalised(Refusing if self.answer == 'refuse' else SelfRefusing, self.label)
         elif self.answer == 'unjudgeable':
             # A class with an instance of another one for its value.
-            ctypes.pythonapi.PyErr_SetObject(ctypes.py_object(Unmatched),
-                                             ctypes.py_object(Marker(self.label)))
+            raise_unnormalised(Unmatched, Marker(self.label))
         return self.case.act(self.answer)
 
 
@@ -856,15 +820,6 @@ def _keywords_as_given(*args, **kw):
     """Never called: functools.partial keeps the keywords of its own call."""
 
 
-def call_again():
-    """The module called from caller code inside a call, on its own objects."""
-    try:
-        lookup([[u'A', u'B', u'X', 1.5, u'2', 3]], u'A', u'B')
-        check(a=True, b=0)
-    except Exception:
-        pass
-
-
 def held_keywords(holder):
     """The keyword dictionary that a methodcaller or partial keeps."""
     if isinstance(holder, functools.partial):
@@ -873,22 +828,6 @@ def held_keywords(holder):
         if type(held) is dict:
             return held
     return None
-
-
-def same_copy(value):
-    """An equal object of the same type, new where the type allows it."""
-    kind = type(value)
-    if kind is float:
-        return struct.unpack('d', struct.pack('d', value))[0]
-    if kind in (text_type, str, bytes_type) and len(value) >= 2:
-        return value[:1] + value[1:]
-    if kind in integer_types:
-        return kind.__add__(value, 0)
-    return value
-
-
-POISON = -1.0e-300
-THRESHOLDS = gc.get_threshold()
 
 
 class Storm(object):
@@ -997,47 +936,17 @@ class Storm(object):
                 row[3:6] = [None, None, None]
 
 
-# The default codec written in Python: it decodes and encodes ASCII, and lets
-# the case being called edit while it runs.
+# The default codec written in Python (hostileObjects' cvedits) lets the case
+# being called edit while it runs.
 CODEC_CASES = []
 
 
-def _codec_decode(data, errors='strict'):
+def _codec_ran(where):
     if CODEC_CASES and CODEC_CASES[-1].calling:
-        CODEC_CASES[-1].codec_ran('decode')
-    return codecs.ascii_decode(data, errors)
+        CODEC_CASES[-1].codec_ran(where)
 
 
-def _codec_encode(text, errors='strict'):
-    if CODEC_CASES and CODEC_CASES[-1].calling:
-        CODEC_CASES[-1].codec_ran('encode')
-    return codecs.ascii_encode(text, errors)
-
-
-def _refused_encode(text, errors='strict'):
-    raise UnicodeEncodeError('cvnoencode', text, 0, len(text), 'this codec only decodes')
-
-
-def install_codec():
-    """The codecs written in Python: cvedits, and cvnoencode, which decodes
-    ASCII and encodes nothing."""
-    codecs.register(lambda name: codecs.CodecInfo(_codec_encode, _codec_decode, name=name)
-                    if name == 'cvedits' else None)
-    codecs.register(lambda name: codecs.CodecInfo(_refused_encode, codecs.ascii_decode, name=name)
-                    if name == 'cvnoencode' else None)
-
-
-class OddHashText(str):
-    """A parameter name that the direct lookups cannot find."""
-
-    def __hash__(self):
-        return 7
-
-
-class OddHashUnicode(text_type):
-
-    def __hash__(self):
-        return 7
+CODEC_RUNS.append(_codec_ran)
 
 
 class Colliding(str):
@@ -1314,7 +1223,7 @@ class AgainstModel(unittest.TestCase):
         # idna has no backslashreplace; cp1252 decodes through Python code;
         # cvnoencode cannot encode a key for a message.
         found = [self.mismatchesInChild(
-            'test_differential.install_codec(); sys.setdefaultencoding(%r)' % encoding, cases)
+            'sys.setdefaultencoding(%r)' % encoding, cases)
             for encoding, cases in [('latin-1', CASES // 6), ('utf-8', CASES // 6),
                                     ('idna', CASES // 20), ('cp1252', CASES // 20),
                                     ('cvnoencode', CASES // 20)]]
@@ -1326,7 +1235,7 @@ class AgainstModel(unittest.TestCase):
         # It edits the table, the rows and the caller's keywords, and calls
         # the module again, while the module decodes or encodes through it.
         self.assertNoMismatchInChild(
-            'test_differential.install_codec(); sys.setdefaultencoding("cvedits")',
+            'sys.setdefaultencoding("cvedits")',
             CASES // 8, BASE_SEED + 2, codec=True)
 
     def test_random_calls_whose_releases_edit_the_rows(self):

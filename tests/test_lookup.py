@@ -456,20 +456,37 @@ for encoding in DEFAULT_ENCODINGS:
 class Numbers(ModuleTestCase):
     """Each value of a matching row converts to what float() gives on this
     interpreter, the type and every bit of it, or to None where float()
-    raises, with the same warnings; the module's shortcuts for common
-    values must not tell them apart."""
+    raises, with the same warnings, on every path a row takes: the first
+    row taken in place as a list or a tuple, a row that the pass reaches
+    after others, a row of a list subclass (the walk's own conversions) and
+    a row from an iterator, each against the listing run by this
+    interpreter; the module's shortcuts for common values must not tell
+    them apart."""
+
+    @staticmethod
+    def tables(value):
+        match = row(value, value, value)
+        miss = [u'Z', u'B', u'X', 0, 0, 0]
+        return [lambda: [match], lambda: [tuple(match)], lambda: [miss, match],
+                lambda: (tuple(miss), tuple(match)), lambda: [miss, ListRow(match)],
+                lambda: [ListRow(match)], lambda: iter([match]), lambda: iter([miss, match])]
 
     def test_table(self):
         for value in number_values():
             expected = float_outcome(lambda: float(value))
             got = float_outcome(lambda: lookup([row(value, value, value)], u'A', u'B'))
             self.assertEqual(got, expected, repr(value))
+            for make in self.tables(value):
+                self.assertEqual(float_outcome(lambda: lookup(make(), u'A', u'B'), every=True),
+                                 float_outcome(lambda: python_lookup(make(), u'A', u'B'),
+                                               every=True),
+                                 '%r in %r' % (value, make()))
             self.assertNoLeaks(lambda: lookup([row(value, 1, 2)], u'A', u'B'), value)
 
 
-def float_outcome(convert):
-    """(type and repr of each float, or None; the warnings) of `convert`,
-    which gives one float or a row's triple."""
+def float_outcome(convert, every=False):
+    """(type and repr of each float, or None; the first warning, or
+    `every` one) of `convert`, which gives one float or a row's triple."""
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter('always')
         try:
@@ -479,7 +496,7 @@ def float_outcome(convert):
     if not isinstance(values, tuple):
         values = (values,) * 3
     return ([None if v is None else (type(v).__name__, repr(v)) for v in values],
-            [(w.category.__name__, str(w.message)) for w in caught][:1])
+            [(w.category.__name__, str(w.message)) for w in caught][:None if every else 1])
 
 
 class IndexOnly(object):
@@ -523,7 +540,14 @@ NUMBER_TEXTS = [
     u'', u' ', u'+', u'-', u'e5', u'1,5', u'1.5.', u'--1', u'1e', u'1e+', u'\u0661\u0662',
     u'\u0661.\u0665', u'\u0661_\u0662', u'\uff11\uff12', u'\uff0e5', u'\u0967\u0966',
     u'\u2003 1.5\u2003', u'1.5\u3000', u'\u20281.5\u2029', u'\u0661,\u0665', u'\u00b2',
-    u'\u00bd', u'\u2160']
+    u'\u00bd', u'\u2160',
+    # whole numbers of ASCII digits alone, up to 15 and past them (19 digits
+    # pass the 18 that always fit a 64-bit integer), and others
+    u'-1', u'1e3', u'25', u'-1.0', u'1E-3', u'-Infinity', u' 12 ', u'\t7', u'12\n', u'1_000', u'\x00',
+    u'1\x002', u'\uff11', u'\u0e51\u0e52', u'1' * 70, u'9' * 400, u'+.5e+2', u'1e999',
+    u'007', u'999999999999999', u'00000000000000000001', u'9' * 19, u'18446744073709551617',
+    u'\u0665', u'\U0001d7cf\U0001d7ce', u'1\U0001f600', u'\u2003 7 \u2003', u'\xa012',
+    u'_1', u'1_', u'1_0.5_5', u'1e1_0', u'0x_1', u'-0.0']
 
 
 def number_values():
@@ -533,7 +557,8 @@ def number_values():
     ints = [0, 1, -1, 7, 2 ** 31 - 1, 2 ** 31, -2 ** 31 - 1, 2 ** 53, 2 ** 53 + 1, -2 ** 53 - 1,
             2 ** 62, 2 ** 63 - 1, 2 ** 63, -2 ** 63, -2 ** 63 - 1, 2 ** 64 + 1, 10 ** 20 + 1,
             2 ** 1023, 2 ** 1024 - 2 ** 970, 2 ** 1024 - 2 ** 971, 2 ** 1024, 10 ** 308, 10 ** 309,
-            -10 ** 400, True, False, long_type(5), IntWithFloat(4)]
+            -10 ** 400, True, False, long_type(5), IntWithFloat(4), IntWithFloat(3), 2 ** 40,
+            10 ** 30, -3, 3, 10 ** 400, 2 ** 64 - 1, 2 ** 64 + 2 ** 11]
     texts = list(NUMBER_TEXTS)
     for text in [u'1.5', u'12', u'1e5', u'inf', u'nan', u'1_0']:
         # The same text with one character moved up by 0x100 or 0x10000:
@@ -545,13 +570,14 @@ def number_values():
                   u'\u0100' + text]
     texts += [wide_char(0x1d7cf) + wide_char(0x1d7d0), wide_char(0x1d7cf) + u'.' +
               wide_char(0x1d7d3), u'\u0661' + wide_char(0x1d7d0), Text(u'2.5'), Text(u' 7 '),
-              TextWithFloat(u'1.5'), u'\u0130', u'\U00010031']
+              TextWithFloat(u'1.5'), TextWithFloat(u'25'), u'\u0130', u'\U00010031']
     others = [texts_as_bytes for texts_as_bytes in
-              [b'1.5', b' 2 ', b'1_0', b'\xff', b'', b'inf', b'1e400', b'\xa01']] + [
+              [b'1.5', b' 2 ', b'1_0', b'\xff', b'', b'inf', b'1e400', b'\xa01', b'25', b' 3 ',
+               b'x']] + [
         bytearray(b'2.5'), memoryview(b'3.5'), IndexOnly(7), IndexOnly(10 ** 400),
         IndexOnly(2 ** 53 + 1), FloatLike(2.5), FloatLike(Real(0.25)), FloatLike(1),
         Decimal('1e500'), Decimal('nan'), Decimal('-0'), Real(-0.0), -0.0, float('nan'),
-        None, [], object(), 1j]
+        None, [], object(), 1j, 2.5, Real(2.5), [1], 3j]
     return ints + texts + others
 
 
@@ -1162,25 +1188,15 @@ class InjectedFaults(unittest.TestCase):
 # comparison's recursion level that the interpreter makes for the module
 # runs that collection, then fails as a stack probe does.
 STACK_CHILD = '''
-import gc, sys, weakref
+import gc, sys
 import calculosVarios
-from support import module_entries
-
-class Cycle(object):
-    pass
-
-def emptying(table):
-    """Garbage whose weak reference's callback empties the table (2.7
-    collects no cycle with a finalizer of its own)."""
-    cycle = Cycle()
-    cycle.cycle = cycle
-    return weakref.ref(cycle, lambda ref: table.__delitem__(slice(None)))
+from support import garbage_that_calls, module_entries
 
 gc.set_threshold(100000)
 for kind in %r:
     table = [eval(kind)([u'Z%%d' %% i, u'B', u'X', 1, 2, 3]) for i in range(5000)]
     gc.collect()
-    watch = emptying(table)
+    watch = garbage_that_calls(lambda: table.__delitem__(slice(None)))
     arm('stackOverflow')
     try:
         outcome = calculosVarios.getDatosEconomicosMedidas(table, u'A', u'B')

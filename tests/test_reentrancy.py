@@ -639,17 +639,8 @@ class HandledException(unittest.TestCase):
 # clause, 3.8 to 3.11 chain that conversion's error to the handled exception,
 # which allocates.  {answer: [thresholds]}.
 COLLECTION_SWEEP = '''
-import gc, weakref
-
-class Cycle(object):
-    pass
-
-def replacing(table):
-    """Garbage whose weak reference's callback replaces the first row (2.7
-    collects no cycle with a finalizer of its own)."""
-    cycle = Cycle()
-    cycle.cycle = cycle
-    return weakref.ref(cycle, lambda ref: table.__setitem__(0, [u'Z', u'Z', u'X', 1, 2, 3]))
+import gc
+from support import garbage_that_calls
 
 def sweep(function, failing, kind):
     answers = {}
@@ -657,7 +648,7 @@ def sweep(function, failing, kind):
         values = [3.5 if k != failing else u'x' for k in (3, 4, 5)]
         table = [kind([u'A', u'B', u'X'] + values)]
         gc.collect()
-        watch = replacing(table)
+        watch = garbage_that_calls(lambda: table.__setitem__(0, [u'Z', u'Z', u'X', 1, 2, 3]))
         old = gc.get_threshold()
         gc.set_threshold(threshold)
         try:

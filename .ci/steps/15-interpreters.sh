@@ -27,21 +27,11 @@ if (( ${#missing[@]} > 0 )); then
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# Unpacks an archive once: again only when the archive changed.
-unpack() {
-    local archive=$1 name stamp
-    name=$(basename "$archive" .tar.xz)
-    stamp=$(sha256sum "$archive" | cut -d' ' -f1)
-    if [[ "$(cat "$cache/$name.unpacked" 2>/dev/null)" != "$stamp" ]]; then
-        rm -rf "${cache:?}/$name" "$cache/$name.unpacked"
-        tar -xJf "$archive" -C "$cache"
-        echo "$stamp" >"$cache/$name.unpacked"
-    fi
-}
+source .ci/unpack.sh
 
 status=0
 for arch in x86_64 i686; do
-    unpack "$shared/python2.7-ucs2-debug-$arch.tar.xz"
+    unpack "$shared/python2.7-ucs2-debug-$arch.tar.xz" "$cache"
     python="$cache/python2.7-ucs2-debug-$arch/bin/python2.7"
     build="build-py27-$arch"
     flags=()

@@ -21,17 +21,7 @@ jobs=${CALCULOSVARIOS_CI_JOBS:-4}
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/calculosVarios/py3"
 mkdir -p "$cache"
 
-# Unpacks an archive once: again only when the archive changed.
-unpack() {
-    local archive=$1 name stamp
-    name=$(basename "$archive" .tar.xz)
-    stamp=$(sha256sum "$archive" | cut -d' ' -f1)
-    if [[ "$(cat "$cache/$name.unpacked" 2>/dev/null)" != "$stamp" ]]; then
-        rm -rf "${cache:?}/$name" "$cache/$name.unpacked"
-        tar -xJf "$archive" -C "$cache"
-        echo "$stamp" >"$cache/$name.unpacked"
-    fi
-}
+source .ci/unpack.sh
 
 # archive (below $shared), interpreter (below its folder), build folder, the
 # environment that the suite runs in.
@@ -53,7 +43,7 @@ for entry in "${interpreters[@]}"; do
         skipped+=("$name")
         continue
     fi
-    unpack "$archive"
+    unpack "$archive" "$cache"
     python="$cache/$name/$program"
     settings=()
     [[ "$environment" == - ]] || settings=("$environment")

@@ -19,14 +19,9 @@ jobs=${CALCULOSVARIOS_CI_JOBS:-4}
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/calculosVarios/py3"
 mkdir -p "$cache"
 
-# Unpacks the archive once: again only when it changed.
+source .ci/unpack.sh
+unpack "$archive" "$cache"
 name=$(basename "$archive" .tar.xz)
-stamp=$(sha256sum "$archive" | cut -d' ' -f1)
-if [[ "$(cat "$cache/$name.unpacked" 2>/dev/null)" != "$stamp" ]]; then
-    rm -rf "${cache:?}/$name" "$cache/$name.unpacked"
-    tar -xJf "$archive" -C "$cache"
-    echo "$stamp" >"$cache/$name.unpacked"
-fi
 python="$cache/$name/bin/python3.14t"
 echo "== freethreaded: $("$python" -c 'import sys; print(sys.version.split()[0], "GIL", sys._is_gil_enabled())') ($python), ThreadSanitizer"
 

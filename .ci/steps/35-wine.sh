@@ -80,17 +80,13 @@ if (( ${#missing[@]} > 0 )); then
     rm -f "$apt_log"
 fi
 
-# Unpacks an archive once into $cache/wine: again only when it changed.
+# The archives unpack into $cache/wine, each to its tree's folder.
 mkdir -p "$cache/wine"
-unpack() {
-    local archive=$1 name stamp
-    name=$(basename "$archive" .tar.xz)
-    stamp=$(sha256sum "$archive" | cut -d' ' -f1)
-    if [[ "$(cat "$cache/wine/$name.unpacked" 2>/dev/null)" != "$stamp" ]]; then
-        rm -rf "$cache/wine/${name/$stem/$tree}" "$cache/wine/$name.unpacked"
-        tar -xJf "$archive" -C "$cache/wine"
-        echo "$stamp" >"$cache/wine/$name.unpacked"
-    fi
+source .ci/unpack.sh
+unpack_interpreter() {
+    local name
+    name=$(basename "$1" .tar.xz)
+    unpack "$1" "$cache/wine" "${name/$stem/$tree}"
 }
 
 # No Mono or Gecko installers (nothing here needs them), no debugging chatter.
@@ -191,8 +187,8 @@ except ImportError:
     builds+=("$bits")
 }
 
-unpack "$shared/${stem}32.tar.xz"
-unpack "$shared/${stem}64.tar.xz"
+unpack_interpreter "$shared/${stem}32.tar.xz"
+unpack_interpreter "$shared/${stem}64.tar.xz"
 build 32 mingw-w64-i686.cmake
 build 64 mingw-w64-x86_64.cmake
 prepared=$SECONDS
