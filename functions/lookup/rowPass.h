@@ -197,8 +197,9 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, Py
 
 // A name searched for in the row where a pass starts, compared where it
 // stands: a table of one row pays for no reading of the names for later rows
-// (on 3.x their layout and last word).  On 2.x reading a unicode name is its
-// length and units alone, which cost less than the general comparison.
+// (on 3.x their layout and last word).  On 2.x a unicode name is read as for
+// the later rows (its length and units alone, which cost less than the
+// general comparison), a byte string not.
 #if PY_MAJOR_VERSION >= 3
 struct FirstName {
     explicit FirstName(PyObject* name) : object(name) {}
@@ -219,7 +220,35 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const FirstName& name, PyObj
     return otherTextsEqual(name.object, item, encoding);
 }
 #else
-using FirstName = SearchedName;
+struct FirstName {
+    explicit FirstName(PyObject* name) : object(name)
+    {
+        if (text.read(name)) {
+            textType = Py_TYPE(name);
+        }
+    }
+
+    PyObject* object;
+    const PyTypeObject* textType = nullptr; // as SearchedName's
+    SearchedText text;
+};
+
+CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const FirstName& name, PyObject* item,
+                                                    DefaultEncoding& encoding)
+{
+    if (Py_TYPE(item) == name.textType) {
+        return name.text.equals(item);
+    }
+    if (isExactBytes(item)) {
+        if (isExactBytes(name.object)) {
+            return answerOf(sameBytes(name.object, item));
+        }
+        if (name.textType != nullptr) {
+            return textAgainstBytes(name.object, item, encoding);
+        }
+    }
+    return otherTextsEqual(name.object, item, encoding);
+}
 #endif
 
 // A row kind that a pass keeps for its later rows, compared by identity.
