@@ -254,8 +254,8 @@ CALCULOSVARIOS_HOT_INLINE bool readValues(Locals& locals)
 
 // return (vidaUtil, inversion, costeMantenimiento): the triple takes the
 // three references.  Its allocation may start a collection, across which the
-// locals keep the values; what the releases after it run (the row's, the
-// table's or the iterator's) cannot reach the triple's items.
+// locals keep the values; whatever the releases after it run (the row's, the
+// table's or the iterator's), the triple holds its own references to them.
 CALCULOSVARIOS_HOT_INLINE PyObject* resultTriple(Locals& locals)
 {
     Ref triple = Ref::steal(PyTuple_New(3));
