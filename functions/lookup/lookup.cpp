@@ -375,7 +375,7 @@ CALCULOSVARIOS_HOT_INLINE RowEnd judged(const PassStop& stop, const Locals& loca
     return applyRules(locals, nombreMedida, nombreConjunto);
 }
 
-// The row of a failed verdict and its values into the locals, as the steps
+// The row of a failed rule and its values into the locals, as the steps
 // would have taken them before the failing comparison.  Making the failure's
 // exception may have run caller code (rowPass.h): they are taken only where
 // the table still has an exact list or tuple of six items or more there, read
