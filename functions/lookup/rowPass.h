@@ -403,7 +403,7 @@ inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
 CALCULOSVARIOS_NOINLINE inline TextAnswer otherKindIsInstalaciones(PyObject* kind,
                                                                    DefaultEncoding& encoding)
 {
-    return inlineConstantEquals(kind, lookupState.textInstalaciones, encoding);
+    return inlineConstantEquals(kind, lookupState.textInstalaciones.get(), encoding);
 }
 
 CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind,
@@ -426,7 +426,7 @@ CALCULOSVARIOS_HOT_INLINE void RowPass::askMedida(const Name& medida, Pass& pass
 {
     if (!pass.medidaAsked) {
         pass.medidaIsNuevaDefinicion =
-            inlineConstantEquals(medida.object, lookupState.textNuevaDefinicion, encoding);
+            inlineConstantEquals(medida.object, lookupState.textNuevaDefinicion.get(), encoding);
         pass.medidaAsked = true;
     }
 }
