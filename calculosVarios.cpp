@@ -1,7 +1,8 @@
 // The module's entry, on top of the two functions (functions/) and the frame
 // they stand on (module/): the one exported symbol, which checks the
-// interpreter, makes the module state and registers both functions' method
-// records.  Only this unit knows both functions.
+// interpreter, makes the module state, has the lookup make its own and
+// registers both functions' method records.  Only this unit knows both
+// functions, and only by their headers.
 
 #include "functions/check.h"
 #include "functions/lookup.h"
@@ -39,8 +40,8 @@ struct ModuleNames {
     KeptRef test;
 } moduleNames;
 
-// Initialisation's names and the frame's, each function's own made by the
-// function (lookup::makeState).
+// The names that initialisation registers and stores, and the frame's; the
+// lookup makes its own (lookup::makeState).
 const ConstantText constantTexts[] = {
     {moduleNames.comprobacionArgumentosBoolean, "comprobacionArgumentosBoolean",
      TextKind::internedStr},
