@@ -1,6 +1,6 @@
 // The owning references to interpreter objects, which every unit uses: Ref
 // for a reference held for a while, KeptRef for one kept as long as the
-// module.  A bare PyObject* always borrows.
+// module.  A bare PyObject* that the module holds always borrows.
 #pragma once
 
 #include "module/python.h"
