@@ -90,7 +90,7 @@ int rowKindIs(PyObject* mm, int op)
     if (!kind) {
         return -1;
     }
-    return textTest(kind.get(), lookupState.textInstalaciones, op);
+    return textTest(kind.get(), lookupState.textInstalaciones.get(), op);
 }
 
 // `name == mm[k]`.
@@ -122,7 +122,7 @@ int secondRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
 {
     int holds = rowKindIs(mm, Py_EQ);
     if (holds > 0) {
-        holds = textTest(nombreMedida, lookupState.textNuevaDefinicion, Py_EQ);
+        holds = textTest(nombreMedida, lookupState.textNuevaDefinicion.get(), Py_EQ);
     }
     if (holds > 0) {
         holds = nameEqualsItem(nombreConjunto, mm, 1);
@@ -343,7 +343,7 @@ CALCULOSVARIOS_HOT_INLINE PyObject* matchedFirstRow(PyObject* table, PyObject* r
 // always has.
 PyObject* noMatch()
 {
-    PyObject* triple = lookupState.noMatchTriple;
+    PyObject* triple = lookupState.noMatchTriple.get();
     Py_INCREF(triple);
     return triple;
 }
@@ -531,7 +531,7 @@ PyObject* getDatosEconomicosMedidasEntry(CallArguments call)
             return getDatosEconomicosMedidas(call.positional(0), call.positional(1),
                                              call.positional(2));
         }
-        if (given == 0 && rowCount(lookupState.defaultMeasureList) == 0) {
+        if (given == 0 && rowCount(lookupState.defaultMeasureList.get()) == 0) {
             return noMatch();
         }
     }
@@ -549,5 +549,6 @@ const char getDatosEconomicosMedidasDoc[] =
 
 PyMethodDef getDatosEconomicosMedidasRecord = methodRecord<&lookup::getDatosEconomicosMedidasEntry>(
     "getDatosEconomicosMedidas", lookup::getDatosEconomicosMedidasDoc);
+const SourceLine getDatosEconomicosMedidasDefinitionLine = lookup::lookupDefinitionLine;
 
 } // namespace calculosVarios

@@ -381,7 +381,7 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* seq
 CALCULOSVARIOS_NOINLINE inline TextAnswer otherKindIsInstalaciones(PyObject* kind,
                                                                    DefaultEncoding& encoding)
 {
-    return inlineConstantEquals(kind, lookupState.textInstalaciones, encoding);
+    return inlineConstantEquals(kind, lookupState.textInstalaciones.get(), encoding);
 }
 
 CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind,
@@ -401,7 +401,7 @@ CALCULOSVARIOS_HOT_INLINE void RowPass::askMedida(const Name& medida, Pass& pass
 {
     if (!pass.medidaAsked) {
         pass.medidaIsNuevaDefinicion =
-            inlineConstantEquals(medida.object, lookupState.textNuevaDefinicion, encoding);
+            inlineConstantEquals(medida.object, lookupState.textNuevaDefinicion.get(), encoding);
         pass.medidaAsked = true;
     }
 }
