@@ -648,7 +648,10 @@ CALCULOSVARIOS_HOT_INLINE bool RowPass::missesAtOnce(PyObject* row, const Name& 
                                                      const Name& conjunto, const Pass& pass,
                                                      DefaultEncoding& encoding)
 {
-    if constexpr (std::is_same<Name, SearchedName>::value || comparisonsProbe) {
+    // On the free-threaded build a list row's items are read only while the
+    // row is held (judge): a table of lists leaves its rows to judge.
+    if constexpr (std::is_same<Name, SearchedName>::value || comparisonsProbe
+                  || (threadsRunFree && std::is_same<LikelyRow, PyListObject>::value)) {
         (void)row, (void)medida, (void)conjunto, (void)pass, (void)encoding;
         return false;
     } else {
