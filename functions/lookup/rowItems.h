@@ -6,7 +6,8 @@
 // while they are held still (module/threads.h).
 #pragma once
 
-#include "functions/lookup/textCompare.h"
+#include "module/compiler.h"
+#include "module/generation.h"
 #include "module/ref.h"
 #include "module/threads.h"
 
