@@ -3,10 +3,24 @@
 // words the rest of the module uses: dictionaries, the names of parameters,
 // integers, the handled exception, the recursion level of a comparison, the
 // order in which a frame releases its locals and the module's creation (texts
-// and byte strings are module/texts.h's).  With the calling convention
-// (module/call.h) and the fast paths' own headers, this is where the module's
-// sources ask which interpreter they are built for; the functions' stories
-// never do.
+// and byte strings are module/texts.h's).
+//
+// How a difference between interpreters is written, everywhere in the module.
+// The module is built for 2.7, 3.8 to 3.15, the free-threaded build
+// (Py_GIL_DISABLED) and interpreters that probe the stack (USE_STACKCHECK).
+// Each difference among them is one name, in the module's own words for what
+// differs: a function, a type or a constant whose definition alone tests the
+// interpreter's macros (PY_MAJOR_VERSION, PY_VERSION_HEX, Py_GIL_DISABLED,
+// USE_STACKCHECK), with a comment that says what it is on each.  All other
+// code only uses names: it tests no macro, and no constant that says which
+// interpreter it is built for steers it.  A function whose work is more than
+// the difference holds no test: the part that differs is a name of its own.
+// The frame's names are in this header, module/texts.h (texts and byte
+// strings), module/call.h (the calling convention), module/threads.h (other
+// threads) and module/comparison.h (recursion levels); a difference that only
+// one function's speed machinery has is a name of that machinery's own file,
+// beside the code that uses it.  The functions' stories use names alone.  A
+// new interpreter changes the definitions of names, or adds a name.
 #pragma once
 
 #include "module/compiler.h"
@@ -14,15 +28,7 @@
 #include "module/ref.h"
 #include "module/texts.h"
 
-#include <type_traits>
-
 namespace calculosVarios {
-
-#if PY_MAJOR_VERSION >= 3
-constexpr bool isPython3 = true;
-#else
-constexpr bool isPython3 = false;
-#endif
 
 // ---------------------------------------------------------------------------
 // Dictionaries.
@@ -70,7 +76,11 @@ inline bool isNameKey(PyObject* key)
 // of its type and hashes without running caller code.
 inline bool isExactNameKey(PyObject* key)
 {
-    return isExactText(key) || (!isPython3 && isExactBytes(key));
+#if PY_MAJOR_VERSION >= 3
+    return isExactText(key);
+#else
+    return isExactText(key) || isExactBytes(key);
+#endif
 }
 
 // A key (isNameKey) with the text of a parameter name: 1, 0, or -1 when
@@ -206,11 +216,6 @@ inline bool belowRecursionLimit()
 // ---------------------------------------------------------------------------
 // A function's frame.
 
-// The order in which a returning function's frame releases its locals: in
-// the order of its variables on 2.x and up to 3.13, from the last to the
-// first from 3.14 on.
-constexpr bool framesReleaseLastFirst = PY_VERSION_HEX >= 0x030E0000;
-
 // The destructors are forced inline: a walk's locals then cost what their
 // own releases do.
 template <class... Variables>
@@ -235,17 +240,26 @@ struct LocalsLastToFirst<First, Later...> : First, LocalsLastToFirst<Later...> {
 // A function's locals: `Variables` are holders of one local each, given in
 // the order of the function's variables, and laid out here so that they are
 // released as the interpreter's frame releases them when the function
-// returns (a class's bases go from the last one to the first).
+// returns (a class's bases go from the last one to the first): in the order
+// of its variables on 2.x and up to 3.13, from the last to the first from
+// 3.14 on.
+#if PY_VERSION_HEX >= 0x030E0000
 template <class... Variables>
-using FrameLocals =
-    typename std::conditional<framesReleaseLastFirst, LocalsLastToFirst<Variables...>,
-                              LocalsFirstToLast<Variables...>>::type;
+using FrameLocals = LocalsLastToFirst<Variables...>;
+#else
+template <class... Variables>
+using FrameLocals = LocalsFirstToLast<Variables...>;
+#endif
 
 // ---------------------------------------------------------------------------
 // The module.
 
 // The name of the interpreter's builtins module.
-constexpr const char* builtinsModuleName = isPython3 ? "builtins" : "__builtin__";
+#if PY_MAJOR_VERSION >= 3
+constexpr const char* builtinsModuleName = "builtins";
+#else
+constexpr const char* builtinsModuleName = "__builtin__";
+#endif
 
 // Creates the module object, a new reference: on 2.x the one that
 // Py_InitModule4 puts in sys.modules, on 3.x one made from a single-phase

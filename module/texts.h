@@ -198,8 +198,21 @@ constexpr bool bytesAreTexts = false;
 constexpr bool bytesAreTexts = true;
 #endif
 
+// Whether `object` is a byte string that a comparison with a text decodes
+// first, as unicode(object) does (bytesDecoded): on 2.x an exact byte string;
+// on 3.x none, since there a byte string never equals a text.
+inline bool decodesWhenCompared(PyObject* object)
+{
+#if PY_MAJOR_VERSION >= 3
+    (void)object;
+    return false;
+#else
+    return isExactBytes(object);
+#endif
+}
+
 // `bytes` decoded strictly with the default encoding, as unicode(bytes) does
-// on 2.x.  Only asked where bytesAreTexts.
+// on 2.x.  Only asked where decodesWhenCompared.
 inline Ref bytesDecoded(PyObject* bytes)
 {
     return Ref::steal(PyUnicode_FromEncodedObject(bytes, nullptr, "strict"));

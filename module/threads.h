@@ -8,6 +8,7 @@
 // list code reads it.
 #pragma once
 
+#include "module/compiler.h"
 #include "module/ref.h"
 
 namespace calculosVarios {
@@ -17,6 +18,20 @@ constexpr bool threadsRunFree = true;
 #else
 constexpr bool threadsRunFree = false;
 #endif
+
+// Whether `object` is an exact list whose items the module may read in place
+// as they stand, without holding the list: every exact list under the
+// interpreter's lock; none on the free-threaded build, whose lists are read
+// in place only while held (holdWithoutWaiting, CriticalSection).
+CALCULOSVARIOS_HOT_INLINE bool isListReadInPlace(PyObject* object)
+{
+#ifdef Py_GIL_DISABLED
+    (void)object;
+    return false;
+#else
+    return PyList_CheckExact(object);
+#endif
+}
 
 // A critical section on one object for a scope (none for a null object):
 // other threads' changes to it wait until the scope ends.  The interpreter
