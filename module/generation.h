@@ -8,19 +8,25 @@
 // How a difference between interpreters is written, everywhere in the module.
 // The module is built for 2.7, 3.8 to 3.15, the free-threaded build
 // (Py_GIL_DISABLED) and interpreters that probe the stack (USE_STACKCHECK).
-// Each difference among them is one name, in the module's own words for what
+// Each difference among them is a name, in the module's own words for what
 // differs: a function, a type or a constant whose definition alone tests the
 // interpreter's macros (PY_MAJOR_VERSION, PY_VERSION_HEX, Py_GIL_DISABLED,
-// USE_STACKCHECK), with a comment that says what it is on each.  All other
-// code only uses names: it tests no macro, and no constant that says which
-// interpreter it is built for steers it.  A function whose work is more than
-// the difference holds no test: the part that differs is a name of its own.
-// The frame's names are in this header, module/texts.h (texts and byte
-// strings), module/call.h (the calling convention), module/threads.h (other
-// threads) and module/comparison.h (recursion levels); a difference that only
-// one function's speed machinery has is a name of that machinery's own file,
-// beside the code that uses it.  The functions' stories use names alone.  A
-// new interpreter changes the definitions of names, or adds a name.
+// USE_STACKCHECK), with a comment that says what it is on each.  A name may
+// choose the statements of its body where only they differ (textUnitsOf,
+// SearchedText), or have one whole definition for each interpreter, each of
+// which reads straight (CallArguments, readItem, RowPass::judge).  A function
+// that does more than hide a difference tests nothing: what differs in it is a
+// name of its own (sharedList in the row pass, decodesWhenCompared in the
+// story).  So all other code uses the names and reads the same for every
+// interpreter: it tests no macro, and nothing in it asks which interpreter it
+// is built for (no flag of a generation or a build steers an if).  The frame's
+// names are in this header, module/texts.h (texts and byte strings),
+// module/call.h (the calling convention), module/threads.h (other threads) and
+// module/comparison.h (recursion levels); a difference that only one
+// function's speed machinery has is a name of that machinery's own file,
+// beside the code that uses it (rowPass.h: RowAtStop, KeptKind, FirstName).
+// The functions' stories use names alone.  A new interpreter changes the
+// definitions of names, or adds a name.
 #pragma once
 
 #include "module/compiler.h"

@@ -104,14 +104,14 @@ inline std::uint32_t compactBit()
 
 // The length that a text's head keeps: its own wherever the text is ready
 // (every text from 3.12 on; on 3.8 to 3.11 every compact one).
-inline Py_ssize_t textLength(PyObject* text)
+CALCULOSVARIOS_HOT_INLINE Py_ssize_t textLength(PyObject* text)
 {
     return reinterpret_cast<const PyASCIIObject*>(text)->length;
 }
 
 // Where a compact text's units begin, counted from its head: after the head
 // of an ASCII text, or after the longer head of any other.
-inline std::size_t compactUnitsOffset(PyObject* text)
+CALCULOSVARIOS_HOT_INLINE std::size_t compactUnitsOffset(PyObject* text)
 {
     return reinterpret_cast<const PyASCIIObject*>(text)->state.ascii
         ? sizeof(PyASCIIObject)
@@ -119,24 +119,24 @@ inline std::size_t compactUnitsOffset(PyObject* text)
 }
 
 // The bytes of one of a ready text's units (its kind).
-inline unsigned textWidth(PyObject* text)
+CALCULOSVARIOS_HOT_INLINE unsigned textWidth(PyObject* text)
 {
     return reinterpret_cast<const PyASCIIObject*>(text)->state.kind;
 }
 #else
 // What 2.x's unicode has instead: every text is ready, its length is its
 // own, and its units, of the build's one width, sit behind a pointer.
-inline Py_ssize_t textLength(PyObject* text)
+CALCULOSVARIOS_HOT_INLINE Py_ssize_t textLength(PyObject* text)
 {
     return PyUnicode_GET_SIZE(text);
 }
 
-inline const Py_UNICODE* unicodeUnits(PyObject* text)
+CALCULOSVARIOS_HOT_INLINE const Py_UNICODE* unicodeUnits(PyObject* text)
 {
     return PyUnicode_AS_UNICODE(text);
 }
 
-inline unsigned textWidth(PyObject*)
+CALCULOSVARIOS_HOT_INLINE unsigned textWidth(PyObject*)
 {
     return static_cast<unsigned>(sizeof(Py_UNICODE));
 }
@@ -201,7 +201,7 @@ constexpr bool bytesAreTexts = true;
 // Whether `object` is a byte string that a comparison with a text decodes
 // first, as unicode(object) does (bytesDecoded): on 2.x an exact byte string;
 // on 3.x none, since there a byte string never equals a text.
-inline bool decodesWhenCompared(PyObject* object)
+CALCULOSVARIOS_HOT_INLINE bool decodesWhenCompared(PyObject* object)
 {
 #if PY_MAJOR_VERSION >= 3
     (void)object;

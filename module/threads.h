@@ -33,6 +33,19 @@ CALCULOSVARIOS_HOT_INLINE bool isListReadInPlace(PyObject* object)
 #endif
 }
 
+// `object` where it is an exact list that other threads may change
+// meanwhile (the free-threaded build), for a CriticalSection to hold; else
+// null.
+CALCULOSVARIOS_HOT_INLINE PyObject* sharedList(PyObject* object)
+{
+#ifdef Py_GIL_DISABLED
+    return PyList_CheckExact(object) ? object : nullptr;
+#else
+    (void)object;
+    return nullptr;
+#endif
+}
+
 // A critical section on one object for a scope (none for a null object):
 // other threads' changes to it wait until the scope ends.  The interpreter
 // lets it go while the thread waits for another lock or runs code that
