@@ -189,15 +189,6 @@ inline auto cachedTextHash(PyObject* text)
 // ---------------------------------------------------------------------------
 // Byte strings met as texts.
 
-// Whether a byte string is a text where texts are compared: on 2.x byte
-// strings decode into unicode with the default encoding when compared with
-// it; on 3.x they never equal a text.
-#if PY_MAJOR_VERSION >= 3
-constexpr bool bytesAreTexts = false;
-#else
-constexpr bool bytesAreTexts = true;
-#endif
-
 // Whether `object` is a byte string that a comparison with a text decodes
 // first, as unicode(object) does (bytesDecoded): on 2.x an exact byte string;
 // on 3.x none, since there a byte string never equals a text.

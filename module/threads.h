@@ -13,12 +13,6 @@
 
 namespace calculosVarios {
 
-#ifdef Py_GIL_DISABLED
-constexpr bool threadsRunFree = true;
-#else
-constexpr bool threadsRunFree = false;
-#endif
-
 // Whether `object` is an exact list whose items the module may read in place
 // as they stand, without holding the list: every exact list under the
 // interpreter's lock; none on the free-threaded build, whose lists are read

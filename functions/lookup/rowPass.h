@@ -283,6 +283,22 @@ CALCULOSVARIOS_HOT_INLINE void keepKind(KeptKind& kept, PyObject* kind)
 }
 #endif
 
+// A row that judge leaves held with its match, let go: on the free-threaded
+// build a matched list row (judge); under the interpreter's lock judge holds
+// no row.
+#ifdef Py_GIL_DISABLED
+CALCULOSVARIOS_HOT_INLINE void letGoMatchedRow(PyObject* row, bool matched)
+{
+    if (matched && PyList_CheckExact(row)) {
+        letGo(row);
+    }
+}
+#else
+CALCULOSVARIOS_HOT_INLINE void letGoMatchedRow(PyObject*, bool)
+{
+}
+#endif
+
 class RowPass {
 public:
     RowPass(PyObject* nombreMedida, PyObject* nombreConjunto)
@@ -358,13 +374,15 @@ inline bool RowPass::releasesNothing(const LocalObjects& held)
 // match the walk reads in place, takes its values before it lets the row go;
 // a later one leaves the row to the steps, which read its values before its
 // rules as the listing does (another thread may change the row meanwhile).
+// Under the interpreter's lock the stop as it is: the walk reads the row from
+// the table itself (RowAtStop).
+#ifdef Py_GIL_DISABLED
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* sequence, bool first)
 {
-    if (!threadsRunFree || stop.why == PassStop::Why::passedEnd || stop.row >= rowCount(sequence)) {
+    if (stop.why == PassStop::Why::passedEnd || stop.row >= rowCount(sequence)) {
         return stop;
     }
     PyObject* const row = rowAt(sequence, stop.row);
-#ifdef Py_GIL_DISABLED
     if (stop.why == PassStop::Why::matched && PyList_CheckExact(row)) {
         if (first) {
             stop.mm.setMatched(row);
@@ -374,12 +392,15 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* seq
         letGo(row);
         stop.why = PassStop::Why::needsSteps;
     }
-#else
-    (void)first;
-#endif
     stop.mm.set(row);
     return stop;
 }
+#else
+CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject*, bool)
+{
+    return stop;
+}
+#endif
 
 inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
 {
@@ -431,14 +452,14 @@ CALCULOSVARIOS_HOT_INLINE void RowPass::askMedida(const Name& medida, Pass& pass
     }
 }
 
+// On the free-threaded build a list row's items are read while the pass holds
+// it still; a list row that another thread holds is for the steps.
+#ifdef Py_GIL_DISABLED
 template <class Name, class LikelyRow, bool medidaAsked>
 CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const Name& medida,
                                                           const Name& conjunto, Pass& pass,
                                                           DefaultEncoding& encoding)
 {
-#ifdef Py_GIL_DISABLED
-    // A list row's items are read while the pass holds it still; a list row
-    // that another thread holds is for the steps.
     if (PyList_CheckExact(row)) {
         if (!holdWithoutWaiting(row)) {
             return Verdict::needsSteps;
@@ -453,13 +474,25 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const N
         }
         return verdict;
     }
-#endif
     PyObject* const* items;
     if (!sixItemsOf<LikelyRow>(row, items)) {
         return Verdict::needsSteps;
     }
     return judgeItems<Name, medidaAsked>(items, medida, conjunto, pass, encoding);
 }
+#else
+template <class Name, class LikelyRow, bool medidaAsked>
+CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const Name& medida,
+                                                          const Name& conjunto, Pass& pass,
+                                                          DefaultEncoding& encoding)
+{
+    PyObject* const* items;
+    if (!sixItemsOf<LikelyRow>(row, items)) {
+        return Verdict::needsSteps;
+    }
+    return judgeItems<Name, medidaAsked>(items, medida, conjunto, pass, encoding);
+}
+#endif
 
 // The rules of judge, on the six items read in place: they run nothing and
 // call nothing that could let another thread in.  With medidaAsked the pass
@@ -548,8 +581,7 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
                                                      const LocalObjects& held) const
 {
     // Another thread's changes to a list table wait while the pass reads it.
-    const CriticalSection tableHeld(threadsRunFree && PyList_CheckExact(sequence) ? sequence
-                                                                                  : nullptr);
+    const CriticalSection tableHeld(sharedList(sequence));
     if (from >= rowCount(sequence)) {
         return {PassStop::Why::passedEnd, rowCount(sequence), noLine, RowAtStop()};
     }
@@ -580,12 +612,8 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
     DefaultEncoding encoding;
     const Verdict verdict =
         judge(row, FirstName(nombreMedida_), FirstName(nombreConjunto_), pass, encoding);
-#ifdef Py_GIL_DISABLED
     // The values are the walk's already: the match stands.
-    if (verdict == Verdict::matched && PyList_CheckExact(row)) {
-        letGo(row);
-    }
-#endif
+    letGoMatchedRow(row, verdict == Verdict::matched);
     return stopAt(verdict, 0);
 }
 
