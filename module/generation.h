@@ -22,8 +22,9 @@
 // is built for (no flag of a generation or a build steers an if).  The frame's
 // names are in this header, module/texts.h (texts and byte strings),
 // module/call.h (the calling convention), module/threads.h (other threads) and
-// module/comparison.h (recursion levels); a difference that only one
-// function's speed machinery has is a name of that machinery's own file,
+// module/comparison.h (recursion levels); module/python.h includes the
+// interpreter's headers as each version needs them.  A difference that only
+// one function's speed machinery has is a name of that machinery's own file,
 // beside the code that uses it (rowPass.h: RowAtStop, KeptKind, FirstName).
 // The functions' stories use names alone.  A new interpreter changes the
 // definitions of names, or adds a name.
