@@ -8,8 +8,9 @@
 // comparisons alone: runs of bytes a word at a time (sameRun), two texts
 // (sameText), a text and a byte string searched for in many rows, each read
 // once (SearchedText, SearchedBytes), a text against a byte string
-// (textAgainstBytes), two byte strings (sameBytes), and the two answers that
-// the story and the row pass ask for (inlineTextEquals, inlineConstantEquals).
+// (textAgainstBytes), two byte strings (sameBytes), and the whole answers of
+// `==` (inlineTextEquals) and of a text test against a constant
+// (inlineConstantEquals).
 //
 // Only lookup.cpp's unit includes this (lookup.cpp itself and rowPass.h), so
 // that the row pass and the comparisons it calls stay in one unit and are
