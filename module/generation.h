@@ -49,7 +49,8 @@ namespace calculosVarios {
 inline Ref valuesOf(PyObject* dictionary)
 {
 #if PY_MAJOR_VERSION >= 3
-    return Ref::steal(PyObject_CallMethodObjArgs(dictionary, moduleState.valuesName, nullptr));
+    return Ref::steal(
+        PyObject_CallMethodObjArgs(dictionary, moduleState.valuesName.get(), nullptr));
 #else
     return Ref::steal(PyDict_Values(dictionary));
 #endif

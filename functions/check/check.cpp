@@ -212,5 +212,6 @@ const char comprobacionArgumentosBooleanDoc[] =
 
 PyMethodDef comprobacionArgumentosBooleanRecord = methodRecord<&comprobacionArgumentosBooleanEntry>(
     "comprobacionArgumentosBoolean", comprobacionArgumentosBooleanDoc);
+const SourceLine comprobacionArgumentosBooleanDefinitionLine = checkDefinitionLine;
 
 } // namespace calculosVarios
