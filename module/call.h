@@ -49,12 +49,10 @@ public:
         return true;
     }
 
-    // Whether probe() may be asked: the names are a tuple, always.
-    bool keywordsProbed() const { return true; }
-
     // The keyword spelt as `name`, an interned parameter name: found by
     // identity, as the interpreter's compiled keywords spell it.  Another
-    // text of the name's hash might be equal to it: the binding asks.
+    // text of the name's hash might be equal to it: the binding asks.  Any
+    // call may be probed: its names are always a tuple, read in place.
     KeywordProbe probe(PyObject* name, PyObject*& value) const
     {
         const Py_hash_t hash = cachedTextHash(name);
@@ -173,47 +171,30 @@ public:
         return PyDict_Next(kwds_, &position, &key, &value) != 0;
     }
 
-    // Whether probe() may be asked: the keywords are an exact dictionary.
-    bool keywordsProbed() const { return PyDict_CheckExact(kwds_); }
-
-    // PyDict_GetItem of an interned parameter name in the exact dictionary
-    // (keywordsProbed), as far as the module can take it itself: the
-    // dictionary's own probe sequence over its slots, read in place, the name
-    // found by identity.  Where the dictionary would compare a key with the
-    // name (another key of the same hash: its equality may run caller code),
-    // the binding asks.
+    // PyDict_GetItem of an interned parameter name, as far as the module can
+    // take it itself.  Any call may be probed: one without keywords has none
+    // of the name; keywords that are no exact dictionary are the binding's to
+    // ask, as are the names that probeTable leaves to it.
     KeywordProbe probe(PyObject* name, PyObject*& value) const
     {
-        const PyDictObject* dict = reinterpret_cast<const PyDictObject*>(kwds_);
-        const long hash = reinterpret_cast<const PyStringObject*>(name)->ob_shash;
-        const size_t mask = static_cast<size_t>(dict->ma_mask);
-        size_t i = static_cast<size_t>(hash) & mask;
-        for (size_t perturb = static_cast<size_t>(hash);; perturb >>= 5) {
-            const PyDictEntry& entry = dict->ma_table[i & mask];
-            // A deleted entry keeps a dummy key, never the name.
-            if (entry.me_key == name) {
-                value = entry.me_value;
-                return KeywordProbe::settled;
-            }
-            if (entry.me_key == nullptr) {
-                value = nullptr;
-                return KeywordProbe::settled;
-            }
-            // A slot with a key and no value is a deleted entry: the probe
-            // goes on.
-            if (entry.me_value != nullptr && entry.me_hash == hash) {
-                return KeywordProbe::askTheInterpreter;
-            }
-            i = (i << 2) + i + perturb + 1;
+        if (kwds_ == nullptr) {
+            value = nullptr;
+            return KeywordProbe::settled;
         }
+        if (!PyDict_CheckExact(kwds_)) {
+            return KeywordProbe::askTheInterpreter;
+        }
+        return probeTable(name, value);
     }
 
     // Whether the keywords are exactly the `count` interned parameter names,
-    // each found in place by probe(): `values` then in the names' order.
+    // each found in place by probeTable(): `values` then in the names' order.
+    // False for every other call, keywords that are no exact dictionary
+    // among them.
     template <Py_ssize_t count>
     bool keywordsAreNames(PyObject* const (&names)[count], PyObject* (&values)[count]) const
     {
-        if (PyTuple_GET_SIZE(args_) != 0 || !keywordsProbed()
+        if (PyTuple_GET_SIZE(args_) != 0 || kwds_ == nullptr || !PyDict_CheckExact(kwds_)
             || reinterpret_cast<const PyDictObject*>(kwds_)->ma_used != count) {
             return false;
         }
@@ -252,10 +233,41 @@ public:
     }
 
 private:
+    // The lookup of probe() in the keywords, an exact dictionary, which the
+    // caller has checked: the dictionary's own probe sequence over its slots,
+    // read in place, the name found by identity.  Where the dictionary would
+    // compare a key with the name (another key of the same hash: its
+    // equality may run caller code), the binding asks.
+    KeywordProbe probeTable(PyObject* name, PyObject*& value) const
+    {
+        const PyDictObject* dict = reinterpret_cast<const PyDictObject*>(kwds_);
+        const long hash = reinterpret_cast<const PyStringObject*>(name)->ob_shash;
+        const size_t mask = static_cast<size_t>(dict->ma_mask);
+        size_t i = static_cast<size_t>(hash) & mask;
+        for (size_t perturb = static_cast<size_t>(hash);; perturb >>= 5) {
+            const PyDictEntry& entry = dict->ma_table[i & mask];
+            // A deleted entry keeps a dummy key, never the name.
+            if (entry.me_key == name) {
+                value = entry.me_value;
+                return KeywordProbe::settled;
+            }
+            if (entry.me_key == nullptr) {
+                value = nullptr;
+                return KeywordProbe::settled;
+            }
+            // A slot with a key and no value is a deleted entry: the probe
+            // goes on.
+            if (entry.me_value != nullptr && entry.me_hash == hash) {
+                return KeywordProbe::askTheInterpreter;
+            }
+            i = (i << 2) + i + perturb + 1;
+        }
+    }
+
     template <Py_ssize_t k, Py_ssize_t count>
     bool foundByProbe(PyObject* const (&names)[count], PyObject* (&values)[count]) const
     {
-        if (probe(names[k], values[k]) != KeywordProbe::settled || values[k] == nullptr) {
+        if (probeTable(names[k], values[k]) != KeywordProbe::settled || values[k] == nullptr) {
             return false;
         }
         if constexpr (k + 1 < count) {
