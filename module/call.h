@@ -30,6 +30,17 @@ public:
     {
     }
 
+    // Written out, so that the class is passed to a function by reference to
+    // a copy made where the call is (the rule for a class with a copy
+    // constructor of its own), not as four words in memory: an entry that
+    // answers a call itself keeps the arguments in registers, and only the
+    // way to the function it hands the call on to writes them out.
+    CallArguments(const CallArguments& other)
+        : values_(other.values_), positional_(other.positional_), names_(other.names_),
+          keywords_(other.keywords_)
+    {
+    }
+
     Py_ssize_t positionalCount() const { return positional_; }
     PyObject* positional(Py_ssize_t i) const { return values_[i]; }
 

@@ -242,6 +242,13 @@ inline bool isExactNameKey(PyObject* key)
     return isExactText(key) || (!isPython3 && isExactBytes(key));
 }
 
+// The one type of the keys that isExactNameKey takes, where there is one: str
+// on 3.x; null on 2.x, where they are a str or a unicode.
+inline PyTypeObject* onlyExactNameKeyType()
+{
+    return isPython3 ? &PyUnicode_Type : nullptr;
+}
+
 // A key (isNameKey) with the text of a parameter name: 1, 0, or -1 when
 // comparing failed (on 2.x a unicode key compares with a str name through the
 // default codec).  The key's own equality is not asked.
