@@ -149,6 +149,18 @@ private:
     Py_ssize_t keywords_;
 };
 
+// A keyword's value, held for the rest of the call where caller code could
+// take it away.  The call's own array keeps every value alive for the call,
+// so here it is the value itself, borrowed.
+class HeldKeyword {
+public:
+    explicit HeldKeyword(PyObject* value) : value_(value) {}
+    PyObject* get() const { return value_; }
+
+private:
+    PyObject* value_;
+};
+
 constexpr int callConvention = METH_FASTCALL | METH_KEYWORDS;
 
 template <PyObject* (*body)(CallArguments)>
@@ -289,6 +301,19 @@ private:
 
     PyObject* args_;
     PyObject* kwds_;
+};
+
+// A keyword's value, held for the rest of the call where caller code could
+// take it away: the keywords may be a dictionary of the caller's own, passed
+// with **, which caller code run during the call can empty, so here it is a
+// reference of its own.
+class HeldKeyword {
+public:
+    explicit HeldKeyword(PyObject* value) : value_(Ref::borrow(value)) {}
+    PyObject* get() const { return value_.get(); }
+
+private:
+    Ref value_;
 };
 
 constexpr int callConvention = METH_VARARGS | METH_KEYWORDS;
