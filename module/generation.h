@@ -362,7 +362,13 @@ extern "C" PyAPI_FUNC(int)
 inline bool belowRecursionLimit()
 {
 #if PY_MAJOR_VERSION >= 3
+    // The calling thread's own state, which a call of the module always has:
+    // from 3.13 on read without the test for none.
+#if PY_VERSION_HEX >= 0x030D0000
+    PyThreadState* threadState = PyThreadState_GetUnchecked();
+#else
     PyThreadState* threadState = PyThreadState_Get();
+#endif
 #if PY_VERSION_HEX >= 0x030E0000
     return !_Py_ReachedRecursionLimitWithMargin(threadState, 1);
 #elif PY_VERSION_HEX >= 0x030C0000
