@@ -131,7 +131,8 @@ PlainAnswer answerPlainKeywords(const CallArguments& call)
     }
     bool someEqualsFalse = false;
     bool someEqualsTrue = false;
-    // Every key of the type of the first one, where several types pass.
+    // The keys' one type where only one passes (str, on 3.x); else the first
+    // key's, which every other key must have.
     PyTypeObject* keyType = onlyExactNameKeyType();
     const bool plain = call.everyKeyword([&](PyObject* key, PyObject* value) {
         PyTypeObject* type = Py_TYPE(key);
