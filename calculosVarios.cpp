@@ -1,13 +1,11 @@
 // The module's entry, on top of the two functions (functions/) and the frame
 // they stand on (module/): the one exported symbol, which checks the
-// interpreter, makes the module state and registers both functions' method
-// records.  Only this unit knows both functions.
+// interpreter, makes the module state, has the lookup make its own and
+// registers both functions' method records.  Only this unit knows both
+// functions, and only by their headers.
 
 #include "functions/check.h"
-#include "functions/check/sourceLines.h"
 #include "functions/lookup.h"
-#include "functions/lookup/lookupState.h"
-#include "functions/lookup/sourceLines.h"
 #include "module/generation.h"
 #include "module/moduleState.h"
 #include "module/sourceLines.h"
@@ -34,71 +32,37 @@ const char versionWarningFormat[] =
 // one afterwards, with the qualified module name as their module.
 PyMethodDef noMethods[] = {{nullptr, nullptr, 0, nullptr}};
 
-// The names that only initialisation uses, held like the module state.
+// The names that only initialisation uses, kept like the module state.
 struct ModuleNames {
-    PyObject* comprobacionArgumentosBoolean;
-    PyObject* getDatosEconomicosMedidas;
-    PyObject* qualifiedModule;
-    PyObject* test;
+    KeptRef comprobacionArgumentosBoolean;
+    KeptRef getDatosEconomicosMedidas;
+    KeptRef qualifiedModule;
+    KeptRef test;
 } moduleNames;
 
-// The module's constant texts, made in this order: unicode texts that the
-// lookup compares with and binds as defaults, and names as interned str (the
-// lookup's parameters, which find keyword entries by identity, and the names
-// that initialisation registers and stores).
-enum class TextKind { unicode, internedStr };
-
-struct ConstantText {
-    PyObject** target;
-    const char* text;
-    Py_ssize_t size; // bytes, the closing NUL counted
-    TextKind kind;
-};
-
-#define CONSTANT_TEXT(target, text, kind)                                                          \
-    {                                                                                              \
-        &target, text, sizeof(text), TextKind::kind                                                \
-    }
+// The names that initialisation registers and stores, and the frame's; the
+// lookup makes its own (lookup::makeState).
 const ConstantText constantTexts[] = {
-    CONSTANT_TEXT(lookup::lookupState.textInstalaciones, lookup::instalacionesText, unicode),
-    CONSTANT_TEXT(lookup::lookupState.textNuevaDefinicion,
-                  "Nueva definici\xc3\xb3n de las instalaciones", unicode),
-    CONSTANT_TEXT(lookup::lookupState.textEmpty, "", unicode),
-    CONSTANT_TEXT(moduleNames.comprobacionArgumentosBoolean, "comprobacionArgumentosBoolean",
-                  internedStr),
-    CONSTANT_TEXT(lookup::lookupState.nameDatosEconomicosMMCex, "datosEconomicosMMCex",
-                  internedStr),
-    CONSTANT_TEXT(moduleNames.getDatosEconomicosMedidas, "getDatosEconomicosMedidas", internedStr),
-    CONSTANT_TEXT(lookup::lookupState.nameNombreConjunto, "nombreConjunto", internedStr),
-    CONSTANT_TEXT(lookup::lookupState.nameNombreMedida, "nombreMedida", internedStr),
-    CONSTANT_TEXT(moduleNames.qualifiedModule,
-                  "pyx.Brenoxa.librerias.enlaceDatos_v4710.calculosVarios", internedStr),
-    CONSTANT_TEXT(moduleNames.test, "__test__", internedStr),
-    CONSTANT_TEXT(moduleState.valuesName, "values", internedStr),
+    {moduleNames.comprobacionArgumentosBoolean, "comprobacionArgumentosBoolean",
+     TextKind::internedStr},
+    {moduleNames.getDatosEconomicosMedidas, "getDatosEconomicosMedidas", TextKind::internedStr},
+    {moduleNames.qualifiedModule, qualifiedModuleName, TextKind::internedStr},
+    {moduleNames.test, "__test__", TextKind::internedStr},
+    {moduleState.valuesName, "values", TextKind::internedStr},
 };
-#undef CONSTANT_TEXT
 
 struct ExposedFunction {
     PyMethodDef* record;
-    PyObject** name;
-    int definitionLine;
+    KeptRef* name;
+    const SourceLine* definitionLine;
 };
 
 const ExposedFunction exposedFunctions[] = {
     {&getDatosEconomicosMedidasRecord, &moduleNames.getDatosEconomicosMedidas,
-     lookup::lookupDefinitionLine.number},
+     &getDatosEconomicosMedidasDefinitionLine},
     {&comprobacionArgumentosBooleanRecord, &moduleNames.comprobacionArgumentosBoolean,
-     checkDefinitionLine.number},
+     &comprobacionArgumentosBooleanDefinitionLine},
 };
-
-// Points a module-state reference at a new object.  A repeated initialisation
-// releases what the earlier one left there.
-void keep(PyObject*& slot, PyObject* object)
-{
-    PyObject* old = slot;
-    slot = object;
-    Py_XDECREF(old);
-}
 
 // The length of the "major.minor" that begins a version text: the major's
 // digits, the one character after them and the minor's digits.
@@ -157,28 +121,11 @@ bool checkInterpreterVersion()
     return answerVersionMismatch(message);
 }
 
-bool makeConstantTexts()
-{
-    for (const ConstantText& row : constantTexts) {
-        PyObject* object = row.kind == TextKind::unicode ? newText(row.text, row.size - 1)
-                                                         : newInternedName(row.text);
-        if (object == nullptr) {
-            return false;
-        }
-        keep(*row.target, object);
-        // Computed once here, so that no call hashes a constant.
-        if (PyObject_Hash(object) == -1) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Stores `object` (a new reference, or nullptr when making it failed) in the
 // module dictionary under `name`; the dictionary holds it from then on.
 bool storeInModule(PyObject* name, Ref object)
 {
-    return object && PyDict_SetItem(moduleState.moduleDict, name, object.get()) == 0;
+    return object && PyDict_SetItem(moduleState.moduleDict.get(), name, object.get()) == 0;
 }
 
 // How far a failed initialisation got, for its error exit.
@@ -203,14 +150,14 @@ bool initialise(InitProgress& progress)
     if (module == nullptr) {
         return false;
     }
-    keep(moduleState.module, Ref::borrow(module).release());
+    moduleState.module.keep(Ref::borrow(module));
     progress.moduleCreated = true;
+    // Borrowed: the module holds it.
     PyObject* moduleDict = PyModule_GetDict(module);
     if (moduleDict == nullptr) {
         return false;
     }
-    Py_INCREF(moduleDict);
-    keep(moduleState.moduleDict, moduleDict);
+    moduleState.moduleDict.keep(Ref::borrow(moduleDict));
     progress.dictObtained = true;
     // Borrowed: the interpreter keeps its builtins module for good.
     PyObject* builtins = PyImport_AddModule(builtinsModuleName);
@@ -221,35 +168,21 @@ bool initialise(InitProgress& progress)
     if (PyObject_SetAttrString(module, "__builtins__", builtins) < 0) {
         return false;
     }
-    if (!makeConstantTexts()) {
+    if (!makeConstantTexts(constantTexts) || !lookup::makeState(failedLine)) {
         return false;
     }
-
-    failedLine = lookup::noMatchLine.number;
-    PyObject* noMatch = PyTuple_Pack(3, Py_None, Py_None, Py_None);
-    if (noMatch == nullptr) {
-        return false;
-    }
-    keep(lookup::lookupState.noMatchTriple, noMatch);
-
-    failedLine = lookup::lookupDefinitionLine.number;
-    PyObject* defaultList = PyList_New(0);
-    if (defaultList == nullptr) {
-        return false;
-    }
-    keep(lookup::lookupState.defaultMeasureList, defaultList);
 
     for (const ExposedFunction& function : exposedFunctions) {
-        failedLine = function.definitionLine;
-        Ref object =
-            Ref::steal(PyCFunction_NewEx(function.record, nullptr, moduleNames.qualifiedModule));
-        if (!storeInModule(*function.name, std::move(object))) {
+        failedLine = function.definitionLine->number;
+        Ref object = Ref::steal(
+            PyCFunction_NewEx(function.record, nullptr, moduleNames.qualifiedModule.get()));
+        if (!storeInModule(function.name->get(), std::move(object))) {
             return false;
         }
     }
 
     failedLine = moduleLine.number;
-    return storeInModule(moduleNames.test, Ref::steal(PyDict_New()));
+    return storeInModule(moduleNames.test.get(), Ref::steal(PyDict_New()));
 }
 
 } // namespace
@@ -283,8 +216,7 @@ PyMODINIT_FUNC CALCULOSVARIOS_MODULE_ENTRY(calculosVarios)(void)
     if (progress.dictObtained) {
         initEntries.add(progress.failedLine);
     }
-    PyObject* module = moduleState.module;
-    moduleState.module = nullptr;
-    Py_DECREF(module);
+    // The one place the module state lets its module go.
+    moduleState.module.reset();
     return moduleEntryResult(Ref());
 }

@@ -205,7 +205,8 @@ inline PyObject* newText(const char* utf8, Py_ssize_t size)
 inline Ref valuesOf(PyObject* dictionary)
 {
 #if PY_MAJOR_VERSION >= 3
-    return Ref::steal(PyObject_CallMethodObjArgs(dictionary, moduleState.valuesName, nullptr));
+    return Ref::steal(
+        PyObject_CallMethodObjArgs(dictionary, moduleState.valuesName.get(), nullptr));
 #else
     return Ref::steal(PyDict_Values(dictionary));
 #endif

@@ -23,8 +23,4 @@ constexpr SourceLine moduleLine{
 // objects in tables of this many lines.
 constexpr int listingLineLimit = 64;
 
-// No line of the listing: the line a failure would be reported at while
-// nothing has failed.  Never reported.
-constexpr SourceLine noLine{0, nullptr};
-
 } // namespace calculosVarios

@@ -8,7 +8,7 @@
 // list code reads it.
 #pragma once
 
-#include "module/ref.h"
+#include "module/python.h"
 
 namespace calculosVarios {
 
@@ -51,6 +51,36 @@ private:
     PyCriticalSection section_;
 #endif
 };
+
+// A slot that holds an object made at its first use, which threads that
+// fail at once may make together (KeptRef::keepFirst): loadFirst() reads it
+// with acquire ordering, so that the object's fields, written by the thread
+// that made it, are seen; storeFirst() fills it only while it is empty, so
+// that it keeps the first object put in it, and says whether it took this
+// one.  Under the interpreter's lock no other thread runs between the test
+// and the store.
+inline PyObject* loadFirst(PyObject* const* slot)
+{
+#ifdef Py_GIL_DISABLED
+    return static_cast<PyObject*>(_Py_atomic_load_ptr_acquire(slot));
+#else
+    return *slot;
+#endif
+}
+
+inline bool storeFirst(PyObject** slot, PyObject* object)
+{
+#ifdef Py_GIL_DISABLED
+    void* empty = nullptr;
+    return _Py_atomic_compare_exchange_ptr(slot, &empty, object) != 0;
+#else
+    if (*slot != nullptr) {
+        return false;
+    }
+    *slot = object;
+    return true;
+#endif
+}
 
 #ifdef Py_GIL_DISABLED
 // An exact list's items held still where that needs no wait: the list's own

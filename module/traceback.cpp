@@ -11,10 +11,8 @@ void TracebackEntries::add(int line)
     // Every reported line has its place in the table (tests/test_listing.py
     // holds them to it); a line past it would still get its entry, with a
     // code object of its own.
-    std::atomic<PyObject*>* kept = line >= 0 && line < listingLineLimit ? &codes_[line] : nullptr;
-    // Acquired: the code object's fields, written by the thread that made
-    // it, are read after this.
-    Ref code = Ref::borrow(kept != nullptr ? kept->load(std::memory_order_acquire) : nullptr);
+    KeptRef* kept = line >= 0 && line < listingLineLimit ? &codes_[line] : nullptr;
+    Ref code = Ref::borrow(kept != nullptr ? kept->getFirst() : nullptr);
     if (!code) {
         // Its first line is the line reported: a frame of a code object
         // without a line table reports the first line.
@@ -25,19 +23,14 @@ void TracebackEntries::add(int line)
         }
         // Should caller code run while the code object was made, or another
         // thread make it too, and add an entry of this line, the table keeps
-        // the first one.
-        PyObject* none = nullptr;
+        // the first one; ours holds this one still.
         if (kept != nullptr) {
-            PyObject* made = Ref::borrow(code.get()).release();
-            if (!kept->compare_exchange_strong(none, made, std::memory_order_release,
-                                               std::memory_order_relaxed)) {
-                Py_DECREF(made); // ours holds it still: nothing is freed
-            }
+            kept->keepFirst(Ref::borrow(code.get()));
         }
     }
     PyFrameObject* frame =
         PyFrame_New(PyThreadState_Get(), reinterpret_cast<PyCodeObject*>(code.get()),
-                    moduleState.moduleDict, nullptr);
+                    moduleState.moduleDict.get(), nullptr);
     if (frame == nullptr) {
         return;
     }

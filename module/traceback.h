@@ -7,8 +7,6 @@
 #include "module/ref.h"
 #include "module/sourceLines.h"
 
-#include <atomic>
-
 namespace calculosVarios {
 
 // The file name of every traceback entry of the module.
@@ -21,7 +19,7 @@ extern const char sourcePath[];
 // getDatosEconomicosMedidas, each under its own name: so each name has a
 // table of its own.  Threads that fail at once may make the same line's code
 // object together (without the interpreter's lock, on the free-threaded
-// build): the table keeps the first one put in it, atomically.
+// build): the table keeps the first one put in it (KeptRef::keepFirst).
 class TracebackEntries {
 public:
     explicit constexpr TracebackEntries(const char* entryName) : entryName_(entryName) {}
@@ -36,7 +34,7 @@ public:
 
 private:
     const char* entryName_;
-    std::atomic<PyObject*> codes_[listingLineLimit] = {}; // by line; owned, never released
+    KeptRef codes_[listingLineLimit]; // by line
 };
 
 // The entry of a failure point, so that one reads `return failAt(entries,

@@ -153,8 +153,7 @@ LISTING = os.path.join(SOURCE_DIR, 'functions', 'calculosVarios.listing.py')
 
 def _source_lines():
     """The module's reported lines as the line headers name them:
-    {name: (number, statement)}, names without their 'Line' ending.  noLine,
-    line 0, is no line of the listing."""
+    {name: (number, statement)}, names without their 'Line' ending."""
     text = ''
     for header in LINE_HEADERS:
         with open(header) as lines:
@@ -163,8 +162,7 @@ def _source_lines():
     for name, body in re.findall(r'constexpr SourceLine (\w+)Line\{(.*?)\};', text, re.S):
         number, rest = body.split(',', 1)
         statement = ''.join(re.findall(r'"((?:[^"\\]|\\.)*)"', rest)).replace('\\"', '"')
-        if int(number) != 0:
-            lines[name] = (int(number), statement)
+        lines[name] = (int(number), statement)
     return lines
 
 

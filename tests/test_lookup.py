@@ -1193,13 +1193,13 @@ import calculosVarios
 from support import garbage_that_calls, module_entries
 
 gc.set_threshold(100000)
-for kind in %r:
-    table = [eval(kind)([u'Z%%d' %% i, u'B', u'X', 1, 2, 3]) for i in range(5000)]
+for kind, rowKind, nombreMedida in %r:
+    table = [eval(kind)([u'Z%%d' %% i, u'Z', rowKind, 1, 2, 3]) for i in range(5000)]
     gc.collect()
     watch = garbage_that_calls(lambda: table.__delitem__(slice(None)))
     arm('stackOverflow')
     try:
-        outcome = calculosVarios.getDatosEconomicosMedidas(table, u'A', u'B')
+        outcome = calculosVarios.getDatosEconomicosMedidas(table, nombreMedida, u'B')
     except MemoryError:
         kind, value, tb = sys.exc_info()
         outcome = '%%s|%%s|%%s' %% (kind.__name__, value, module_entries(tb))
@@ -1218,28 +1218,36 @@ def built_with_stack_checks():
 
 class StackOverflowInAComparison(unittest.TestCase):
     """A comparison's recursion level that fails as the stack probe fails,
-    after a collection that empties the table: the call fails at
-    the first rule's line, and never reads the rows the table no longer has
-    (the row pass of a build that probes the stack meets it for exact rows;
-    every build meets it in the steps for rows of a list subclass, on 3.9 and
+    after a collection that empties the table: the call fails at the line of
+    the rule whose comparison it was (the first rule's for a row of another
+    kind, the second's for an installations row searched for by the new
+    definition's name), and never reads the rows the table no longer has (the
+    row pass of a build that probes the stack meets it for exact rows; every
+    build meets it in the steps for rows of a list subclass, on 3.9 and
     later, whose level check is a call the fault stands in front of).  Where
     no probe meets it, the walk misses every row and the table stays."""
 
+    # (the rows' type, their kind, nombreMedida, the line of the failure)
+    CASES = [('list', u'X', u'A', 'firstRule'),
+             ('ListRow', u'X', u'A', 'firstRule'),
+             ('list', u'Instalaciones', NUEVA_DEFINICION, 'secondRule'),
+             ('ListRow', u'Instalaciones', NUEVA_DEFINICION, 'secondRule')]
+
     def test_table(self):
-        kinds = ['list', 'ListRow']
+        calls = [case[:3] for case in self.CASES]
         rc, out, err = run_child('ListRow = type("ListRow", (list,), {})\n'
-                                 + STACK_CHILD % kinds)
+                                 + STACK_CHILD % calls)
         self.assertEqual(rc, 0, err)
-        failed = 'MemoryError|Stack overflow|%r 0' % entry('firstRule')
         missed = '%r 5000' % (NO_MATCH,)
         outcomes = out.splitlines()
-        self.assertEqual(len(outcomes), len(kinds), err)
-        for kind, outcome in zip(kinds, outcomes):
-            self.assertIn(outcome, [failed, missed], kind)
-        if built_with_stack_checks():
-            self.assertEqual(outcomes[0], failed)
-        if sys.version_info >= (3, 9):
-            self.assertEqual(outcomes[1], failed)
+        self.assertEqual(len(outcomes), len(self.CASES), err)
+        for (kind, _, _, line), outcome in zip(self.CASES, outcomes):
+            failed = 'MemoryError|Stack overflow|%r 0' % entry(line)
+            self.assertIn(outcome, [failed, missed], (kind, line))
+            if kind == 'list' and built_with_stack_checks():
+                self.assertEqual(outcome, failed, (kind, line))
+            if kind == 'ListRow' and sys.version_info >= (3, 9):
+                self.assertEqual(outcome, failed, (kind, line))
 
 
 if __name__ == '__main__':

@@ -13,8 +13,8 @@ import time
 import unittest
 
 import calculosVarios
-from support import (FREE_THREADED, NUEVA_DEFINICION, ModuleTestCase, module_entries,
-                     without_refs_line)
+from support import (FREE_THREADED, NUEVA_DEFINICION, SOURCE_PATH, ModuleTestCase,
+                     module_entries, without_refs_line)
 
 lookup = calculosVarios.getDatosEconomicosMedidas
 check = calculosVarios.comprobacionArgumentosBoolean
@@ -381,6 +381,78 @@ class ChangedMeanwhile(ModuleTestCase):
         del shared.tables[:]
         after = [sys.getrefcount(r) for r in shared.pool + [shared.first]]
         self.assertEqual(after, before)
+
+
+# A fresh interpreter, in which no entry has been added yet: threads started
+# together each fail once at the same line, then once more.  The code object
+# that the second entries share must be one that a first entry used, and of
+# the code objects that threads made at once only that one stays alive.
+FIRST_ENTRIES = r'''
+import gc, sys, threading, weakref
+import calculosVarios
+SOURCE_PATH = %r
+THREADS = %d
+
+
+class Boom(Exception):
+    pass
+
+
+class Raising(object):
+    def __eq__(self, other):
+        raise Boom()
+
+
+CALLS = [
+    (lambda: calculosVarios.getDatosEconomicosMedidas([[1]]), IndexError),
+    (lambda: calculosVarios.comprobacionArgumentosBoolean(a=Raising()), Boom),
+]
+
+
+def code_of(call, error):
+    try:
+        call()
+    except error:
+        tb = sys.exc_info()[2]
+        while tb.tb_frame.f_code.co_filename != SOURCE_PATH:
+            tb = tb.tb_next
+        return tb.tb_frame.f_code
+
+
+for call, error in CALLS:
+    start = threading.Event()
+    firsts = []
+
+    def fail():
+        start.wait()
+        firsts.append(weakref.ref(code_of(call, error)))
+
+    threads = [threading.Thread(target=fail) for _ in range(THREADS)]
+    for thread in threads:
+        thread.start()
+    start.set()
+    for thread in threads:
+        thread.join()
+    gc.collect()
+    kept = code_of(call, error)
+    alive = [ref() for ref in firsts if ref() is not None]
+    print("%%d %%s" %% (len(firsts), all(code is kept for code in alive) and len(alive) > 0))
+'''
+
+
+class FirstEntries(ModuleTestCase):
+    """Threads that fail at one line at once, before its code object is
+    made, may each make one: one is kept for every later entry, and the
+    others go with their tracebacks."""
+
+    def test_one_code_object_kept(self):
+        child = subprocess.Popen(
+            [sys.executable, '-c', FIRST_ENTRIES % (SOURCE_PATH, THREADS)],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        out, err = child.communicate()
+        self.assertEqual((child.returncode, out.decode().splitlines(),
+                          without_refs_line(err.decode())),
+                         (0, ['%d True' % THREADS] * 2, ''))
 
 
 @unittest.skipUnless(FREE_THREADED,

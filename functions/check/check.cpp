@@ -220,5 +220,6 @@ const char comprobacionArgumentosBooleanDoc[] =
 
 PyMethodDef comprobacionArgumentosBooleanRecord = methodRecord<&comprobacionArgumentosBooleanEntry>(
     "comprobacionArgumentosBoolean", comprobacionArgumentosBooleanDoc);
+const SourceLine comprobacionArgumentosBooleanDefinitionLine = checkDefinitionLine;
 
 } // namespace calculosVarios

@@ -17,8 +17,9 @@ bool bindLookupArguments(const CallArguments& call, LookupArguments& bound)
         raiseArgumentCount(functionName, "at most", parameterCount, positional);
         return false;
     }
-    PyObject* const defaults[parameterCount] = {lookupState.defaultMeasureList,
-                                                lookupState.textEmpty, lookupState.textEmpty};
+    PyObject* const defaults[parameterCount] = {lookupState.defaultMeasureList.get(),
+                                                lookupState.textEmpty.get(),
+                                                lookupState.textEmpty.get()};
     for (Py_ssize_t i = 0; i < parameterCount; ++i) {
         bound.bindBorrowed(i, i < positional ? call.positional(i) : defaults[i]);
     }
@@ -29,9 +30,9 @@ bool bindLookupArguments(const CallArguments& call, LookupArguments& bound)
     // The argument-name list.  The common call spells its keywords as these
     // names, and the interned names find them without visiting every keyword.
     PyObject* const names[parameterCount] = {
-        lookupState.nameDatosEconomicosMMCex,
-        lookupState.nameNombreMedida,
-        lookupState.nameNombreConjunto,
+        lookupState.nameDatosEconomicosMMCex.get(),
+        lookupState.nameNombreMedida.get(),
+        lookupState.nameNombreConjunto.get(),
     };
     Py_ssize_t remaining = call.keywordCount();
     for (Py_ssize_t i = positional; i < parameterCount && remaining > 0; ++i) {

@@ -45,8 +45,9 @@ bool bindLookupArguments(const CallArguments& call, LookupArguments& bound);
 // False for every other call, which bindLookupArguments takes.
 inline bool findLookupKeywords(const CallArguments& call, PyObject* (&values)[3])
 {
-    PyObject* const names[3] = {lookupState.nameDatosEconomicosMMCex, lookupState.nameNombreMedida,
-                                lookupState.nameNombreConjunto};
+    PyObject* const names[3] = {lookupState.nameDatosEconomicosMMCex.get(),
+                                lookupState.nameNombreMedida.get(),
+                                lookupState.nameNombreConjunto.get()};
     return call.keywordsAreNames(names, values);
 }
 

@@ -90,7 +90,7 @@ int rowKindIs(PyObject* mm, int op)
     if (!kind) {
         return -1;
     }
-    return textTest(kind.get(), lookupState.textInstalaciones, op);
+    return textTest(kind.get(), lookupState.textInstalaciones.get(), op);
 }
 
 // `name == mm[k]`.
@@ -122,7 +122,7 @@ int secondRule(PyObject* mm, PyObject* nombreMedida, PyObject* nombreConjunto)
 {
     int holds = rowKindIs(mm, Py_EQ);
     if (holds > 0) {
-        holds = textTest(nombreMedida, lookupState.textNuevaDefinicion, Py_EQ);
+        holds = textTest(nombreMedida, lookupState.textNuevaDefinicion.get(), Py_EQ);
     }
     if (holds > 0) {
         holds = nameEqualsItem(nombreConjunto, mm, 1);
@@ -254,8 +254,8 @@ CALCULOSVARIOS_HOT_INLINE bool readValues(Locals& locals)
 
 // return (vidaUtil, inversion, costeMantenimiento): the triple takes the
 // three references.  Its allocation may start a collection, across which the
-// locals keep the values; all that runs after it before the call returns is
-// the release of the row, which the values outlive in the triple.
+// locals keep the values; whatever the releases after it run (the row's, the
+// table's or the iterator's), the triple holds its own references to them.
 CALCULOSVARIOS_HOT_INLINE PyObject* resultTriple(Locals& locals)
 {
     Ref triple = Ref::steal(PyTuple_New(3));
@@ -268,8 +268,9 @@ CALCULOSVARIOS_HOT_INLINE PyObject* resultTriple(Locals& locals)
     return triple.release();
 }
 
-// The result triple of a matching row: its three values converted.
-PyObject* matched(Locals& locals)
+// The three guarded conversions of a matching row's values, then its result
+// triple.
+PyObject* convertedTriple(Locals& locals)
 {
     if (!convertGuarded(locals.vidaUtil, vidaUtilConversion)
         || !convertGuarded(locals.inversion, inversionConversion)
@@ -291,7 +292,7 @@ CALCULOSVARIOS_NOINLINE PyObject* matchedByTheSteps(PyObject* table, PyObject* r
     locals.vidaUtil = Ref::borrow(items[3]);
     locals.inversion = Ref::borrow(items[4]);
     locals.costeMantenimiento = Ref::borrow(items[5]);
-    return matched(locals);
+    return convertedTriple(locals);
 }
 
 // A float value read in place is its own float: the local takes it.  The
@@ -305,12 +306,14 @@ CALCULOSVARIOS_HOT_INLINE void takeIfFloat(Ref& local, PyObject* value, PlainNum
 
 // The result triple of a first row that the pass found matching, while the
 // locals hold nothing yet: an exact list or tuple of six items or more (the
-// pass judged it so), and the verdict is the row's own; `items` are its
-// items as the pass found them (RowAtStop), so reading them runs nothing.  Values whose floats are
-// known without calling anything (plainNumberInPlace) need no reading after the first call that may
-// run caller code (a float that cannot be made): the locals take the row and the floats, as the
-// story's statements would leave them.  Any other row goes by the story's own steps, its values
-// taken into the locals first, with the table held as the walk below holds it.
+// pass judged it so), and the verdict is the row's own; `items` are its items
+// as the pass found them (RowAtStop), so reading them runs nothing.  Values
+// whose floats are known without calling anything (plainNumberInPlace) need
+// no reading after the first call that may run caller code (a float that
+// cannot be made): the locals take the row and the floats, as the story's
+// statements would leave them.  Any other row goes by the story's own steps,
+// its values taken into the locals first, with the table held as the walk
+// below holds it.
 CALCULOSVARIOS_HOT_INLINE PyObject* matchedFirstRow(PyObject* table, PyObject* row,
                                                     PyObject* const* items)
 {
@@ -340,32 +343,25 @@ CALCULOSVARIOS_HOT_INLINE PyObject* matchedFirstRow(PyObject* table, PyObject* r
 // always has.
 PyObject* noMatch()
 {
-    PyObject* triple = lookupState.noMatchTriple;
+    PyObject* triple = lookupState.noMatchTriple.get();
     Py_INCREF(triple);
     return triple;
 }
-
-// What the row in the locals comes to.
-struct RowEnd {
-    enum class What { missed, matched, failed };
-    What what;
-    SourceLine line; // of the rule that failed
-};
 
 // if (first rule or second rule): the row in the locals, step by step.
 RowEnd applyRules(const Locals& locals, PyObject* nombreMedida, PyObject* nombreConjunto)
 {
     int matches = firstRule(locals.mm.get(), nombreMedida, nombreConjunto);
     if (matches < 0) {
-        return {RowEnd::What::failed, firstRuleLine};
+        return RowEnd::firstRuleFailed;
     }
     if (matches == 0) {
         matches = secondRule(locals.mm.get(), nombreMedida, nombreConjunto);
         if (matches < 0) {
-            return {RowEnd::What::failed, secondRuleLine};
+            return RowEnd::secondRuleFailed;
         }
     }
-    return {matches ? RowEnd::What::matched : RowEnd::What::missed, noLine};
+    return matches ? RowEnd::matched : RowEnd::missed;
 }
 
 // The pass's verdict on the row in the locals where it gave one (rowPass.h),
@@ -373,21 +369,13 @@ RowEnd applyRules(const Locals& locals, PyObject* nombreMedida, PyObject* nombre
 CALCULOSVARIOS_HOT_INLINE RowEnd judged(const PassStop& stop, const Locals& locals,
                                         PyObject* nombreMedida, PyObject* nombreConjunto)
 {
-    switch (stop.why) {
-    case PassStop::Why::missed:
-        return {RowEnd::What::missed, noLine};
-    case PassStop::Why::matched:
-        return {RowEnd::What::matched, noLine};
-    case PassStop::Why::failed:
-        return {RowEnd::What::failed, stop.line};
-    case PassStop::Why::passedEnd:
-    case PassStop::Why::needsSteps:
-        break;
+    if (stop.end != RowEnd::needsSteps) {
+        return stop.end;
     }
     return applyRules(locals, nombreMedida, nombreConjunto);
 }
 
-// The row of a failed verdict and its values into the locals, as the steps
+// The row of a failed rule and its values into the locals, as the steps
 // would have taken them before the failing comparison.  Making the failure's
 // exception may have run caller code (rowPass.h): they are taken only where
 // the table still has an exact list or tuple of six items or more there, read
@@ -418,7 +406,7 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
     // The pass from the first row, whose locals hold nothing yet, comes
     // before the walk's own set-up, which a match there does without.
     PassStop stop = rowPass.passOver(datosEconomicosMMCex, 0, LocalObjects{});
-    if (stop.why == PassStop::Why::matched) {
+    if (stop.end == RowEnd::matched) {
         PyObject* const row = stop.mm.get(datosEconomicosMMCex, stop.row);
         return matchedFirstRow(datosEconomicosMMCex, row, stop.mm.items(row));
     }
@@ -432,24 +420,24 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
         if (locals.mm) {
             stop = rowPass.passOver(walked, position, locals.objects());
         }
-        if (stop.why == PassStop::Why::passedEnd) {
+        if (stop.end == RowEnd::passedEnd) {
             break;
         }
         position = stop.row;
-        if (stop.why == PassStop::Why::failed) {
+        if (ruleFailed(stop.end)) {
             takeFailedRow(locals, walked, position);
-            return fail(stop.line);
+            return fail(lineOf(stop.end));
         }
         locals.mm = stop.mm.take(walked, position);
         if (!readValues(locals)) {
             return nullptr;
         }
         const RowEnd end = judged(stop, locals, nombreMedida, nombreConjunto);
-        if (end.what == RowEnd::What::matched) {
-            return matched(locals);
+        if (end == RowEnd::matched) {
+            return convertedTriple(locals);
         }
-        if (end.what == RowEnd::What::failed) {
-            return fail(end.line);
+        if (ruleFailed(end)) {
+            return fail(lineOf(end));
         }
     }
     return noMatch();
@@ -482,11 +470,11 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByIterator(PyObject* datosEconomicosMMCex,
         }
         const RowEnd end =
             judged(rowPass.judgeRow(locals.mm.get()), locals, nombreMedida, nombreConjunto);
-        if (end.what == RowEnd::What::matched) {
-            return matched(locals);
+        if (end == RowEnd::matched) {
+            return convertedTriple(locals);
         }
-        if (end.what == RowEnd::What::failed) {
-            return fail(end.line);
+        if (ruleFailed(end)) {
+            return fail(lineOf(end));
         }
     }
 }
@@ -543,7 +531,7 @@ PyObject* getDatosEconomicosMedidasEntry(CallArguments call)
             return getDatosEconomicosMedidas(call.positional(0), call.positional(1),
                                              call.positional(2));
         }
-        if (given == 0 && rowCount(lookupState.defaultMeasureList) == 0) {
+        if (given == 0 && rowCount(lookupState.defaultMeasureList.get()) == 0) {
             return noMatch();
         }
     }
@@ -561,5 +549,6 @@ const char getDatosEconomicosMedidasDoc[] =
 
 PyMethodDef getDatosEconomicosMedidasRecord = methodRecord<&lookup::getDatosEconomicosMedidasEntry>(
     "getDatosEconomicosMedidas", lookup::getDatosEconomicosMedidasDoc);
+const SourceLine getDatosEconomicosMedidasDefinitionLine = lookup::lookupDefinitionLine;
 
 } // namespace calculosVarios

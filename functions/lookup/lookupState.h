@@ -1,5 +1,5 @@
-// The lookup's own module-level references, which initialisation makes and
-// every call only reads.
+// The lookup's own module-level references, which initialisation makes
+// (makeState(), functions/lookup.h) and every call only reads.
 #pragma once
 
 #include "module/ref.h"
@@ -12,19 +12,18 @@ namespace lookup {
 constexpr char instalacionesText[] = "Instalaciones";
 constexpr Py_ssize_t instalacionesLength = sizeof instalacionesText - 1;
 
-// Each holds a reference of its own, kept until the process ends.
 struct LookupState {
-    PyObject* textInstalaciones;   // u"Instalaciones" (instalacionesText)
-    PyObject* textNuevaDefinicion; // u"Nueva definición de las instalaciones"
-    PyObject* textEmpty;           // u"", the default of both names
+    KeptRef textInstalaciones;   // u"Instalaciones" (instalacionesText)
+    KeptRef textNuevaDefinicion; // u"Nueva definición de las instalaciones"
+    KeptRef textEmpty;           // u"", the default of both names
     // The parameter names, interned str, as the interpreter's own keywords
     // spell them.
-    PyObject* nameDatosEconomicosMMCex;
-    PyObject* nameNombreConjunto;
-    PyObject* nameNombreMedida;
+    KeptRef nameDatosEconomicosMMCex;
+    KeptRef nameNombreConjunto;
+    KeptRef nameNombreMedida;
 
-    PyObject* noMatchTriple;      // (None, None, None), returned by every lookup without a match
-    PyObject* defaultMeasureList; // [], the default of datosEconomicosMMCex
+    KeptRef noMatchTriple;      // (None, None, None), returned by every lookup without a match
+    KeptRef defaultMeasureList; // [], the default of datosEconomicosMMCex
 };
 
 extern LookupState lookupState;

@@ -11,27 +11,28 @@
 // for every row passed, which the list keeps and which keeps its items; for
 // the objects that the locals hold on entry (`held`) the pass checks it: each
 // needs a reference besides those of the locals, or the pass judges nothing.
-// It runs no caller code (but for a failed verdict, below), takes no
+// It runs no caller code (but for a failed rule, below), takes no
 // references (but on the free-threaded build those to the row kinds it keeps
-// for later rows, and to the row where it stops) and allocates nothing, so
-// nothing that it reads changes while it runs.  It gives the position of the
-// row where it stopped (`row`), that row itself for the walk to take (`mm`,
-// RowAtStop; but after a failed verdict, when the walk reads the table
-// itself), and says why:
+// for later rows, and to the row where it stops and a first match's values)
+// and allocates nothing, so nothing that it reads changes while it runs.  It
+// gives the position of the row where it stopped (`row`), that row itself for
+// the walk to take (`mm`, RowAtStop; but after a failed rule, when the walk
+// reads the table itself), and how that row ends (RowEnd, sourceLines.h):
 //   passedEnd   every row from `from` on misses, or there is none (`row` is
 //               the length);
 //   needsSteps  the row is for the loop's own steps: it is not an exact list
 //               or tuple of six items, a comparison is one that only the
 //               interpreter can answer, or the pass could not start;
 //   matched     the row matches;
-//   failed      a rule of the row failed at `line`, the exception set: only
-//               where every comparison probes the stack (USE_STACKCHECK),
-//               whose probe may fail where the interpreter's comparison
-//               would.  Making that exception may run caller code (a
-//               collection), the one call of the pass that can: the pass
-//               stops at once, and the walk takes the row afresh, if the
-//               table still has it.
-// A verdict of matched is the row's own: taking that row into the locals and
+//   firstRuleFailed, secondRuleFailed
+//               that rule of the row failed (at lineOf), the exception set:
+//               only where every comparison probes the stack
+//               (USE_STACKCHECK), whose probe may fail where the
+//               interpreter's comparison would.  Making that exception may
+//               run caller code (a collection), the one call of the pass
+//               that can: the pass stops at once, and the walk takes the row
+//               afresh, if the table still has it.
+// A match is the row's own verdict: taking that row into the locals and
 // reading its values releases nothing and runs nothing.
 //
 // On the free-threaded build other threads may change the table and its rows
@@ -64,7 +65,7 @@
 namespace calculosVarios {
 namespace lookup {
 
-// The row where a pass stopped but with a failed verdict, for the walk to
+// The row where a pass stopped but at a failed rule, for the walk to
 // take: borrowed (get, the row of a match) or with a reference of the walk's
 // own (take).  Under the interpreter's lock read from the
 // table as the walk asks for it; on the free-threaded build a reference taken
@@ -116,8 +117,8 @@ private:
     void set(PyObject*)
     {
     }
-    // The table has the row (after a failed verdict the walk reads the
-    // table itself).
+    // The table has the row (after a failed rule the walk reads the table
+    // itself).
     PyObject* get(PyObject* sequence, Py_ssize_t row) const
     {
         return rowAt(sequence, row);
@@ -136,11 +137,9 @@ private:
 };
 
 struct PassStop {
-    enum class Why { passedEnd, missed, needsSteps, matched, failed };
-    Why why;
-    Py_ssize_t row;  // the position where the pass stopped
-    SourceLine line; // with failed
-    RowAtStop mm;    // the row at `row`, but with passedEnd (and from judgeRow)
+    RowEnd end;
+    Py_ssize_t row; // the position where the pass stopped
+    RowAtStop mm;   // the row at `row`, but with passedEnd (and from judgeRow)
 };
 
 // The objects in the walk's locals as the pass starts: mm and the three values.
@@ -308,24 +307,20 @@ private:
         TextAnswer medidaIsNuevaDefinicion = TextAnswer::notInline;
     };
 
-    // A row's verdict: a PassStop's reasons, the failing rule told apart.
-    enum class Verdict { missed, matched, needsSteps, firstRuleFailed, secondRuleFailed };
-
     static bool releasesNothing(const LocalObjects& held);
     static PassStop withRow(PassStop stop, PyObject* sequence, bool first);
     template <class LikelyRow>
     PassStop passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
                       DefaultEncoding& encoding) const;
     static TextAnswer kindIsInstalaciones(PyObject* kind, DefaultEncoding& encoding);
-    static PassStop stopAt(Verdict verdict, Py_ssize_t row);
     template <class Name>
     static void askMedida(const Name& medida, Pass& pass, DefaultEncoding& encoding);
     template <class Name, class LikelyRow = PyListObject, bool medidaAsked = false>
-    static Verdict judge(PyObject* row, const Name& medida, const Name& conjunto, Pass& pass,
-                         DefaultEncoding& encoding);
+    static RowEnd judge(PyObject* row, const Name& medida, const Name& conjunto, Pass& pass,
+                        DefaultEncoding& encoding);
     template <class Name, bool medidaAsked>
-    static Verdict judgeItems(PyObject* const* items, const Name& medida, const Name& conjunto,
-                              Pass& pass, DefaultEncoding& encoding);
+    static RowEnd judgeItems(PyObject* const* items, const Name& medida, const Name& conjunto,
+                             Pass& pass, DefaultEncoding& encoding);
 
     PyObject* const nombreMedida_;
     PyObject* const nombreConjunto_;
@@ -351,7 +346,7 @@ inline bool RowPass::releasesNothing(const LocalObjects& held)
 }
 
 // The stop with its row, read while the pass holds the table (which caller
-// code run by a failed verdict may have shortened).  A failed verdict comes
+// code run by a failed rule may have shortened).  A failed rule comes
 // only with USE_STACKCHECK, which no free-threaded build has, so no caller
 // code runs while the pass holds a list.  On the free-threaded build a list
 // row's match comes with the row still held (judge): the first pass, whose
@@ -360,19 +355,19 @@ inline bool RowPass::releasesNothing(const LocalObjects& held)
 // rules as the listing does (another thread may change the row meanwhile).
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* sequence, bool first)
 {
-    if (!threadsRunFree || stop.why == PassStop::Why::passedEnd || stop.row >= rowCount(sequence)) {
+    if (!threadsRunFree || stop.end == RowEnd::passedEnd || stop.row >= rowCount(sequence)) {
         return stop;
     }
     PyObject* const row = rowAt(sequence, stop.row);
 #ifdef Py_GIL_DISABLED
-    if (stop.why == PassStop::Why::matched && PyList_CheckExact(row)) {
+    if (stop.end == RowEnd::matched && PyList_CheckExact(row)) {
         if (first) {
             stop.mm.setMatched(row);
             letGo(row);
             return stop;
         }
         letGo(row);
-        stop.why = PassStop::Why::needsSteps;
+        stop.end = RowEnd::needsSteps;
     }
 #else
     (void)first;
@@ -381,29 +376,12 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* seq
     return stop;
 }
 
-inline PassStop RowPass::stopAt(Verdict verdict, Py_ssize_t row)
-{
-    switch (verdict) {
-    case Verdict::missed:
-        return {PassStop::Why::missed, row, noLine, RowAtStop()};
-    case Verdict::matched:
-        return {PassStop::Why::matched, row, noLine, RowAtStop()};
-    case Verdict::firstRuleFailed:
-        return {PassStop::Why::failed, row, firstRuleLine, RowAtStop()};
-    case Verdict::secondRuleFailed:
-        return {PassStop::Why::failed, row, secondRuleLine, RowAtStop()};
-    case Verdict::needsSteps:
-        break;
-    }
-    return {PassStop::Why::needsSteps, row, noLine, RowAtStop()};
-}
-
 // A row kind that the pass has not met yet, against u"Instalaciones": an
 // exact text of another length on the spot, the rest apart.
 CALCULOSVARIOS_NOINLINE inline TextAnswer otherKindIsInstalaciones(PyObject* kind,
                                                                    DefaultEncoding& encoding)
 {
-    return inlineConstantEquals(kind, lookupState.textInstalaciones, encoding);
+    return inlineConstantEquals(kind, lookupState.textInstalaciones.get(), encoding);
 }
 
 CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind,
@@ -416,9 +394,6 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer RowPass::kindIsInstalaciones(PyObject* kind
     return otherKindIsInstalaciones(kind, encoding);
 }
 
-// Both rules, each stopping at its first false test, for a row read in place.
-// A text test of the row kind or of nombreMedida against a constant enters no
-// recursion level; the rich comparisons of the names with items 0 and 1 do.
 // nombreMedida against u"Nueva definición de las instalaciones", once a pass.
 template <class Name>
 CALCULOSVARIOS_HOT_INLINE void RowPass::askMedida(const Name& medida, Pass& pass,
@@ -426,29 +401,32 @@ CALCULOSVARIOS_HOT_INLINE void RowPass::askMedida(const Name& medida, Pass& pass
 {
     if (!pass.medidaAsked) {
         pass.medidaIsNuevaDefinicion =
-            inlineConstantEquals(medida.object, lookupState.textNuevaDefinicion, encoding);
+            inlineConstantEquals(medida.object, lookupState.textNuevaDefinicion.get(), encoding);
         pass.medidaAsked = true;
     }
 }
 
+// Both rules, each stopping at its first false test, for a row read in place.
+// A text test of the row kind or of nombreMedida against a constant enters no
+// recursion level; the rich comparisons of the names with items 0 and 1 do.
 template <class Name, class LikelyRow, bool medidaAsked>
-CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const Name& medida,
-                                                          const Name& conjunto, Pass& pass,
-                                                          DefaultEncoding& encoding)
+CALCULOSVARIOS_HOT_INLINE RowEnd RowPass::judge(PyObject* row, const Name& medida,
+                                                const Name& conjunto, Pass& pass,
+                                                DefaultEncoding& encoding)
 {
 #ifdef Py_GIL_DISABLED
     // A list row's items are read while the pass holds it still; a list row
     // that another thread holds is for the steps.
     if (PyList_CheckExact(row)) {
         if (!holdWithoutWaiting(row)) {
-            return Verdict::needsSteps;
+            return RowEnd::needsSteps;
         }
-        const Verdict verdict = PyList_GET_SIZE(row) >= 6
+        const RowEnd verdict = PyList_GET_SIZE(row) >= 6
             ? judgeItems<Name, medidaAsked>(reinterpret_cast<PyListObject*>(row)->ob_item, medida,
                                             conjunto, pass, encoding)
-            : Verdict::needsSteps;
+            : RowEnd::needsSteps;
         // A match keeps the row held: its values are read in the same state.
-        if (verdict != Verdict::matched) {
+        if (verdict != RowEnd::matched) {
             letGo(row);
         }
         return verdict;
@@ -456,7 +434,7 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const N
 #endif
     PyObject* const* items;
     if (!sixItemsOf<LikelyRow>(row, items)) {
-        return Verdict::needsSteps;
+        return RowEnd::needsSteps;
     }
     return judgeItems<Name, medidaAsked>(items, medida, conjunto, pass, encoding);
 }
@@ -465,9 +443,9 @@ CALCULOSVARIOS_HOT_INLINE RowPass::Verdict RowPass::judge(PyObject* row, const N
 // call nothing that could let another thread in.  With medidaAsked the pass
 // has asked about nombreMedida already (askMedida).
 template <class Name, bool medidaAsked>
-CALCULOSVARIOS_HOT_INLINE RowPass::Verdict
-RowPass::judgeItems(PyObject* const* items, const Name& medida, const Name& conjunto, Pass& pass,
-                    DefaultEncoding& encoding)
+CALCULOSVARIOS_HOT_INLINE RowEnd RowPass::judgeItems(PyObject* const* items, const Name& medida,
+                                                     const Name& conjunto, Pass& pass,
+                                                     DefaultEncoding& encoding)
 {
     // The rule that does not fit the row kind stops at its first test.
     PyObject* const kind = items[2];
@@ -477,7 +455,7 @@ RowPass::judgeItems(PyObject* const* items, const Name& medida, const Name& conj
         if (!installations) {
             TextAnswer answer = kindIsInstalaciones(kind, encoding);
             if (answer == TextAnswer::notInline) {
-                return Verdict::needsSteps;
+                return RowEnd::needsSteps;
             }
             installations = answer == TextAnswer::equal;
             if (installations) {
@@ -492,29 +470,29 @@ RowPass::judgeItems(PyObject* const* items, const Name& medida, const Name& conj
             askMedida(medida, pass, encoding);
         }
         if (pass.medidaIsNuevaDefinicion != TextAnswer::equal) {
-            return pass.medidaIsNuevaDefinicion == TextAnswer::unequal ? Verdict::missed
-                                                                       : Verdict::needsSteps;
+            return pass.medidaIsNuevaDefinicion == TextAnswer::unequal ? RowEnd::missed
+                                                                       : RowEnd::needsSteps;
         }
     } else {
         TextAnswer name = searchedEquals(medida, items[0], encoding);
         if (name == TextAnswer::notInline) {
-            return Verdict::needsSteps;
+            return RowEnd::needsSteps;
         }
         if (!ComparisonGate::enter()) {
-            return Verdict::firstRuleFailed;
+            return RowEnd::firstRuleFailed;
         }
         if (name == TextAnswer::unequal) {
-            return Verdict::missed;
+            return RowEnd::missed;
         }
     }
     TextAnswer set = searchedEquals(conjunto, items[1], encoding);
     if (set == TextAnswer::notInline) {
-        return Verdict::needsSteps;
+        return RowEnd::needsSteps;
     }
     if (!ComparisonGate::enter()) {
-        return installations ? Verdict::secondRuleFailed : Verdict::firstRuleFailed;
+        return installations ? RowEnd::secondRuleFailed : RowEnd::firstRuleFailed;
     }
-    return set == TextAnswer::equal ? Verdict::matched : Verdict::missed;
+    return set == TextAnswer::equal ? RowEnd::matched : RowEnd::missed;
 }
 
 // The rows after the first one judged, apart from the walk, so that the loop
@@ -532,13 +510,13 @@ CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_
     PyObject* const* const end = rows + rowCount(sequence);
     askMedida(medida, pass, encoding);
     for (PyObject* const* row = rows + from; row != end; ++row) {
-        Verdict verdict =
+        RowEnd verdict =
             judge<SearchedName, LikelyRow, true>(*row, medida, conjunto, pass, encoding);
-        if (verdict != Verdict::missed) {
-            return stopAt(verdict, row - rows);
+        if (verdict != RowEnd::missed) {
+            return {verdict, row - rows, RowAtStop()};
         }
     }
-    return {PassStop::Why::passedEnd, end - rows, noLine, RowAtStop()};
+    return {RowEnd::passedEnd, end - rows, RowAtStop()};
 }
 
 // The row at `from` judged here, inline in the walk, so that a table whose
@@ -551,19 +529,19 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
     const CriticalSection tableHeld(threadsRunFree && PyList_CheckExact(sequence) ? sequence
                                                                                   : nullptr);
     if (from >= rowCount(sequence)) {
-        return {PassStop::Why::passedEnd, rowCount(sequence), noLine, RowAtStop()};
+        return {RowEnd::passedEnd, rowCount(sequence), RowAtStop()};
     }
     // Before the first row the locals hold nothing; afterwards mm is set.
     if (!ComparisonGate::passable() || (held.objects[0] != nullptr && !releasesNothing(held))) {
-        return withRow({PassStop::Why::needsSteps, from, noLine, RowAtStop()}, sequence, false);
+        return withRow({RowEnd::needsSteps, from, RowAtStop()}, sequence, false);
     }
     Pass pass;
     DefaultEncoding encoding;
     PyObject* const first = rowAt(sequence, from);
-    Verdict verdict =
+    RowEnd verdict =
         judge(first, FirstName(nombreMedida_), FirstName(nombreConjunto_), pass, encoding);
-    if (verdict != Verdict::missed) {
-        return withRow(stopAt(verdict, from), sequence, held.objects[0] == nullptr);
+    if (verdict != RowEnd::missed) {
+        return withRow({verdict, from, RowAtStop()}, sequence, held.objects[0] == nullptr);
     }
     return withRow(PyTuple_CheckExact(first)
                        ? passRest<PyTupleObject>(sequence, from + 1, std::move(pass), encoding)
@@ -574,19 +552,19 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
 {
     if (!ComparisonGate::passable()) {
-        return {PassStop::Why::needsSteps, 0, noLine, RowAtStop()};
+        return {RowEnd::needsSteps, 0, RowAtStop()};
     }
     Pass pass;
     DefaultEncoding encoding;
-    const Verdict verdict =
+    const RowEnd verdict =
         judge(row, FirstName(nombreMedida_), FirstName(nombreConjunto_), pass, encoding);
 #ifdef Py_GIL_DISABLED
     // The values are the walk's already: the match stands.
-    if (verdict == Verdict::matched && PyList_CheckExact(row)) {
+    if (verdict == RowEnd::matched && PyList_CheckExact(row)) {
         letGo(row);
     }
 #endif
-    return stopAt(verdict, 0);
+    return {verdict, 0, RowAtStop()};
 }
 
 } // namespace lookup

@@ -1,6 +1,7 @@
 // The lines that getDatosEconomicosMedidas reports: its registration, its
 // argument binding and its body, each with its statement in
-// functions/calculosVarios.listing.py.
+// functions/calculosVarios.listing.py; and how a row ends, with the line that
+// a failed rule reports.
 #pragma once
 
 #include "module/sourceLines.h"
@@ -34,6 +35,23 @@ constexpr SourceLine resultLine{42, "return (vidaUtil, inversion, costeMantenimi
 // Where the function gives back the no-match triple: reported when
 // initialisation cannot make it.
 constexpr SourceLine noMatchLine{44, "return (None, None, None)"};
+
+// How a row ends, in the walk's rules (lookup.cpp) and in the row pass
+// (rowPass.h) alike.  passedEnd and needsSteps are the pass's alone: it went
+// past the last row, or it leaves the row to the walk's own steps.  The
+// failures come last, so that one comparison tells them.
+enum class RowEnd { missed, matched, needsSteps, passedEnd, firstRuleFailed, secondRuleFailed };
+
+constexpr bool ruleFailed(RowEnd end)
+{
+    return end >= RowEnd::firstRuleFailed;
+}
+
+// The line that a row whose rule failed reports.
+constexpr SourceLine lineOf(RowEnd failed)
+{
+    return failed == RowEnd::firstRuleFailed ? firstRuleLine : secondRuleLine;
+}
 
 } // namespace lookup
 } // namespace calculosVarios
