@@ -91,6 +91,13 @@ inline bool isExactNameKey(PyObject* key)
 #endif
 }
 
+// The one type of the keys that isExactNameKey takes, where there is one: str
+// on 3.x; null on 2.x, where they are a str or a unicode.
+inline PyTypeObject* onlyExactNameKeyType()
+{
+    return isPython3 ? &PyUnicode_Type : nullptr;
+}
+
 // A key (isNameKey) with the text of a parameter name: 1, 0, or -1 when
 // comparing failed (on 2.x a unicode key compares with a str name through the
 // default codec).  The key's own equality is not asked.
@@ -204,7 +211,13 @@ extern "C" PyAPI_FUNC(int)
 inline bool belowRecursionLimit()
 {
 #if PY_MAJOR_VERSION >= 3
+    // The calling thread's own state, which a call of the module always has:
+    // from 3.13 on read without the test for none.
+#if PY_VERSION_HEX >= 0x030D0000
+    PyThreadState* threadState = PyThreadState_GetUnchecked();
+#else
     PyThreadState* threadState = PyThreadState_Get();
+#endif
 #if PY_VERSION_HEX >= 0x030E0000
     return !_Py_ReachedRecursionLimitWithMargin(threadState, 1);
 #elif PY_VERSION_HEX >= 0x030C0000
