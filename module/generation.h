@@ -95,7 +95,11 @@ inline bool isExactNameKey(PyObject* key)
 // on 3.x; null on 2.x, where they are a str or a unicode.
 inline PyTypeObject* onlyExactNameKeyType()
 {
-    return isPython3 ? &PyUnicode_Type : nullptr;
+#if PY_MAJOR_VERSION >= 3
+    return &PyUnicode_Type;
+#else
+    return nullptr;
+#endif
 }
 
 // A key (isNameKey) with the text of a parameter name: 1, 0, or -1 when
