@@ -66,7 +66,7 @@ int textTest(PyObject* text, PyObject* constant, int op)
 {
     DefaultEncoding encoding;
     TextAnswer answer = inlineConstantEquals(text, constant, encoding);
-    if (answer == TextAnswer::notInline && bytesAreTexts && isExactBytes(text)) {
+    if (answer == TextAnswer::notInline && decodesWhenCompared(text)) {
         Ref decoded = bytesDecoded(text);
         if (!decoded) {
             return -1;
