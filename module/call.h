@@ -30,6 +30,17 @@ public:
     {
     }
 
+    // Written out, so that the class is passed to a function by reference to
+    // a copy made where the call is (the rule for a class with a copy
+    // constructor of its own), not as four words in memory: an entry that
+    // answers a call itself keeps the arguments in registers, and only the
+    // way to the function it hands the call on to writes them out.
+    CallArguments(const CallArguments& other)
+        : values_(other.values_), positional_(other.positional_), names_(other.names_),
+          keywords_(other.keywords_)
+    {
+    }
+
     Py_ssize_t positionalCount() const { return positional_; }
     PyObject* positional(Py_ssize_t i) const { return values_[i]; }
 
@@ -49,12 +60,10 @@ public:
         return true;
     }
 
-    // Whether probe() may be asked: the names are a tuple, always.
-    bool keywordsProbed() const { return true; }
-
     // The keyword spelt as `name`, an interned parameter name: found by
     // identity, as the interpreter's compiled keywords spell it.  Another
-    // text of the name's hash might be equal to it: the binding asks.
+    // text of the name's hash might be equal to it: the binding asks.  Any
+    // call may be probed: its names are always a tuple, read in place.
     KeywordProbe probe(PyObject* name, PyObject*& value) const
     {
         const Py_hash_t hash = cachedTextHash(name);
@@ -140,6 +149,18 @@ private:
     Py_ssize_t keywords_;
 };
 
+// A keyword's value, held for the rest of the call where caller code could
+// take it away.  The call's own array keeps every value alive for the call,
+// so here it is the value itself, borrowed.
+class HeldKeyword {
+public:
+    explicit HeldKeyword(PyObject* value) : value_(value) {}
+    PyObject* get() const { return value_; }
+
+private:
+    PyObject* value_;
+};
+
 constexpr int callConvention = METH_FASTCALL | METH_KEYWORDS;
 
 template <PyObject* (*body)(CallArguments)>
@@ -173,47 +194,30 @@ public:
         return PyDict_Next(kwds_, &position, &key, &value) != 0;
     }
 
-    // Whether probe() may be asked: the keywords are an exact dictionary.
-    bool keywordsProbed() const { return PyDict_CheckExact(kwds_); }
-
-    // PyDict_GetItem of an interned parameter name in the exact dictionary
-    // (keywordsProbed), as far as the module can take it itself: the
-    // dictionary's own probe sequence over its slots, read in place, the name
-    // found by identity.  Where the dictionary would compare a key with the
-    // name (another key of the same hash: its equality may run caller code),
-    // the binding asks.
+    // PyDict_GetItem of an interned parameter name, as far as the module can
+    // take it itself.  Any call may be probed: one without keywords has none
+    // of the name; keywords that are no exact dictionary are the binding's to
+    // ask, as are the names that probeTable leaves to it.
     KeywordProbe probe(PyObject* name, PyObject*& value) const
     {
-        const PyDictObject* dict = reinterpret_cast<const PyDictObject*>(kwds_);
-        const long hash = reinterpret_cast<const PyStringObject*>(name)->ob_shash;
-        const size_t mask = static_cast<size_t>(dict->ma_mask);
-        size_t i = static_cast<size_t>(hash) & mask;
-        for (size_t perturb = static_cast<size_t>(hash);; perturb >>= 5) {
-            const PyDictEntry& entry = dict->ma_table[i & mask];
-            // A deleted entry keeps a dummy key, never the name.
-            if (entry.me_key == name) {
-                value = entry.me_value;
-                return KeywordProbe::settled;
-            }
-            if (entry.me_key == nullptr) {
-                value = nullptr;
-                return KeywordProbe::settled;
-            }
-            // A slot with a key and no value is a deleted entry: the probe
-            // goes on.
-            if (entry.me_value != nullptr && entry.me_hash == hash) {
-                return KeywordProbe::askTheInterpreter;
-            }
-            i = (i << 2) + i + perturb + 1;
+        if (kwds_ == nullptr) {
+            value = nullptr;
+            return KeywordProbe::settled;
         }
+        if (!PyDict_CheckExact(kwds_)) {
+            return KeywordProbe::askTheInterpreter;
+        }
+        return probeTable(name, value);
     }
 
     // Whether the keywords are exactly the `count` interned parameter names,
-    // each found in place by probe(): `values` then in the names' order.
+    // each found in place by probeTable(): `values` then in the names' order.
+    // False for every other call, keywords that are no exact dictionary
+    // among them.
     template <Py_ssize_t count>
     bool keywordsAreNames(PyObject* const (&names)[count], PyObject* (&values)[count]) const
     {
-        if (PyTuple_GET_SIZE(args_) != 0 || !keywordsProbed()
+        if (PyTuple_GET_SIZE(args_) != 0 || kwds_ == nullptr || !PyDict_CheckExact(kwds_)
             || reinterpret_cast<const PyDictObject*>(kwds_)->ma_used != count) {
             return false;
         }
@@ -252,10 +256,41 @@ public:
     }
 
 private:
+    // The lookup of probe() in the keywords, an exact dictionary, which the
+    // caller has checked: the dictionary's own probe sequence over its slots,
+    // read in place, the name found by identity.  Where the dictionary would
+    // compare a key with the name (another key of the same hash: its
+    // equality may run caller code), the binding asks.
+    KeywordProbe probeTable(PyObject* name, PyObject*& value) const
+    {
+        const PyDictObject* dict = reinterpret_cast<const PyDictObject*>(kwds_);
+        const long hash = reinterpret_cast<const PyStringObject*>(name)->ob_shash;
+        const size_t mask = static_cast<size_t>(dict->ma_mask);
+        size_t i = static_cast<size_t>(hash) & mask;
+        for (size_t perturb = static_cast<size_t>(hash);; perturb >>= 5) {
+            const PyDictEntry& entry = dict->ma_table[i & mask];
+            // A deleted entry keeps a dummy key, never the name.
+            if (entry.me_key == name) {
+                value = entry.me_value;
+                return KeywordProbe::settled;
+            }
+            if (entry.me_key == nullptr) {
+                value = nullptr;
+                return KeywordProbe::settled;
+            }
+            // A slot with a key and no value is a deleted entry: the probe
+            // goes on.
+            if (entry.me_value != nullptr && entry.me_hash == hash) {
+                return KeywordProbe::askTheInterpreter;
+            }
+            i = (i << 2) + i + perturb + 1;
+        }
+    }
+
     template <Py_ssize_t k, Py_ssize_t count>
     bool foundByProbe(PyObject* const (&names)[count], PyObject* (&values)[count]) const
     {
-        if (probe(names[k], values[k]) != KeywordProbe::settled || values[k] == nullptr) {
+        if (probeTable(names[k], values[k]) != KeywordProbe::settled || values[k] == nullptr) {
             return false;
         }
         if constexpr (k + 1 < count) {
@@ -266,6 +301,19 @@ private:
 
     PyObject* args_;
     PyObject* kwds_;
+};
+
+// A keyword's value, held for the rest of the call where caller code could
+// take it away: the keywords may be a dictionary of the caller's own, passed
+// with **, which caller code run during the call can empty, so here it is a
+// reference of its own.
+class HeldKeyword {
+public:
+    explicit HeldKeyword(PyObject* value) : value_(Ref::borrow(value)) {}
+    PyObject* get() const { return value_.get(); }
+
+private:
+    Ref value_;
 };
 
 constexpr int callConvention = METH_VARARGS | METH_KEYWORDS;

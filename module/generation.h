@@ -1,197 +1,41 @@
 // What differs between the two generations of the interpreter that the module
 // is built for (2.7, and 3.8 to 3.15), and between their versions, in the
-// words the rest of the module uses: its texts, byte strings and integers,
-// the names of parameters, the handled exception, the recursion level of a
-// comparison, the order in which a frame releases its locals and the module's
-// creation.  With the calling convention (module/call.h) and the fast paths'
-// own headers, this is where the module's sources ask which interpreter they
-// are built for; the functions' stories never do.
+// words the rest of the module uses: dictionaries, the names of parameters,
+// integers, the handled exception, the recursion level of a comparison, the
+// order in which a frame releases its locals and the module's creation (texts
+// and byte strings are module/texts.h's).
+//
+// How a difference between interpreters is written, everywhere in the module.
+// The module is built for 2.7, 3.8 to 3.15, the free-threaded build
+// (Py_GIL_DISABLED) and interpreters that probe the stack (USE_STACKCHECK).
+// Each difference among them is a name, in the module's own words for what
+// differs: a function, a type or a constant whose definition alone tests the
+// interpreter's macros (PY_MAJOR_VERSION, PY_VERSION_HEX, Py_GIL_DISABLED,
+// USE_STACKCHECK), with a comment that says what it is on each.  A name may
+// choose the statements of its body where only they differ (textUnitsOf,
+// SearchedText), or have one whole definition for each interpreter, each of
+// which reads straight (CallArguments, readItem, RowPass::judge).  A function
+// that does more than hide a difference tests nothing: what differs in it is a
+// name of its own (sharedList in the row pass, decodesWhenCompared in the
+// story).  So all other code uses the names and reads the same for every
+// interpreter: it tests no macro, and nothing in it asks which interpreter it
+// is built for (no flag of a generation or a build steers an if).  The frame's
+// names are in this header, module/texts.h (texts and byte strings),
+// module/call.h (the calling convention), module/threads.h (other threads) and
+// module/comparison.h (recursion levels); module/python.h includes the
+// interpreter's headers as each version needs them.  A difference that only
+// one function's speed machinery has is a name of that machinery's own file,
+// beside the code that uses it (rowPass.h: RowAtStop, KeptKind, FirstName).
+// The functions' stories use names alone.  A new interpreter changes the
+// definitions of names, or adds a name.
 #pragma once
 
 #include "module/compiler.h"
 #include "module/moduleState.h"
 #include "module/ref.h"
-
-#include <cstdint>
-#include <cstring>
-#include <type_traits>
+#include "module/texts.h"
 
 namespace calculosVarios {
-
-#if PY_MAJOR_VERSION >= 3
-constexpr bool isPython3 = true;
-#else
-constexpr bool isPython3 = false;
-#endif
-
-// ---------------------------------------------------------------------------
-// Texts and byte strings.  A text is a unicode object on 2.x and a str on 3.x:
-// the same type object under both names.
-
-inline bool isExactText(PyObject* object)
-{
-    return Py_TYPE(object) == &PyUnicode_Type;
-}
-
-// The byte-string API: PyBytes_* on 3.x, PyString_* on 2.x.
-#if PY_MAJOR_VERSION >= 3
-#define CALCULOSVARIOS_BYTES(name) PyBytes_##name
-#else
-#define CALCULOSVARIOS_BYTES(name) PyString_##name
-#endif
-
-inline bool isExactBytes(PyObject* object)
-{
-    return Py_TYPE(object) == &CALCULOSVARIOS_BYTES(Type);
-}
-inline const char* bytesData(PyObject* bytes)
-{
-    return CALCULOSVARIOS_BYTES(AS_STRING)(bytes);
-}
-inline Py_ssize_t bytesSize(PyObject* bytes)
-{
-    return CALCULOSVARIOS_BYTES(GET_SIZE)(bytes);
-}
-
-// The code units of an exact text, read in place: `length` units of `width`
-// bytes each.  On 3.x a text is kept in its narrowest kind (1, 2 or 4 bytes a
-// character), so two texts are equal exactly when their lengths, widths and
-// bytes are; on 2.x every text has the width of the build's Py_UNICODE.
-struct TextUnits {
-    const void* data;
-    Py_ssize_t length;
-    int width;
-};
-
-#if PY_MAJOR_VERSION >= 3
-// A text's state word, read whole: its bit fields say where its units are
-// and how wide they are (kind, compact, ascii).
-static_assert(sizeof(PyASCIIObject::state) == sizeof(std::uint32_t),
-              "a text's state is one 32-bit word");
-inline std::uint32_t textStateWord(PyObject* text)
-{
-#ifdef Py_GIL_DISABLED
-    // Its interned byte may be written by another thread meanwhile, as the
-    // interpreter writes it: atomically.  The bits read here never change.
-    return _Py_atomic_load_uint32_relaxed(
-        reinterpret_cast<const std::uint32_t*>(&reinterpret_cast<PyASCIIObject*>(text)->state));
-#else
-    std::uint32_t word;
-    std::memcpy(&word, &reinterpret_cast<PyASCIIObject*>(text)->state, sizeof word);
-    return word;
-#endif
-}
-
-// The state word with these kind, compact and ascii bits and no others, made
-// through the header's own bit fields (the compiler folds it into a constant).
-inline std::uint32_t textStateBits(unsigned kind, unsigned compact, unsigned ascii)
-{
-    decltype(PyASCIIObject::state) probe{};
-    probe.kind = kind;
-    probe.compact = compact;
-    probe.ascii = ascii;
-    std::uint32_t word;
-    std::memcpy(&word, &probe, sizeof word);
-    return word;
-}
-inline std::uint32_t textLayoutBits()
-{
-    return textStateBits(7, 1, 1);
-}
-inline std::uint32_t compactAsciiBits()
-{
-    return textStateBits(0, 1, 1);
-}
-inline std::uint32_t compactBit()
-{
-    return textStateBits(0, 1, 0);
-}
-#endif
-
-// False where the text cannot be read in place: on 3.8 to 3.11, a text made
-// through the legacy API and not yet made ready.
-inline bool textUnitsOf(PyObject* text, TextUnits& units)
-{
-#if PY_MAJOR_VERSION >= 3
-    // Most texts are compact and ASCII: their units follow the head.
-    if ((textStateWord(text) & compactAsciiBits()) == compactAsciiBits()) {
-        units.data = reinterpret_cast<PyASCIIObject*>(text) + 1;
-        units.length = reinterpret_cast<PyASCIIObject*>(text)->length;
-        units.width = 1;
-        return true;
-    }
-#if PY_VERSION_HEX < 0x030C0000
-    if (!PyUnicode_IS_READY(text)) {
-        return false;
-    }
-#endif
-    units.data = PyUnicode_DATA(text);
-    units.length = PyUnicode_GET_LENGTH(text);
-    units.width = static_cast<int>(PyUnicode_KIND(text));
-#else
-    units.data = PyUnicode_AS_UNICODE(text);
-    units.length = PyUnicode_GET_SIZE(text);
-    units.width = static_cast<int>(sizeof(Py_UNICODE));
-#endif
-    return true;
-}
-
-// The hash that an exact text keeps, or -1 while none is computed (on the
-// free-threaded build another thread may store it meanwhile, atomically).
-inline auto cachedTextHash(PyObject* text)
-{
-#ifdef Py_GIL_DISABLED
-    return _Py_atomic_load_ssize_relaxed(&reinterpret_cast<PyASCIIObject*>(text)->hash);
-#elif PY_MAJOR_VERSION >= 3
-    return reinterpret_cast<PyASCIIObject*>(text)->hash;
-#else
-    return reinterpret_cast<PyUnicodeObject*>(text)->hash;
-#endif
-}
-
-// Whether a byte string is a text where texts are compared: on 2.x byte
-// strings decode into unicode with the default encoding when compared with
-// it; on 3.x they never equal a text.
-constexpr bool bytesAreTexts = !isPython3;
-
-// `bytes` decoded strictly with the default encoding, as unicode(bytes) does
-// on 2.x.  Only asked where bytesAreTexts.
-inline Ref bytesDecoded(PyObject* bytes)
-{
-    return Ref::steal(PyUnicode_FromEncodedObject(bytes, nullptr, "strict"));
-}
-
-// Whether comparing a byte string with a text warns (3.x under -b or -bb,
-// which sys.flags.bytes_warning shows): then only the interpreter's own
-// comparison may answer.  Never on 2.x, whose byte strings decode instead.
-inline bool bytesWarnings()
-{
-#if PY_MAJOR_VERSION >= 3
-#if defined(_MSC_VER)
-#pragma warning(push)
-#pragma warning(disable : 4996)
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#endif
-    // The interpreter sets it from its configuration at start-up, on every
-    // 3.x (deprecated as an API from 3.12 on, still set).
-    return Py_BytesWarningFlag != 0;
-#if defined(_MSC_VER)
-#pragma warning(pop)
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-#else
-    return false;
-#endif
-}
-
-// A text of the module's constants, from UTF-8.
-inline PyObject* newText(const char* utf8, Py_ssize_t size)
-{
-    return PyUnicode_DecodeUTF8(utf8, size, "strict");
-}
 
 // ---------------------------------------------------------------------------
 // Dictionaries.
@@ -240,7 +84,22 @@ inline bool isNameKey(PyObject* key)
 // of its type and hashes without running caller code.
 inline bool isExactNameKey(PyObject* key)
 {
-    return isExactText(key) || (!isPython3 && isExactBytes(key));
+#if PY_MAJOR_VERSION >= 3
+    return isExactText(key);
+#else
+    return isExactText(key) || isExactBytes(key);
+#endif
+}
+
+// The one type of the keys that isExactNameKey takes, where there is one: str
+// on 3.x; null on 2.x, where they are a str or a unicode.
+inline PyTypeObject* onlyExactNameKeyType()
+{
+#if PY_MAJOR_VERSION >= 3
+    return &PyUnicode_Type;
+#else
+    return nullptr;
+#endif
 }
 
 // A key (isNameKey) with the text of a parameter name: 1, 0, or -1 when
@@ -356,7 +215,13 @@ extern "C" PyAPI_FUNC(int)
 inline bool belowRecursionLimit()
 {
 #if PY_MAJOR_VERSION >= 3
+    // The calling thread's own state, which a call of the module always has:
+    // from 3.13 on read without the test for none.
+#if PY_VERSION_HEX >= 0x030D0000
+    PyThreadState* threadState = PyThreadState_GetUnchecked();
+#else
     PyThreadState* threadState = PyThreadState_Get();
+#endif
 #if PY_VERSION_HEX >= 0x030E0000
     return !_Py_ReachedRecursionLimitWithMargin(threadState, 1);
 #elif PY_VERSION_HEX >= 0x030C0000
@@ -375,11 +240,6 @@ inline bool belowRecursionLimit()
 
 // ---------------------------------------------------------------------------
 // A function's frame.
-
-// The order in which a returning function's frame releases its locals: in
-// the order of its variables on 2.x and up to 3.13, from the last to the
-// first from 3.14 on.
-constexpr bool framesReleaseLastFirst = PY_VERSION_HEX >= 0x030E0000;
 
 // The destructors are forced inline: a walk's locals then cost what their
 // own releases do.
@@ -405,17 +265,26 @@ struct LocalsLastToFirst<First, Later...> : First, LocalsLastToFirst<Later...> {
 // A function's locals: `Variables` are holders of one local each, given in
 // the order of the function's variables, and laid out here so that they are
 // released as the interpreter's frame releases them when the function
-// returns (a class's bases go from the last one to the first).
+// returns (a class's bases go from the last one to the first): in the order
+// of its variables on 2.x and up to 3.13, from the last to the first from
+// 3.14 on.
+#if PY_VERSION_HEX >= 0x030E0000
 template <class... Variables>
-using FrameLocals =
-    typename std::conditional<framesReleaseLastFirst, LocalsLastToFirst<Variables...>,
-                              LocalsFirstToLast<Variables...>>::type;
+using FrameLocals = LocalsLastToFirst<Variables...>;
+#else
+template <class... Variables>
+using FrameLocals = LocalsFirstToLast<Variables...>;
+#endif
 
 // ---------------------------------------------------------------------------
 // The module.
 
 // The name of the interpreter's builtins module.
-constexpr const char* builtinsModuleName = isPython3 ? "builtins" : "__builtin__";
+#if PY_MAJOR_VERSION >= 3
+constexpr const char* builtinsModuleName = "builtins";
+#else
+constexpr const char* builtinsModuleName = "__builtin__";
+#endif
 
 // Creates the module object, a new reference: on 2.x the one that
 // Py_InitModule4 puts in sys.modules, on 3.x one made from a single-phase

@@ -8,15 +8,37 @@
 // list code reads it.
 #pragma once
 
+#include "module/compiler.h"
 #include "module/python.h"
 
 namespace calculosVarios {
 
+// Whether `object` is an exact list whose items the module may read in place
+// as they stand, without holding the list: every exact list under the
+// interpreter's lock; none on the free-threaded build, whose lists are read
+// in place only while held (holdWithoutWaiting, CriticalSection).
+CALCULOSVARIOS_HOT_INLINE bool isListReadInPlace(PyObject* object)
+{
 #ifdef Py_GIL_DISABLED
-constexpr bool threadsRunFree = true;
+    (void)object;
+    return false;
 #else
-constexpr bool threadsRunFree = false;
+    return PyList_CheckExact(object);
 #endif
+}
+
+// `object` where it is an exact list that other threads may change
+// meanwhile (the free-threaded build), for a CriticalSection to hold; else
+// null.
+CALCULOSVARIOS_HOT_INLINE PyObject* sharedList(PyObject* object)
+{
+#ifdef Py_GIL_DISABLED
+    return PyList_CheckExact(object) ? object : nullptr;
+#else
+    (void)object;
+    return nullptr;
+#endif
+}
 
 // A critical section on one object for a scope (none for a null object):
 // other threads' changes to it wait until the scope ends.  The interpreter

@@ -26,7 +26,10 @@ PyObject* fail(SourceLine line)
 // call.
 PyObject* newReferenceTo(bool value)
 {
-    return Ref::borrow(value ? Py_True : Py_False).release();
+    if (value) {
+        Py_RETURN_TRUE;
+    }
+    Py_RETURN_FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -128,7 +131,9 @@ PlainAnswer answerPlainKeywords(const CallArguments& call)
     }
     bool someEqualsFalse = false;
     bool someEqualsTrue = false;
-    PyTypeObject* keyType = nullptr;
+    // The keys' one type where only one passes (str, on 3.x); else the first
+    // key's, which every other key must have.
+    PyTypeObject* keyType = onlyExactNameKeyType();
     const bool plain = call.everyKeyword([&](PyObject* key, PyObject* value) {
         PyTypeObject* type = Py_TYPE(key);
         if (type != keyType) {
@@ -138,7 +143,14 @@ PlainAnswer answerPlainKeywords(const CallArguments& call)
             keyType = type;
         }
         // By the value's type, the likelier ones first.
+        if (value == Py_None) {
+            return true;
+        }
         PyTypeObject* valueType = Py_TYPE(value);
+        if (valueType == &PyBool_Type) {
+            (value == Py_False ? someEqualsFalse : someEqualsTrue) = true;
+            return true;
+        }
         long number;
         switch (readExactInt(value, number)) {
         case IntReading::small:
@@ -150,10 +162,6 @@ PlainAnswer answerPlainKeywords(const CallArguments& call)
         case IntReading::notInt:
             break;
         }
-        if (valueType == &PyBool_Type) {
-            (value == Py_False ? someEqualsFalse : someEqualsTrue) = true;
-            return true;
-        }
         if (valueType == &PyFloat_Type) {
             double real = PyFloat_AS_DOUBLE(value);
             someEqualsFalse |= real == 0.0;
@@ -161,7 +169,7 @@ PlainAnswer answerPlainKeywords(const CallArguments& call)
             return true;
         }
         // A byte string compared with False or True warns under -b (3.x).
-        return isExactText(value) || value == Py_None || (isExactBytes(value) && !bytesWarnings());
+        return isExactText(value) || (isExactBytes(value) && !bytesWarnings());
     });
     if (!plain) {
         return PlainAnswer::notPlain;
@@ -174,7 +182,7 @@ PlainAnswer answerPlainKeywords(const CallArguments& call)
 }
 
 // The binding, the copy and the body.
-CALCULOSVARIOS_NOINLINE PyObject* bindAndCheck(const CallArguments& call)
+CALCULOSVARIOS_NOINLINE PyObject* bindAndCheck(CallArguments call)
 {
     if (!acceptCheckArguments(call)) {
         return nullptr; // binding failures add no traceback entry

@@ -35,10 +35,9 @@ bool bindLookupArguments(const CallArguments& call, LookupArguments& bound)
         lookupState.nameNombreConjunto.get(),
     };
     Py_ssize_t remaining = call.keywordCount();
-    const bool probed = call.keywordsProbed();
     for (Py_ssize_t i = positional; i < parameterCount && remaining > 0; ++i) {
         PyObject* value = nullptr;
-        if ((!probed || call.probe(names[i], value) == KeywordProbe::askTheInterpreter)
+        if (call.probe(names[i], value) == KeywordProbe::askTheInterpreter
             && call.keywordNamed(names[i], value) < 0) {
             return false;
         }

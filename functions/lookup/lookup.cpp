@@ -66,7 +66,7 @@ int textTest(PyObject* text, PyObject* constant, int op)
 {
     DefaultEncoding encoding;
     TextAnswer answer = inlineConstantEquals(text, constant, encoding);
-    if (answer == TextAnswer::notInline && bytesAreTexts && isExactBytes(text)) {
+    if (answer == TextAnswer::notInline && decodesWhenCompared(text)) {
         Ref decoded = bytesDecoded(text);
         if (!decoded) {
             return -1;
@@ -502,11 +502,11 @@ CALCULOSVARIOS_NOINLINE PyObject* bindAndWalk(CallArguments call)
 {
     PyObject* keywords[3];
     if (call.hasKeywords() && findLookupKeywords(call, keywords)) {
-        // Held: the keywords may be a dictionary of the caller's own, passed
-        // with ** (2.x), which caller code that the walk runs can empty.
-        Ref datosEconomicosMMCex = Ref::borrow(keywords[0]);
-        Ref nombreMedida = Ref::borrow(keywords[1]);
-        Ref nombreConjunto = Ref::borrow(keywords[2]);
+        // Held where caller code that the walk runs could take them away: from
+        // a dictionary of the caller's own, passed with ** (2.x).
+        const HeldKeyword datosEconomicosMMCex(keywords[0]);
+        const HeldKeyword nombreMedida(keywords[1]);
+        const HeldKeyword nombreConjunto(keywords[2]);
         return getDatosEconomicosMedidas(datosEconomicosMMCex.get(), nombreMedida.get(),
                                          nombreConjunto.get());
     }

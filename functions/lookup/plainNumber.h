@@ -1,27 +1,32 @@
-// The values whose float() the lookup knows without asking the interpreter:
-// its speed, apart from the story's conversions (lookup.cpp).
+// float() of plain numbers for the lookup's conversions, without float()
+// itself: its speed, apart from the story's guarded float(value)
+// (lookup.cpp).
 //
-// Contract: both readings below read one value in place and leave no
-// exception set.  They answer what float(value) is for the values on which
-// float() cannot fail and runs nothing of the caller's:
+// Contract: both readings below look at one value in place, leave no
+// exception set, and answer
 //   isFloat    an exact float, which is its own float;
-//   number     an exact int that is read in place, or an exact text that
-//              float() takes as a whole, with `number` the double that
-//              float() gives;
-//   notPlain   anything else, which only float() itself can convert.
-// plainNumberInPlace calls nothing of the interpreter's: it takes the texts
-// of up to 15 digits alone, and may read a value that only a container holds.
-// plainNumber also hands the interpreter's parser the other texts that begin
-// as a number does, which the parser never refuses (a refusal raises, and on
-// 3.8 to 3.11 a raise inside an except clause allocates, which may run caller
-// code).  The parser can still run out of memory in its own arithmetic: it
-// then raises MemoryError, whose making may run caller code, and plainNumber
-// answers notPlain.  So plainNumber's caller owns the value and reads nothing
-// else in place across the call.  Making the float of a number is left to the
-// caller: it may run out of memory.
+//   number     with `number` the double that float(value) gives: an exact int
+//              read in place (readExactInt: on 3.x one of at most one digit),
+//              an exact text of 1 to 15 ASCII digits alone, or (plainNumber
+//              only) an exact text of up to 63 printable ASCII characters, no
+//              blank among them, that begins as a number does and that the
+//              interpreter's own parser, the one float() uses, takes whole;
+//   notPlain   anything else, left to float() itself, whether float() takes it
+//              (other texts, larger ints) or not.
+// plainNumberInPlace calls nothing of the interpreter's, and may read a value
+// that only a container holds.  plainNumber hands the parser only texts that
+// begin as a number does, which it never refuses (a refusal raises, and on 3.8
+// to 3.11 a raise inside an except clause allocates, which may run caller
+// code); the parser can still run out of memory in its own arithmetic: it then
+// raises MemoryError, whose making may run caller code, and plainNumber clears
+// it and answers notPlain.  So plainNumber's caller owns the value and reads
+// nothing else in place across the call.  Making the float of a number is left
+// to the caller: it may run out of memory.
 #pragma once
 
-#include "functions/lookup/textCompare.h"
+#include "module/compiler.h"
+#include "module/generation.h"
+#include "module/texts.h"
 
 #include <cstdint>
 

@@ -6,7 +6,8 @@
 // while they are held still (module/threads.h).
 #pragma once
 
-#include "functions/lookup/textCompare.h"
+#include "module/compiler.h"
+#include "module/generation.h"
 #include "module/ref.h"
 #include "module/threads.h"
 
@@ -40,16 +41,24 @@ inline Ref readOtherItem(PyObject* row, Py_ssize_t k)
     return Ref::steal(PyObject_GetItem(row, index.get()));
 }
 
-// mm[k] as Python gives it; exact lists and tuples long enough in place.
+// mm[k] as Python gives it; exact lists and tuples long enough in place.  On
+// the free-threaded build an exact list's item is taken at one moment, with
+// the interpreter's own strong reference, or its IndexError of a list too
+// short, the one that subscription raises.
+#ifdef Py_GIL_DISABLED
 CALCULOSVARIOS_HOT_INLINE Ref readItem(PyObject* row, Py_ssize_t k)
 {
-#ifdef Py_GIL_DISABLED
-    // The interpreter's own strong reference, or its IndexError of a list too
-    // short, the one that subscription raises.
     if (PyList_CheckExact(row)) {
         return Ref::steal(PyList_GetItemRef(row, k));
     }
-#endif
+    if (PyTuple_CheckExact(row) && k < PyTuple_GET_SIZE(row)) {
+        return Ref::borrow(PyTuple_GET_ITEM(row, k));
+    }
+    return readOtherItem(row, k);
+}
+#else
+CALCULOSVARIOS_HOT_INLINE Ref readItem(PyObject* row, Py_ssize_t k)
+{
     if (PyList_CheckExact(row) && k < PyList_GET_SIZE(row)) {
         return Ref::borrow(PyList_GET_ITEM(row, k));
     }
@@ -58,6 +67,7 @@ CALCULOSVARIOS_HOT_INLINE Ref readItem(PyObject* row, Py_ssize_t k)
     }
     return readOtherItem(row, k);
 }
+#endif
 
 // The item array of an exact list or tuple of six items or more, read in
 // place; false for every other row.  Reading items 0 to 5 of such a row runs
@@ -66,7 +76,7 @@ CALCULOSVARIOS_HOT_INLINE Ref readItem(PyObject* row, Py_ssize_t k)
 // (module/threads.h).
 CALCULOSVARIOS_HOT_INLINE bool sixItemsOf(PyObject* row, PyObject* const*& items)
 {
-    if (!threadsRunFree && PyList_CheckExact(row)) {
+    if (isListReadInPlace(row)) {
         if (PyList_GET_SIZE(row) < 6) {
             return false;
         }

@@ -344,6 +344,22 @@ CALCULOSVARIOS_HOT_INLINE void keepKind(KeptKind& kept, PyObject* kind)
 }
 #endif
 
+// A row that judge leaves held with its match, let go: on the free-threaded
+// build a matched list row (judge); under the interpreter's lock judge holds
+// no row.
+#ifdef Py_GIL_DISABLED
+CALCULOSVARIOS_HOT_INLINE void letGoMatchedRow(PyObject* row, bool matched)
+{
+    if (matched && PyList_CheckExact(row)) {
+        letGo(row);
+    }
+}
+#else
+CALCULOSVARIOS_HOT_INLINE void letGoMatchedRow(PyObject*, bool)
+{
+}
+#endif
+
 class RowPass {
 public:
     RowPass(PyObject* nombreMedida, PyObject* nombreConjunto)
@@ -425,13 +441,15 @@ inline bool RowPass::releasesNothing(const LocalObjects& held)
 // match the walk reads in place, takes its values before it lets the row go;
 // a later one leaves the row to the steps, which read its values before its
 // rules as the listing does (another thread may change the row meanwhile).
+// Under the interpreter's lock the stop as it is: the walk reads the row from
+// the table itself (RowAtStop).
+#ifdef Py_GIL_DISABLED
 CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* sequence, bool first)
 {
-    if (!threadsRunFree || stop.end == RowEnd::passedEnd || stop.row >= rowCount(sequence)) {
+    if (stop.end == RowEnd::passedEnd || stop.row >= rowCount(sequence)) {
         return stop;
     }
     PyObject* const row = rowAt(sequence, stop.row);
-#ifdef Py_GIL_DISABLED
     if (stop.end == RowEnd::matched && PyList_CheckExact(row)) {
         if (first) {
             stop.mm.setMatched(row);
@@ -441,12 +459,15 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject* seq
         letGo(row);
         stop.end = RowEnd::needsSteps;
     }
-#else
-    (void)first;
-#endif
     stop.mm.set(row);
     return stop;
 }
+#else
+CALCULOSVARIOS_HOT_INLINE PassStop RowPass::withRow(PassStop stop, PyObject*, bool)
+{
+    return stop;
+}
+#endif
 
 // A row kind that the pass has not met yet, against u"Instalaciones": an
 // exact text of another length on the spot, the rest apart.
@@ -481,14 +502,14 @@ CALCULOSVARIOS_HOT_INLINE void RowPass::askMedida(const Name& medida, Pass& pass
 // Both rules, each stopping at its first false test, for a row read in place.
 // A text test of the row kind or of nombreMedida against a constant enters no
 // recursion level; the rich comparisons of the names with items 0 and 1 do.
+// On the free-threaded build a list row's items are read while the pass
+// holds it still; a list row that another thread holds is for the steps.
+#ifdef Py_GIL_DISABLED
 template <class Name, class LikelyRow, bool medidaAsked>
 CALCULOSVARIOS_HOT_INLINE RowEnd RowPass::judge(PyObject* row, const Name& medida,
                                                 const Name& conjunto, Pass& pass,
                                                 DefaultEncoding& encoding)
 {
-#ifdef Py_GIL_DISABLED
-    // A list row's items are read while the pass holds it still; a list row
-    // that another thread holds is for the steps.
     if (PyList_CheckExact(row)) {
         if (!holdWithoutWaiting(row)) {
             return RowEnd::needsSteps;
@@ -503,13 +524,25 @@ CALCULOSVARIOS_HOT_INLINE RowEnd RowPass::judge(PyObject* row, const Name& medid
         }
         return verdict;
     }
-#endif
     PyObject* const* items;
     if (!sixItemsOf<LikelyRow>(row, items)) {
         return RowEnd::needsSteps;
     }
     return judgeItems<Name, medidaAsked>(items, medida, conjunto, pass, encoding);
 }
+#else
+template <class Name, class LikelyRow, bool medidaAsked>
+CALCULOSVARIOS_HOT_INLINE RowEnd RowPass::judge(PyObject* row, const Name& medida,
+                                                const Name& conjunto, Pass& pass,
+                                                DefaultEncoding& encoding)
+{
+    PyObject* const* items;
+    if (!sixItemsOf<LikelyRow>(row, items)) {
+        return RowEnd::needsSteps;
+    }
+    return judgeItems<Name, medidaAsked>(items, medida, conjunto, pass, encoding);
+}
+#endif
 
 // The rules of judge, on the six items read in place: they run nothing and
 // call nothing that could let another thread in.  With medidaAsked the pass
@@ -680,8 +713,7 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passOver(PyObject* sequence, Py_ssiz
                                                      const LocalObjects& held) const
 {
     // Another thread's changes to a list table wait while the pass reads it.
-    const CriticalSection tableHeld(threadsRunFree && PyList_CheckExact(sequence) ? sequence
-                                                                                  : nullptr);
+    const CriticalSection tableHeld(sharedList(sequence));
     if (from >= rowCount(sequence)) {
         return {RowEnd::passedEnd, rowCount(sequence), RowAtStop()};
     }
@@ -712,12 +744,8 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::judgeRow(PyObject* row) const
     DefaultEncoding encoding;
     const RowEnd verdict =
         judge(row, FirstName(nombreMedida_), FirstName(nombreConjunto_), pass, encoding);
-#ifdef Py_GIL_DISABLED
     // The values are the walk's already: the match stands.
-    if (verdict == RowEnd::matched && PyList_CheckExact(row)) {
-        letGo(row);
-    }
-#endif
+    letGoMatchedRow(row, verdict == RowEnd::matched);
     return {verdict, 0, RowAtStop()};
 }
 

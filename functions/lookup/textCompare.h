@@ -1,14 +1,24 @@
-// Text comparisons of the lookup that the module settles itself, for the
-// operand types whose answer it knows: they run no caller code, own nothing
-// and allocate nothing.  Where only the interpreter's own operation knows the
-// answer (it may run caller code, warn, or fail) they answer notInline.
+// The lookup's comparisons of texts that the module settles itself: `==` of
+// exact texts and byte strings, and the text tests against the module's
+// constants, for the operand types whose answer it knows.  They run no caller
+// code, own nothing and allocate nothing; where only the interpreter's own
+// operation knows the answer (it may run caller code, warn, or fail) they
+// answer notInline.  What they read of a text (its units, layout and cached
+// hash, and how a byte string decodes) is module/texts.h's; here are the
+// comparisons alone: runs of bytes a word at a time (sameRun), two texts
+// (sameText), a text and a byte string searched for in many rows, each read
+// once (SearchedText, SearchedBytes), a text against a byte string
+// (textAgainstBytes), two byte strings (sameBytes), and the whole answers of
+// `==` (inlineTextEquals) and of a text test against a constant
+// (inlineConstantEquals).
 //
-// Only lookup.cpp includes this (itself and through rowPass.h), so that the
-// row pass and the comparisons it calls stay in one unit and are inlined.
+// Only lookup.cpp's unit includes this (lookup.cpp itself and rowPass.h), so
+// that the row pass and the comparisons it calls stay in one unit and are
+// inlined.
 #pragma once
 
 #include "module/compiler.h"
-#include "module/generation.h"
+#include "module/texts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,72 +32,6 @@ enum class TextAnswer { unequal, equal, notInline };
 CALCULOSVARIOS_HOT_INLINE TextAnswer answerOf(bool equal)
 {
     return equal ? TextAnswer::equal : TextAnswer::unequal;
-}
-
-// Byte strings decode into unicode (2.x) through the interpreter's own ASCII
-// decoder when that is the default encoding; any other codec may be Python
-// code.
-inline bool defaultEncodingIsAscii()
-{
-    const char* encoding = PyUnicode_GetDefaultEncoding();
-    return std::strcmp(encoding, "ascii") == 0;
-}
-
-// Whether the default encoding is ASCII, asked of the interpreter the first
-// time a byte string meets a unicode text, and then known for as long as
-// nothing but the module's own code runs: one comparison, or one pass over
-// rows.  Taken by reference, so that what it learnt stays learnt.
-class DefaultEncoding {
-public:
-    bool isAscii()
-    {
-        if (known_ < 0) {
-            known_ = defaultEncodingIsAscii() ? 1 : 0;
-        }
-        return known_ != 0;
-    }
-
-private:
-    signed char known_ = -1;
-};
-
-// `size` bytes all below 128, read a word at a time; the words of a short run
-// overlap, so that a name of 4 to 16 bytes costs two reads.
-CALCULOSVARIOS_HOT_INLINE bool bytesAreAscii(const char* bytes, Py_ssize_t size)
-{
-    constexpr std::uint64_t high64 = UINT64_C(0x8080808080808080);
-    constexpr std::uint32_t high32 = 0x80808080u;
-    if (size >= 8) {
-        std::uint64_t seen = 0;
-        Py_ssize_t i = 0;
-        for (; i + 8 < size; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + i, sizeof word);
-            seen |= word;
-        }
-        std::uint64_t last;
-        std::memcpy(&last, bytes + size - 8, sizeof last);
-        return ((seen | last) & high64) == 0;
-    }
-    if (size >= 4) {
-        std::uint32_t first;
-        std::uint32_t last;
-        std::memcpy(&first, bytes, sizeof first);
-        std::memcpy(&last, bytes + size - 4, sizeof last);
-        return ((first | last) & high32) == 0;
-    }
-    unsigned seen = 0;
-    for (Py_ssize_t i = 0; i < size; ++i) {
-        seen |= static_cast<unsigned char>(bytes[i]);
-    }
-    return (seen & 0x80u) == 0;
-}
-
-// Under the ASCII default encoding, a byte string whose bytes are all below
-// 128 decodes into the code units of the same values.
-CALCULOSVARIOS_HOT_INLINE bool decodesAsAscii(PyObject* bytes, DefaultEncoding& encoding)
-{
-    return bytesAreAscii(bytesData(bytes), bytesSize(bytes)) && encoding.isAscii();
 }
 
 // The same `length` bytes.  Names in one table tend to share their
@@ -189,11 +133,10 @@ public:
             return false;
         }
         layout_ = textStateWord(name) & textLayoutBits();
-        const PyASCIIObject* text = reinterpret_cast<const PyASCIIObject*>(name);
-        length_ = text->length;
-        offset_ = text->state.ascii ? sizeof(PyASCIIObject) : sizeof(PyCompactUnicodeObject);
+        length_ = textLength(name);
+        offset_ = compactUnitsOffset(name);
         units_ = reinterpret_cast<const char*>(name) + offset_;
-        bytes_ = static_cast<std::size_t>(length_) * text->state.kind;
+        bytes_ = static_cast<std::size_t>(length_) * textWidth(name);
         // The last word of the units, which an item of the same layout and
         // length keeps at the same place (the units of 8 bytes or more).
         if (bytes_ >= sizeof lastWord_) {
@@ -213,7 +156,7 @@ public:
     CALCULOSVARIOS_HOT_INLINE TextAnswer equals(PyObject* item) const
     {
         // The length first: a ready text's is its own.
-        const Py_ssize_t length = reinterpret_cast<const PyASCIIObject*>(item)->length;
+        const Py_ssize_t length = textLength(item);
         if (length != length_) {
 #if PY_VERSION_HEX < 0x030C0000
             // A text not ready yet (3.8 to 3.11) keeps 0 there, its length
@@ -256,9 +199,9 @@ private:
         if (!isExactText(name)) {
             return false;
         }
-        length_ = PyUnicode_GET_SIZE(name);
-        units_ = reinterpret_cast<const char*>(PyUnicode_AS_UNICODE(name));
-        bytes_ = static_cast<std::size_t>(length_) * sizeof(Py_UNICODE);
+        length_ = textLength(name);
+        units_ = reinterpret_cast<const char*>(unicodeUnits(name));
+        bytes_ = static_cast<std::size_t>(length_) * textWidth(name);
         return true;
     }
 
@@ -270,11 +213,10 @@ private:
     template <bool nameIsWordOrMore = false>
     CALCULOSVARIOS_HOT_INLINE TextAnswer equals(PyObject* item) const
     {
-        if (PyUnicode_GET_SIZE(item) != length_) {
+        if (textLength(item) != length_) {
             return TextAnswer::unequal;
         }
-        return answerOf(
-            sameRun(units_, reinterpret_cast<const char*>(PyUnicode_AS_UNICODE(item)), bytes_));
+        return answerOf(sameRun(units_, reinterpret_cast<const char*>(unicodeUnits(item)), bytes_));
     }
 
 private:
@@ -341,11 +283,11 @@ private:
 // comparing the texts would answer.
 CALCULOSVARIOS_HOT_INLINE bool unicodeEqualsAscii(PyObject* text, PyObject* ascii)
 {
-    Py_ssize_t length = PyUnicode_GET_SIZE(text);
+    Py_ssize_t length = textLength(text);
     if (length != bytesSize(ascii)) {
         return false;
     }
-    const Py_UNICODE* units = PyUnicode_AS_UNICODE(text);
+    const Py_UNICODE* units = unicodeUnits(text);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(bytesData(ascii));
     // Names in one table tend to share their beginnings: the last unit first.
     if (length > 0 && units[length - 1] != bytes[length - 1]) {
