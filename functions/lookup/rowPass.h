@@ -664,11 +664,20 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passRowsHere(PyObject* sequence, Py_
     }
 }
 
-// Where every comparison probes the stack, each one is made (judge).
-#ifdef USE_STACKCHECK
-constexpr bool comparisonsProbe = true;
+// Whether missesAtOnce tells the rows of a table whose first row is a
+// LikelyRow: under the interpreter's lock, yes; where every comparison probes
+// the stack (USE_STACKCHECK), no, each one is made (judge); on the
+// free-threaded build only for tuples, a list row's items being read while
+// judge holds the row.
+#if defined(USE_STACKCHECK)
+template <class LikelyRow>
+constexpr bool rowsToldAtOnce = false;
+#elif defined(Py_GIL_DISABLED)
+template <class LikelyRow>
+constexpr bool rowsToldAtOnce = std::is_same<LikelyRow, PyTupleObject>::value;
 #else
-constexpr bool comparisonsProbe = false;
+template <class LikelyRow>
+constexpr bool rowsToldAtOnce = true;
 #endif
 
 // A row that judge finds missed, told without a call (false says nothing):
@@ -681,10 +690,7 @@ CALCULOSVARIOS_HOT_INLINE bool RowPass::missesAtOnce(PyObject* row, const Name& 
                                                      const Name& conjunto, const Pass& pass,
                                                      DefaultEncoding& encoding)
 {
-    // On the free-threaded build a list row's items are read only while the
-    // row is held (judge): a table of lists leaves its rows to judge.
-    if constexpr (std::is_same<Name, SearchedName>::value || comparisonsProbe
-                  || (threadsRunFree && std::is_same<LikelyRow, PyListObject>::value)) {
+    if constexpr (std::is_same<Name, SearchedName>::value || !rowsToldAtOnce<LikelyRow>) {
         (void)row, (void)medida, (void)conjunto, (void)pass, (void)encoding;
         return false;
     } else {
