@@ -600,10 +600,23 @@ CALCULOSVARIOS_HOT_INLINE RowEnd RowPass::judgeItems(PyObject* const* items, con
     return set == TextAnswer::equal ? RowEnd::matched : RowEnd::missed;
 }
 
+// Whether missesAtOnce tells the rows of a table: under the interpreter's
+// lock, yes.  Where every comparison probes the stack (USE_STACKCHECK), no:
+// each one is made (judge).  On the free-threaded build, no: a list row's
+// items are read while judge holds the row, and loops of their own for
+// tables of tuples would leave the walk less of the compiler's inlining than
+// they save.
+#if defined(USE_STACKCHECK) || defined(Py_GIL_DISABLED)
+constexpr bool rowsToldAtOnce = false;
+#else
+constexpr bool rowsToldAtOnce = true;
+#endif
+
 // The rows after the first one judged, apart from the walk, so that the loop
 // has the registers to itself; the type of the first row judged is the one
 // asked for first.  The names are read once, and two texts or two byte
-// strings of a word or more get a loop of their own (WordName).
+// strings of a word or more get a loop of their own (WordName) wherever
+// missesAtOnce tells its rows.
 template <class LikelyRow>
 CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
                                                    DefaultEncoding& encoding) const
@@ -611,17 +624,19 @@ CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_
     const SearchedName medida(nombreMedida_);
     const SearchedName conjunto(nombreConjunto_);
     askMedida(medida, pass, encoding);
-    if (medida.textType != nullptr && conjunto.textType != nullptr && medida.text.wordOrMore()
-        && conjunto.text.wordOrMore()) {
-        return passRows<LikelyRow>(sequence, from, std::move(pass), encoding,
-                                   WordName<SearchedText>(medida.object, medida.text),
-                                   WordName<SearchedText>(conjunto.object, conjunto.text));
-    }
-    if (medida.isBytes && conjunto.isBytes && medida.bytes.wordOrMore()
-        && conjunto.bytes.wordOrMore()) {
-        return passRows<LikelyRow>(sequence, from, std::move(pass), encoding,
-                                   WordName<SearchedBytes>(medida.object, medida.bytes),
-                                   WordName<SearchedBytes>(conjunto.object, conjunto.bytes));
+    if constexpr (rowsToldAtOnce) {
+        if (medida.textType != nullptr && conjunto.textType != nullptr && medida.text.wordOrMore()
+            && conjunto.text.wordOrMore()) {
+            return passRows<LikelyRow>(sequence, from, std::move(pass), encoding,
+                                       WordName<SearchedText>(medida.object, medida.text),
+                                       WordName<SearchedText>(conjunto.object, conjunto.text));
+        }
+        if (medida.isBytes && conjunto.isBytes && medida.bytes.wordOrMore()
+            && conjunto.bytes.wordOrMore()) {
+            return passRows<LikelyRow>(sequence, from, std::move(pass), encoding,
+                                       WordName<SearchedBytes>(medida.object, medida.bytes),
+                                       WordName<SearchedBytes>(conjunto.object, conjunto.bytes));
+        }
     }
     return passRowsHere<LikelyRow>(sequence, from, pass, encoding, medida, conjunto);
 }
@@ -664,22 +679,6 @@ CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passRowsHere(PyObject* sequence, Py_
     }
 }
 
-// Whether missesAtOnce tells the rows of a table whose first row is a
-// LikelyRow: under the interpreter's lock, yes; where every comparison probes
-// the stack (USE_STACKCHECK), no, each one is made (judge); on the
-// free-threaded build only for tuples, a list row's items being read while
-// judge holds the row.
-#if defined(USE_STACKCHECK)
-template <class LikelyRow>
-constexpr bool rowsToldAtOnce = false;
-#elif defined(Py_GIL_DISABLED)
-template <class LikelyRow>
-constexpr bool rowsToldAtOnce = std::is_same<LikelyRow, PyTupleObject>::value;
-#else
-template <class LikelyRow>
-constexpr bool rowsToldAtOnce = true;
-#endif
-
 // A row that judge finds missed, told without a call (false says nothing):
 // an exact list or tuple of six items or more, of a kind that the pass keeps,
 // whose rule stops at a name that is surely unequal (WordName) or, for
@@ -690,7 +689,7 @@ CALCULOSVARIOS_HOT_INLINE bool RowPass::missesAtOnce(PyObject* row, const Name& 
                                                      const Name& conjunto, const Pass& pass,
                                                      DefaultEncoding& encoding)
 {
-    if constexpr (std::is_same<Name, SearchedName>::value || !rowsToldAtOnce<LikelyRow>) {
+    if constexpr (std::is_same<Name, SearchedName>::value || !rowsToldAtOnce) {
         (void)row, (void)medida, (void)conjunto, (void)pass, (void)encoding;
         return false;
     } else {
