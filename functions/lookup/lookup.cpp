@@ -339,7 +339,7 @@ CALCULOSVARIOS_HOT_INLINE PyObject* matchedFirstRow(PyObject* table, PyObject* r
     return resultTriple(locals);
 }
 
-// A new reference to the module state's triple, which a working module
+// A new reference to the lookup state's triple, which a working module
 // always has.
 PyObject* noMatch()
 {
