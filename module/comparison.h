@@ -20,9 +20,9 @@ inline int truthOf(PyObject* object)
     return PyObject_IsTrue(object);
 }
 
-// The interpreter's rich comparison enters a recursion level, and fails with
-// RuntimeError at the limit, whatever the operands: so do the module's inline
-// comparisons, through this.
+// The interpreter's rich comparison enters a recursion level, and fails at
+// the limit (RecursionError, RuntimeError on 2.x) whatever the operands: so do
+// the module's inline comparisons, through this.
 inline bool enterComparison()
 {
     if (Py_EnterRecursiveCall(comparisonRecursionWhere)) {
