@@ -16,8 +16,9 @@
 namespace calculosVarios {
 
 // What looking for a parameter's name among the keywords without running
-// anything comes to: settled (found or surely absent), or a key might equal
-// the name only by the interpreter's own comparison.
+// anything comes to: settled (found, or absent by identity and cached hashes:
+// on 3.x a key whose hash is not computed yet is left to the binding's scan),
+// or a key might equal the name only by the interpreter's own comparison.
 enum class KeywordProbe { settled, askTheInterpreter };
 
 #if PY_MAJOR_VERSION >= 3
@@ -79,7 +80,7 @@ public:
                 return KeywordProbe::askTheInterpreter;
             }
             if (cachedTextHash(key) != hash) {
-                continue; // another text, or a hash not computed yet
+                continue; // another text, or a hash not computed yet: for the scan
             }
             return KeywordProbe::askTheInterpreter;
         }
