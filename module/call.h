@@ -64,7 +64,8 @@ public:
     // The keyword spelt as `name`, an interned parameter name: found by
     // identity, as the interpreter's compiled keywords spell it.  Another
     // text of the name's hash might be equal to it: the binding asks.  Any
-    // call may be probed: its names are always a tuple, read in place.
+    // call may be probed: it has a tuple of names wherever it has keywords,
+    // read in place.
     KeywordProbe probe(PyObject* name, PyObject*& value) const
     {
         const Py_hash_t hash = cachedTextHash(name);
