@@ -609,6 +609,10 @@ class TextWidths(ModuleTestCase):
         # text's bytes are anything from 1 to 160), each against itself and
         # against the same with one unit changed, at each place in turn; as
         # texts of each width, byte strings, and each against the other.
+        # Each name is searched beside a short one and beside a long one of
+        # its own type (the rows after the first are passed over otherwise
+        # then), as nombreMedida and as nombreConjunto, the latter after a
+        # matching nombreMedida and in an installations row.
         # The constants, likewise, against the row kind and nombreMedida.
         for length in list(range(1, 18)) + [20, 23, 24, 25, 28, 31, 32, 33, 36, 40, 41]:
             base = u''.join(unichr_(ord(u'a') + i % 26) for i in range(length))
@@ -620,13 +624,19 @@ class TextWidths(ModuleTestCase):
                           for left, right in [(as_bytes, as_bytes), (as_bytes, text_type),
                                               (text_type, as_bytes)]]
                 for medida, item in pairs:
-                    for trap in [[item, u'B', u'X', 1, 2, 3]]:
+                    long_name = u'Conjunto largo'
+                    if isinstance(medida, bytes_type):
+                        long_name = as_bytes(long_name)
+                    for trap, names in [
+                            ([item, u'B', u'X', 1, 2, 3], (medida, u'B')),
+                            ([item, long_name, u'X', 1, 2, 3], (medida, long_name)),
+                            ([long_name, item, u'X', 1, 2, 3], (long_name, medida)),
+                            ([u'A', item, u'Instalaciones', 1, 2, 3], (NUEVA_DEFINICION, medida))]:
                         for rows in tables(trap) + [[ListRow(trap)]]:
-                            self.assertEqual(lookup(rows, medida, u'B'),
-                                             python_lookup(rows, medida, u'B'),
-                                             '%r %r %r' % (medida, item, rows))
-                        self.assertEqual(lookup(iter([trap]), medida, u'B'),
-                                         python_lookup([trap], medida, u'B'))
+                            self.assertEqual(lookup(rows, *names), python_lookup(rows, *names),
+                                             '%r %r %r' % (names, item, rows))
+                        self.assertEqual(lookup(iter([trap]), *names),
+                                         python_lookup([trap], *names))
                     self.assertEqual(lookup([[u'A', item, u'X', 1, 2, 3]], u'A', medida),
                                      python_lookup([[u'A', item, u'X', 1, 2, 3]], u'A', medida))
         for constant in [u'Instalaciones', NUEVA_DEFINICION]:
@@ -653,6 +663,67 @@ class TextWidths(ModuleTestCase):
                     self.assertEqual(lookup(rows, medida, conjunto),
                                      python_lookup(rows, medida, conjunto), '%r %r' % (name, item))
                 self.assertEqual(lookup(iter([ListRow(trap)]), medida, conjunto), NO_MATCH)
+
+def legacy_text(text):
+    """A text equal to `text` made through the legacy API of 3.8 to 3.11 and
+    not made ready yet: its units are kept apart, as wide characters, and its
+    length reads 0 until the interpreter makes it ready (as a comparison of
+    its own does); None where there is no such API."""
+    if not (3, 8) <= sys.version_info[:2] <= (3, 11):
+        return None
+    import ctypes
+    make = ctypes.pythonapi.PyUnicode_FromUnicode
+    make.restype, make.argtypes = ctypes.py_object, [ctypes.c_void_p, ctypes.c_ssize_t]
+    units_of = ctypes.pythonapi.PyUnicode_AsUnicode
+    units_of.restype, units_of.argtypes = ctypes.c_void_p, [ctypes.py_object]
+    units = ctypes.create_unicode_buffer(text, len(text))
+    with warnings.catch_warnings():
+        warnings.simplefilter('ignore', DeprecationWarning)
+        made = make(None, len(text))
+        ctypes.memmove(units_of(made), units, ctypes.sizeof(units))
+    # The length field, after the object's head.
+    length = ctypes.c_ssize_t.from_address(id(made) + ctypes.sizeof(ctypes.c_ssize_t) +
+                                           ctypes.sizeof(ctypes.c_void_p))
+    assert length.value == 0, 'made ready already'
+    return made
+
+
+class LegacyTexts(ModuleTestCase):
+    """Texts not made ready yet (3.8 to 3.11) as names, items and row kinds,
+    after rows that the walk passes over: each compares as == does."""
+
+    def test_table(self):
+        if legacy_text(u'A') is None:
+            self.skipTest('every text is ready from the start here')
+        long_medida, long_conjunto = u'Medida larga', u'Conjunto largo'
+        misses = [[long_medida + u'Z', long_conjunto, u'X', 0, 0, 0],
+                  (u'Z', u'C', u'Instalaciones', 0, 0, 0)] * 3
+        for medida, conjunto in [(long_medida, long_conjunto), (long_medida, u'B'),
+                                 (of_kind(long_medida, 2), of_kind(long_conjunto, 4)),
+                                 (NUEVA_DEFINICION, long_conjunto)]:
+            # The trap row and which of its items (or which names) are made
+            # through the legacy API.
+            for trap, legacy in [
+                    ([medida, conjunto, u'X', 1, 2, 3], [0]),
+                    ([medida, conjunto, u'X', 1, 2, 3], [1]),
+                    ([medida, conjunto, u'Instalaciones', 1, 2, 3], [2]),
+                    ([medida + u'Z', conjunto, u'X', 1, 2, 3], [0]),
+                    ([u'A', conjunto, u'Instalaciones', 1, 2, 3], [1, 2]),
+                    ([medida, conjunto, u'X', 1, 2, 3], ['medida', 'conjunto'])]:
+                for as_tuples in [False, True]:
+                    kind = tuple if as_tuples else list
+                    expected = python_lookup(misses + [kind(trap)], medida, conjunto)
+                    made = list(trap)
+                    names = {'medida': medida, 'conjunto': conjunto}
+                    for at in legacy:
+                        if at in names:
+                            names[at] = legacy_text(names[at])
+                        else:
+                            made[at] = legacy_text(made[at])
+                    self.assertEqual(lookup(misses + [kind(made)], names['medida'],
+                                            names['conjunto']),
+                                     expected, '%r %r %r %r' % (medida, conjunto, trap, legacy))
+
 
 def tables(trap):
     """The trap row alone, as a list and as a tuple, and after rows that

@@ -62,6 +62,8 @@
 #include "module/comparison.h"
 #include "module/threads.h"
 
+#include <type_traits>
+
 namespace calculosVarios {
 namespace lookup {
 
@@ -190,6 +192,66 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, Py
         if (name.isBytes) {
             return name.bytes.equals(item);
         }
+    }
+    return otherTextsEqual(name.object, item, encoding);
+}
+
+// A name of the kinds that tables are mostly searched with, for a loop of its
+// own: an exact text read in place (Units SearchedText) or an exact byte
+// string (SearchedBytes), of a word of units or more (wordOrMore), so that an
+// item of the name's type is compared without asking anything more of the
+// name.
+//
+// surelyUnequal(item) tells an item that the name's comparison
+// (searchedEquals) finds unequal, leaving out the comparisons of other
+// operand types (otherTextsEqual): false says nothing.
+template <class Units>
+struct WordName {
+    WordName(PyObject* name, const Units& read) : object(name), units(read) {}
+
+    CALCULOSVARIOS_HOT_INLINE bool surelyUnequal(PyObject* item, DefaultEncoding& encoding) const;
+
+    PyObject* object;
+    Units units;
+};
+
+template <>
+CALCULOSVARIOS_HOT_INLINE bool
+WordName<SearchedText>::surelyUnequal(PyObject* item, DefaultEncoding& encoding) const
+{
+    if (isExactText(item)) {
+        return units.equals<true>(item) == TextAnswer::unequal;
+    }
+    return isExactBytes(item) && textAgainstBytes(object, item, encoding) == TextAnswer::unequal;
+}
+
+template <>
+CALCULOSVARIOS_HOT_INLINE bool
+WordName<SearchedBytes>::surelyUnequal(PyObject* item, DefaultEncoding& encoding) const
+{
+    if (isExactBytes(item)) {
+        return units.equals<true>(item) == TextAnswer::unequal;
+    }
+    return isExactText(item) && textAgainstBytes(item, object, encoding) == TextAnswer::unequal;
+}
+
+CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const WordName<SearchedText>& name,
+                                                    PyObject* item, DefaultEncoding& encoding)
+{
+    if (isExactText(item)) {
+        return name.units.equals<true>(item);
+    }
+    if (isExactBytes(item)) {
+        return textAgainstBytes(name.object, item, encoding);
+    }
+    return otherTextsEqual(name.object, item, encoding);
+}
+
+CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const WordName<SearchedBytes>& name,
+                                                    PyObject* item, DefaultEncoding& encoding)
+{
+    if (isExactBytes(item)) {
+        return name.units.equals<true>(item);
     }
     return otherTextsEqual(name.object, item, encoding);
 }
@@ -328,6 +390,16 @@ private:
     template <class LikelyRow>
     PassStop passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
                       DefaultEncoding& encoding) const;
+    template <class LikelyRow, class Name>
+    static bool missesAtOnce(PyObject* row, const Name& medida, const Name& conjunto,
+                             const Pass& pass, DefaultEncoding& encoding);
+    template <class LikelyRow, class Name>
+    static PassStop passRows(PyObject* sequence, Py_ssize_t from, Pass pass,
+                             DefaultEncoding& encoding, Name medida, Name conjunto);
+    template <class LikelyRow, class Name>
+    static PassStop passRowsHere(PyObject* sequence, Py_ssize_t from, Pass& pass,
+                                 DefaultEncoding& encoding, const Name& medida,
+                                 const Name& conjunto);
     static TextAnswer kindIsInstalaciones(PyObject* kind, DefaultEncoding& encoding);
     template <class Name>
     static void askMedida(const Name& medida, Pass& pass, DefaultEncoding& encoding);
@@ -528,28 +600,115 @@ CALCULOSVARIOS_HOT_INLINE RowEnd RowPass::judgeItems(PyObject* const* items, con
     return set == TextAnswer::equal ? RowEnd::matched : RowEnd::missed;
 }
 
+// Whether missesAtOnce tells the rows of a table: under the interpreter's
+// lock, yes.  Where every comparison probes the stack (USE_STACKCHECK), no:
+// each one is made (judge).  On the free-threaded build, no: a list row's
+// items are read while judge holds the row, and loops of their own for
+// tables of tuples would leave the walk less of the compiler's inlining than
+// they save.
+#if defined(USE_STACKCHECK) || defined(Py_GIL_DISABLED)
+constexpr bool rowsToldAtOnce = false;
+#else
+constexpr bool rowsToldAtOnce = true;
+#endif
+
 // The rows after the first one judged, apart from the walk, so that the loop
 // has the registers to itself; the type of the first row judged is the one
-// asked for first.
+// asked for first.  The names are read once, and two texts or two byte
+// strings of a word or more get a loop of their own (WordName) wherever
+// missesAtOnce tells its rows.
 template <class LikelyRow>
 CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
                                                    DefaultEncoding& encoding) const
 {
     const SearchedName medida(nombreMedida_);
     const SearchedName conjunto(nombreConjunto_);
+    askMedida(medida, pass, encoding);
+    if constexpr (rowsToldAtOnce) {
+        if (medida.textType != nullptr && conjunto.textType != nullptr && medida.text.wordOrMore()
+            && conjunto.text.wordOrMore()) {
+            return passRows<LikelyRow>(sequence, from, std::move(pass), encoding,
+                                       WordName<SearchedText>(medida.object, medida.text),
+                                       WordName<SearchedText>(conjunto.object, conjunto.text));
+        }
+        if (medida.isBytes && conjunto.isBytes && medida.bytes.wordOrMore()
+            && conjunto.bytes.wordOrMore()) {
+            return passRows<LikelyRow>(sequence, from, std::move(pass), encoding,
+                                       WordName<SearchedBytes>(medida.object, medida.bytes),
+                                       WordName<SearchedBytes>(conjunto.object, conjunto.bytes));
+        }
+    }
+    return passRowsHere<LikelyRow>(sequence, from, pass, encoding, medida, conjunto);
+}
+
+// The names are the loop's own copies, which it reads where they stand in its
+// frame.
+template <class LikelyRow, class Name>
+CALCULOSVARIOS_NOINLINE PassStop RowPass::passRows(PyObject* sequence, Py_ssize_t from, Pass pass,
+                                                   DefaultEncoding& encoding, Name medida,
+                                                   Name conjunto)
+{
+    return passRowsHere<LikelyRow>(sequence, from, pass, encoding, medida, conjunto);
+}
+
+template <class LikelyRow, class Name>
+CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passRowsHere(PyObject* sequence, Py_ssize_t from,
+                                                         Pass& pass, DefaultEncoding& encoding,
+                                                         const Name& medida, const Name& conjunto)
+{
     PyObject* const* rows = PyList_CheckExact(sequence)
         ? reinterpret_cast<PyListObject*>(sequence)->ob_item
         : reinterpret_cast<PyTupleObject*>(sequence)->ob_item;
     PyObject* const* const end = rows + rowCount(sequence);
-    askMedida(medida, pass, encoding);
-    for (PyObject* const* row = rows + from; row != end; ++row) {
-        RowEnd verdict =
-            judge<SearchedName, LikelyRow, true>(*row, medida, conjunto, pass, encoding);
+    PyObject* const* row = rows + from;
+    for (;;) {
+        // The rows that miss on the common path, in a loop that calls
+        // nothing (on 2.x but the default encoding's name, once), so that it
+        // keeps what it reads in registers; the others are judge's.
+        while (row != end && missesAtOnce<LikelyRow>(*row, medida, conjunto, pass, encoding)) {
+            ++row;
+        }
+        if (row == end) {
+            return {RowEnd::passedEnd, end - rows, RowAtStop()};
+        }
+        RowEnd verdict = judge<Name, LikelyRow, true>(*row, medida, conjunto, pass, encoding);
         if (verdict != RowEnd::missed) {
             return {verdict, row - rows, RowAtStop()};
         }
+        ++row;
     }
-    return {RowEnd::passedEnd, end - rows, RowAtStop()};
+}
+
+// A row that judge finds missed, told without a call (false says nothing):
+// an exact list or tuple of six items or more, of a kind that the pass keeps,
+// whose rule stops at a name that is surely unequal (WordName) or, for
+// u"Instalaciones", at nombreMedida's answer.  The general names
+// (SearchedName) leave every row to judge.
+template <class LikelyRow, class Name>
+CALCULOSVARIOS_HOT_INLINE bool RowPass::missesAtOnce(PyObject* row, const Name& medida,
+                                                     const Name& conjunto, const Pass& pass,
+                                                     DefaultEncoding& encoding)
+{
+    if constexpr (std::is_same<Name, SearchedName>::value || !rowsToldAtOnce) {
+        (void)row, (void)medida, (void)conjunto, (void)pass, (void)encoding;
+        return false;
+    } else {
+        PyObject* const* items;
+        if (!sixItemsOf<LikelyRow>(row, items)) {
+            return false;
+        }
+        PyObject* const kind = items[2];
+        if (isKept(pass.otherKind, kind)) {
+            return medida.surelyUnequal(items[0], encoding);
+        }
+        if (isKept(pass.installationsKind, kind)) {
+            if (pass.medidaIsNuevaDefinicion == TextAnswer::equal) {
+                return conjunto.surelyUnequal(items[1], encoding);
+            }
+            return pass.medidaIsNuevaDefinicion == TextAnswer::unequal;
+        }
+        return false;
+    }
 }
 
 // The row at `from` judged here, inline in the walk, so that a table whose

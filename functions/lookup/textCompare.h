@@ -116,7 +116,13 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer sameText(PyObject* a, PyObject* b)
 // and runs nothing; it answers notInline only where sameText might need the
 // interpreter (on 3.x an item whose units are not where a compact text keeps
 // them: a text not ready yet, or not compact), and the caller then asks the
-// interpreter.  read(name) is false for a name it cannot take this way.
+// interpreter.  It reads the item's length, then (of the name's length, or on
+// 3.8 to 3.11 of length 0, which a text not ready yet keeps there) its state
+// word, and its units only once they are known to be where the name keeps
+// its own, none of them written by another thread.  equals<true> is the same
+// for a name whose units are a word or more (wordOrMore(), which its caller
+// asks once): it leaves out the test.  read(name) is false for a name it
+// cannot take this way.
 class SearchedText {
 public:
 #if PY_MAJOR_VERSION >= 3
@@ -140,32 +146,39 @@ public:
         return true;
     }
 
+    // The name's units are a word or more: lastWord_ holds their last word.
+    bool wordOrMore() const
+    {
+        return bytes_ >= sizeof lastWord_;
+    }
+
+    template <bool nameIsWordOrMore = false>
     CALCULOSVARIOS_HOT_INLINE TextAnswer equals(PyObject* item) const
     {
+        // The length first: a ready text's is its own.
         const Py_ssize_t length = textLength(item);
-#if PY_VERSION_HEX >= 0x030C0000
-        // Every text is ready, and its length is its own: the length first.
         if (length != length_) {
+#if PY_VERSION_HEX < 0x030C0000
+            // A text not ready yet (3.8 to 3.11) keeps 0 there, its length
+            // elsewhere; a compact text is ready.
+            if (length == 0 && (textStateWord(item) & compactBit()) == 0) {
+                return TextAnswer::notInline;
+            }
+#endif
             return TextAnswer::unequal;
         }
-#endif
-        const std::uint32_t state = textStateWord(item);
         // Equal texts are of one kind and both ASCII or neither: their
         // narrowest form, which every ready text has.  A compact text is
-        // ready.
-        if ((state & textLayoutBits()) != layout_) {
-            return (state & compactBit()) != 0 ? TextAnswer::unequal : TextAnswer::notInline;
+        // ready (the name is compact: an item whose compact bit differs is
+        // not).
+        const std::uint32_t differs = textStateWord(item) ^ layout_;
+        if ((differs & textLayoutBits()) != 0) {
+            return (differs & compactBit()) == 0 ? TextAnswer::unequal : TextAnswer::notInline;
         }
-#if PY_VERSION_HEX < 0x030C0000
-        // Of the layout of the name, compact: its length is its own.
-        if (length != length_) {
-            return TextAnswer::unequal;
-        }
-#endif
         // Of the name's layout and length, the item keeps its units where the
         // name does: its last word first.
         const char* const units = reinterpret_cast<const char*>(item);
-        if (bytes_ >= sizeof lastWord_) {
+        if (nameIsWordOrMore || bytes_ >= sizeof lastWord_) {
             std::uint64_t last;
             std::memcpy(&last, units + lastOffset_, sizeof last);
             if (last != lastWord_) {
@@ -192,6 +205,12 @@ private:
         return true;
     }
 
+    bool wordOrMore() const
+    {
+        return bytes_ >= sizeof(std::uint64_t);
+    }
+
+    template <bool nameIsWordOrMore = false>
     CALCULOSVARIOS_HOT_INLINE TextAnswer equals(PyObject* item) const
     {
         if (textLength(item) != length_) {
@@ -211,8 +230,9 @@ private:
 // compared with exact byte-string items on the spot.
 //
 // Contract: equals(item), for an exact byte-string item, answers as
-// sameBytes does, and runs nothing.  read(name) is false for a name that is
-// no exact byte string.
+// sameBytes does, and runs nothing; equals<true> likewise for a name of a word
+// or more (wordOrMore()).  read(name) is false for a name that is no exact
+// byte string.
 class SearchedBytes {
 public:
     bool read(PyObject* name)
@@ -232,12 +252,16 @@ public:
         return true;
     }
 
+    // As SearchedText's.
+    bool wordOrMore() const { return size_ >= static_cast<Py_ssize_t>(sizeof lastWord_); }
+
+    template <bool nameIsWordOrMore = false>
     CALCULOSVARIOS_HOT_INLINE TextAnswer equals(PyObject* item) const
     {
         if (bytesSize(item) != size_) {
             return TextAnswer::unequal;
         }
-        if (size_ >= static_cast<Py_ssize_t>(sizeof lastWord_)) {
+        if (nameIsWordOrMore || size_ >= static_cast<Py_ssize_t>(sizeof lastWord_)) {
             std::uint64_t last;
             std::memcpy(&last, reinterpret_cast<const char*>(item) + lastOffset_, sizeof last);
             if (last != lastWord_) {
