@@ -149,9 +149,9 @@ struct LocalObjects {
     PyObject* objects[4];
 };
 
-// `name == item` where the module knows the answer (textCompare.h): a unicode
-// name against a unicode or byte-string item, a byte string against a byte
-// string here, the other pairs apart.
+// searchedEquals' comparison of the pairs that the names' own readings do not
+// settle (inlineTextEquals), out of line so that the loops keep their
+// registers.
 CALCULOSVARIOS_NOINLINE inline TextAnswer otherTextsEqual(PyObject* name, PyObject* item,
                                                           DefaultEncoding& encoding)
 {
@@ -197,7 +197,7 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, Py
 }
 
 // A name of the kinds that tables are mostly searched with, for a loop of its
-// own: an exact text read in place (Units SearchedText) or an exact byte
+// own: an exact text read in place (SearchedText) or an exact byte
 // string (SearchedBytes), of a word of units or more (wordOrMore), so that an
 // item of the name's type is compared without asking anything more of the
 // name.
@@ -549,7 +549,9 @@ CALCULOSVARIOS_HOT_INLINE RowEnd RowPass::judge(PyObject* row, const Name& medid
 #endif
 
 // The rules of judge, on the six items read in place: they run nothing and
-// call nothing that could let another thread in.  With medidaAsked the pass
+// call nothing that could let another thread in, but for a failed entry of a
+// recursion level (ComparisonGate::enter), whose exception may run caller
+// code, and after which nothing more is read.  With medidaAsked the pass
 // has asked about nombreMedida already (askMedida).
 template <class Name, bool medidaAsked>
 CALCULOSVARIOS_HOT_INLINE RowEnd RowPass::judgeItems(PyObject* const* items, const Name& medida,
