@@ -23,7 +23,7 @@ struct Parameters {
 };
 
 // Where a binding puts the values of its parameters, in their order: each
-// value, and beside it the hold on a value that a keyword dictionary lent.
+// value, and beside it the hold on a value bound from a keyword.
 struct ArgumentSlots {
     PyObject** values;
     Ref* lent;

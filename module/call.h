@@ -16,8 +16,9 @@
 namespace calculosVarios {
 
 // What looking for a parameter's name among the keywords without running
-// anything comes to: settled (found or surely absent), or a key might equal
-// the name only by the interpreter's own comparison.
+// anything comes to: settled (found, or absent by identity and cached hashes:
+// on 3.x a key whose hash is not computed yet is left to the binding's scan),
+// or a key might equal the name only by the interpreter's own comparison.
 enum class KeywordProbe { settled, askTheInterpreter };
 
 #if PY_MAJOR_VERSION >= 3
@@ -63,7 +64,8 @@ public:
     // The keyword spelt as `name`, an interned parameter name: found by
     // identity, as the interpreter's compiled keywords spell it.  Another
     // text of the name's hash might be equal to it: the binding asks.  Any
-    // call may be probed: its names are always a tuple, read in place.
+    // call may be probed: it has a tuple of names wherever it has keywords,
+    // read in place.
     KeywordProbe probe(PyObject* name, PyObject*& value) const
     {
         const Py_hash_t hash = cachedTextHash(name);
@@ -79,7 +81,7 @@ public:
                 return KeywordProbe::askTheInterpreter;
             }
             if (cachedTextHash(key) != hash) {
-                continue; // another text, or a hash not computed yet
+                continue; // another text, or a hash not computed yet: for the scan
             }
             return KeywordProbe::askTheInterpreter;
         }

@@ -20,9 +20,9 @@ inline int truthOf(PyObject* object)
     return PyObject_IsTrue(object);
 }
 
-// The interpreter's rich comparison enters a recursion level, and fails with
-// RuntimeError at the limit, whatever the operands: so do the module's inline
-// comparisons, through this.
+// The interpreter's rich comparison enters a recursion level, and fails at
+// the limit (RecursionError, RuntimeError on 2.x) whatever the operands: so do
+// the module's inline comparisons, through this.
 inline bool enterComparison()
 {
     if (Py_EnterRecursiveCall(comparisonRecursionWhere)) {
@@ -37,12 +37,19 @@ inline bool enterComparison()
 // limit, so entering and leaving a level answers the same every time: such a
 // stretch is only started when it would succeed (passable), and then needs no
 // entry of its own.  Where the interpreter checks the stack on the way
-// (USE_STACKCHECK), every entry counts, and each one is made.
+// (USE_STACKCHECK), every entry counts, and each one is made.  A stretch that
+// settles its comparisons without making them, by the operands' types alone,
+// makes no entry either: it goes only where leaving every entry out cannot be
+// seen (passableWithoutEntries), never where every entry counts.
 struct ComparisonGate {
 #ifdef USE_STACKCHECK
     static bool passable()
     {
         return true;
+    }
+    static bool passableWithoutEntries()
+    {
+        return false;
     }
     static bool enter()
     {
@@ -50,6 +57,10 @@ struct ComparisonGate {
     }
 #else
     static bool passable()
+    {
+        return belowRecursionLimit();
+    }
+    static bool passableWithoutEntries()
     {
         return belowRecursionLimit();
     }

@@ -108,10 +108,10 @@ inline PyTypeObject* onlyExactNameKeyType()
 int sameName(PyObject* name, PyObject* key);
 
 // The bytes that a call error shows of a key (isNameKey), which the message
-// cuts at 200 bytes or at a NUL: on 2.x a str's own bytes and a unicode's
-// default encoding, on 3.x the text's UTF-8; a text that the encoding cannot
-// hold shows ASCII with backslash escapes instead.  Empty, with the exception
-// set, when even that cannot be made.
+// cuts at a NUL (and the unexpected keyword's at 200 bytes): on 2.x a str's
+// own bytes and a unicode's default encoding, on 3.x the text's UTF-8; a text
+// that the encoding cannot hold shows ASCII with backslash escapes instead.
+// Empty, with the exception set, when even that cannot be made.
 Ref keyShownBytes(PyObject* key);
 
 // ---------------------------------------------------------------------------

@@ -113,20 +113,17 @@ PyObject* comprobacionArgumentosBoolean(Ref kwargs)
 // True, else None.  Such keys are strings, so they pass the binding as they
 // are.  Owns nothing, allocates nothing.  Where a comparison could fail (at
 // the recursion limit, or wherever the interpreter probes the stack:
-// USE_STACKCHECK) the general way answers instead.
+// ComparisonGate::passableWithoutEntries) the general way answers instead; a
+// call without keywords compares nothing.
 
 enum class PlainAnswer { notPlain, none, isFalse, isTrue };
 
 PlainAnswer answerPlainKeywords(const CallArguments& call)
 {
-#ifdef USE_STACKCHECK
-    (void)call;
-    return PlainAnswer::notPlain;
-#else
     if (!call.hasKeywords()) {
         return PlainAnswer::none;
     }
-    if (!ComparisonGate::passable()) {
+    if (!ComparisonGate::passableWithoutEntries()) {
         return PlainAnswer::notPlain;
     }
     bool someEqualsFalse = false;
@@ -178,7 +175,6 @@ PlainAnswer answerPlainKeywords(const CallArguments& call)
         return PlainAnswer::isFalse;
     }
     return someEqualsTrue ? PlainAnswer::isTrue : PlainAnswer::none;
-#endif
 }
 
 // The binding, the copy and the body.

@@ -27,8 +27,8 @@ bool bindLookupArguments(const CallArguments& call, LookupArguments& bound)
         return true;
     }
 
-    // The argument-name list.  The common call spells its keywords as these
-    // names, and the interned names find them without visiting every keyword.
+    // The common call spells its keywords as these names, and the interned
+    // names find them without visiting every keyword.
     PyObject* const names[parameterCount] = {
         lookupState.nameDatosEconomicosMMCex.get(),
         lookupState.nameNombreMedida.get(),

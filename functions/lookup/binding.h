@@ -11,11 +11,11 @@
 namespace calculosVarios {
 namespace lookup {
 
-// The three parameters as bound for one call.  A value from the argument
-// tuple, or a default, is borrowed: the caller's tuple and the module state
-// keep it alive for the whole call.  A value that a keyword dictionary lends
-// is held: caller code that runs during the call may drop it from a
-// dictionary the caller passed with **.
+// The three parameters as bound for one call.  A value from the call's
+// positions, or a default, is borrowed: the caller keeps its arguments alive
+// for the whole call, and the lookup state its defaults.  A value bound from
+// a keyword is held: on 2.x caller code that runs during the call may drop it
+// from a dictionary the caller passed with **.
 class LookupArguments {
 public:
     PyObject* datosEconomicosMMCex() const { return values_[0]; }

@@ -4,10 +4,10 @@
 // This file is the function's story, in the order of its statements
 // (functions/calculosVarios.listing.py has them as plain Python, at the lines
 // its traceback entries report).  Every local owns what it holds.  The speed
-// sits beside it, each under the contract written at its top: textCompare.h
-// settles the comparisons of common texts without the interpreter,
-// plainNumber.h the floats of plain numbers, and rowPass.h passes over the
-// rows that surely miss.
+// sits beside it, each under the contract written at its top: rowItems.h
+// reads a row's items, textCompare.h settles the comparisons of common texts
+// without the interpreter, plainNumber.h the floats of plain numbers, and
+// rowPass.h passes over the rows that surely miss.
 
 #include "functions/lookup.h"
 
@@ -339,7 +339,7 @@ CALCULOSVARIOS_HOT_INLINE PyObject* matchedFirstRow(PyObject* table, PyObject* r
     return resultTriple(locals);
 }
 
-// A new reference to the module state's triple, which a working module
+// A new reference to the lookup state's triple, which a working module
 // always has.
 PyObject* noMatch()
 {

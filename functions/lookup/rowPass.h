@@ -149,9 +149,9 @@ struct LocalObjects {
     PyObject* objects[4];
 };
 
-// `name == item` where the module knows the answer (textCompare.h): a unicode
-// name against a unicode or byte-string item, a byte string against a byte
-// string here, the other pairs apart.
+// searchedEquals' comparison of the pairs that the names' own readings do not
+// settle (inlineTextEquals), out of line so that the loops keep their
+// registers.
 CALCULOSVARIOS_NOINLINE inline TextAnswer otherTextsEqual(PyObject* name, PyObject* item,
                                                           DefaultEncoding& encoding)
 {
@@ -197,7 +197,7 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer searchedEquals(const SearchedName& name, Py
 }
 
 // A name of the kinds that tables are mostly searched with, for a loop of its
-// own: an exact text read in place (Units SearchedText) or an exact byte
+// own: an exact text read in place (SearchedText) or an exact byte
 // string (SearchedBytes), of a word of units or more (wordOrMore), so that an
 // item of the name's type is compared without asking anything more of the
 // name.
@@ -390,6 +390,10 @@ private:
     template <class LikelyRow>
     PassStop passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
                       DefaultEncoding& encoding) const;
+    template <class LikelyRow>
+    static PassStop passNamedRows(PyObject* sequence, Py_ssize_t from, Pass& pass,
+                                  DefaultEncoding& encoding, const SearchedName& medida,
+                                  const SearchedName& conjunto);
     template <class LikelyRow, class Name>
     static bool missesAtOnce(PyObject* row, const Name& medida, const Name& conjunto,
                              const Pass& pass, DefaultEncoding& encoding);
@@ -545,7 +549,9 @@ CALCULOSVARIOS_HOT_INLINE RowEnd RowPass::judge(PyObject* row, const Name& medid
 #endif
 
 // The rules of judge, on the six items read in place: they run nothing and
-// call nothing that could let another thread in.  With medidaAsked the pass
+// call nothing that could let another thread in, but for a failed entry of a
+// recursion level (ComparisonGate::enter), whose exception may run caller
+// code, and after which nothing more is read.  With medidaAsked the pass
 // has asked about nombreMedida already (askMedida).
 template <class Name, bool medidaAsked>
 CALCULOSVARIOS_HOT_INLINE RowEnd RowPass::judgeItems(PyObject* const* items, const Name& medida,
@@ -600,23 +606,9 @@ CALCULOSVARIOS_HOT_INLINE RowEnd RowPass::judgeItems(PyObject* const* items, con
     return set == TextAnswer::equal ? RowEnd::matched : RowEnd::missed;
 }
 
-// Whether missesAtOnce tells the rows of a table: under the interpreter's
-// lock, yes.  Where every comparison probes the stack (USE_STACKCHECK), no:
-// each one is made (judge).  On the free-threaded build, no: a list row's
-// items are read while judge holds the row, and loops of their own for
-// tables of tuples would leave the walk less of the compiler's inlining than
-// they save.
-#if defined(USE_STACKCHECK) || defined(Py_GIL_DISABLED)
-constexpr bool rowsToldAtOnce = false;
-#else
-constexpr bool rowsToldAtOnce = true;
-#endif
-
 // The rows after the first one judged, apart from the walk, so that the loop
 // has the registers to itself; the type of the first row judged is the one
-// asked for first.  The names are read once, and two texts or two byte
-// strings of a word or more get a loop of their own (WordName) wherever
-// missesAtOnce tells its rows.
+// asked for first.  The names are read once, for passNamedRows.
 template <class LikelyRow>
 CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_t from, Pass pass,
                                                    DefaultEncoding& encoding) const
@@ -624,22 +616,47 @@ CALCULOSVARIOS_NOINLINE PassStop RowPass::passRest(PyObject* sequence, Py_ssize_
     const SearchedName medida(nombreMedida_);
     const SearchedName conjunto(nombreConjunto_);
     askMedida(medida, pass, encoding);
-    if constexpr (rowsToldAtOnce) {
-        if (medida.textType != nullptr && conjunto.textType != nullptr && medida.text.wordOrMore()
-            && conjunto.text.wordOrMore()) {
-            return passRows<LikelyRow>(sequence, from, std::move(pass), encoding,
-                                       WordName<SearchedText>(medida.object, medida.text),
-                                       WordName<SearchedText>(conjunto.object, conjunto.text));
-        }
-        if (medida.isBytes && conjunto.isBytes && medida.bytes.wordOrMore()
-            && conjunto.bytes.wordOrMore()) {
-            return passRows<LikelyRow>(sequence, from, std::move(pass), encoding,
-                                       WordName<SearchedBytes>(medida.object, medida.bytes),
-                                       WordName<SearchedBytes>(conjunto.object, conjunto.bytes));
-        }
+    return passNamedRows<LikelyRow>(sequence, from, pass, encoding, medida, conjunto);
+}
+
+// Where missesAtOnce tells the rows of a table, under the interpreter's lock,
+// two texts or two byte strings of a word or more get a loop of their own
+// (WordName).  Where every comparison probes the stack (USE_STACKCHECK), each
+// one is made (judge); on the free-threaded build a list row's items are read
+// while judge holds the row, and loops of their own for tables of tuples
+// would leave the walk less of the compiler's inlining than they save: there
+// every row is judge's.
+#if defined(USE_STACKCHECK) || defined(Py_GIL_DISABLED)
+template <class LikelyRow>
+CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passNamedRows(PyObject* sequence, Py_ssize_t from,
+                                                          Pass& pass, DefaultEncoding& encoding,
+                                                          const SearchedName& medida,
+                                                          const SearchedName& conjunto)
+{
+    return passRowsHere<LikelyRow>(sequence, from, pass, encoding, medida, conjunto);
+}
+#else
+template <class LikelyRow>
+CALCULOSVARIOS_HOT_INLINE PassStop RowPass::passNamedRows(PyObject* sequence, Py_ssize_t from,
+                                                          Pass& pass, DefaultEncoding& encoding,
+                                                          const SearchedName& medida,
+                                                          const SearchedName& conjunto)
+{
+    if (medida.textType != nullptr && conjunto.textType != nullptr && medida.text.wordOrMore()
+        && conjunto.text.wordOrMore()) {
+        return passRows<LikelyRow>(sequence, from, std::move(pass), encoding,
+                                   WordName<SearchedText>(medida.object, medida.text),
+                                   WordName<SearchedText>(conjunto.object, conjunto.text));
+    }
+    if (medida.isBytes && conjunto.isBytes && medida.bytes.wordOrMore()
+        && conjunto.bytes.wordOrMore()) {
+        return passRows<LikelyRow>(sequence, from, std::move(pass), encoding,
+                                   WordName<SearchedBytes>(medida.object, medida.bytes),
+                                   WordName<SearchedBytes>(conjunto.object, conjunto.bytes));
     }
     return passRowsHere<LikelyRow>(sequence, from, pass, encoding, medida, conjunto);
 }
+#endif
 
 // The names are the loop's own copies, which it reads where they stand in its
 // frame.
@@ -689,7 +706,7 @@ CALCULOSVARIOS_HOT_INLINE bool RowPass::missesAtOnce(PyObject* row, const Name& 
                                                      const Name& conjunto, const Pass& pass,
                                                      DefaultEncoding& encoding)
 {
-    if constexpr (std::is_same<Name, SearchedName>::value || !rowsToldAtOnce) {
+    if constexpr (std::is_same<Name, SearchedName>::value) {
         (void)row, (void)medida, (void)conjunto, (void)pass, (void)encoding;
         return false;
     } else {

@@ -112,17 +112,16 @@ CALCULOSVARIOS_HOT_INLINE TextAnswer sameText(PyObject* a, PyObject* b)
 // A text searched for in many rows, read once (an exact text cannot change)
 // and compared with items of the text type on the spot.
 //
-// Contract: equals(item), for an exact text item, answers as sameText does
-// and runs nothing; it answers notInline only where sameText might need the
-// interpreter (on 3.x an item whose units are not where a compact text keeps
-// them: a text not ready yet, or not compact), and the caller then asks the
-// interpreter.  It reads the item's length, then (of the name's length, or on
-// 3.8 to 3.11 of length 0, which a text not ready yet keeps there) its state
-// word, and its units only once they are known to be where the name keeps
-// its own, none of them written by another thread.  equals<true> is the same
-// for a name whose units are a word or more (wordOrMore(), which its caller
-// asks once): it leaves out the test.  read(name) is false for a name it
-// cannot take this way.
+// Contract: equals(item), for an exact text item, answers as sameText does and
+// runs nothing; it answers notInline for an item whose units are not where a
+// compact text keeps them (on 3.x a text not ready yet, or not compact), and
+// the caller then compares it otherwise.  It reads the item's length, then (of
+// the name's length, or on 3.8 to 3.11 of length 0, which a text not ready yet
+// keeps there) its state word, and its units only once they are known to be
+// where the name keeps its own, none of them written by another thread.
+// equals<true> is the same for a name whose units are a word or more
+// (wordOrMore(), which its caller asks once): it leaves out the test.
+// read(name) is false for a name it cannot take this way.
 class SearchedText {
 public:
 #if PY_MAJOR_VERSION >= 3
