@@ -395,6 +395,14 @@ void takeFailedRow(Locals& locals, PyObject* table, Py_ssize_t position)
     locals.costeMantenimiento = std::move(values[2]);
 }
 
+// The pass from a later row, out of line: the walk keeps one copy of the
+// pass inline, its first stop's, whose registers a second copy would crowd.
+CALCULOSVARIOS_NOINLINE PassStop passFrom(const RowPass& rowPass, PyObject* walked,
+                                          Py_ssize_t position, const LocalObjects& held)
+{
+    return rowPass.passOver(walked, position, held);
+}
+
 // for mm in datosEconomicosMMCex, a non-empty exact list or tuple: by
 // position, its length read afresh by the pass before every step, since
 // caller code run by a comparison, a read or a release may grow or shrink it.
@@ -418,7 +426,7 @@ CALCULOSVARIOS_NOINLINE PyObject* walkByPosition(PyObject* datosEconomicosMMCex,
         // could tell: the pass checks that itself, and stops at the row that
         // the steps below take.  Its first stop is made above.
         if (locals.mm) {
-            stop = rowPass.passOver(walked, position, locals.objects());
+            stop = passFrom(rowPass, walked, position, locals.objects());
         }
         if (stop.end == RowEnd::passedEnd) {
             break;
