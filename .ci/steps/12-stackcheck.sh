@@ -11,6 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/pyenvPython3.sh
+source .ci/buildModule.sh
 
 jobs=${CALCULOSVARIOS_CI_JOBS:-4}
 
@@ -18,14 +19,8 @@ jobs=${CALCULOSVARIOS_CI_JOBS:-4}
 stackcheck() {
     local build=$1
     shift
-    mkdir -p "$build"
-    local log="$build/build.log"
-    cmake -S . -B "$build" -DCALCULOSVARIOS_STACKCHECK=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" \
-        >"$log" 2>&1 && cmake --build "$build" -j "$jobs" >>"$log" 2>&1 || { cat "$log"; exit 1; }
-    if grep -i 'warning' "$log"; then
-        echo "stackcheck: the build has warnings (above)"
-        exit 1
-    fi
+    build_module stackcheck "$build" -DCALCULOSVARIOS_STACKCHECK=ON \
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" || exit 1
     # The definition reached every unit of the module (sources.txt).
     local missing=() source
     while read -r source; do

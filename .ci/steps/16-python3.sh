@@ -9,6 +9,7 @@
 # the -j of the build and of ctest.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source .ci/buildModule.sh
 
 jobs=${CALCULOSVARIOS_CI_JOBS:-4}
 if command -v pyenv >/dev/null; then
@@ -58,18 +59,11 @@ for minor in 8 9 10 11 12 13; do
     build="build-py3$minor"
     begun=$SECONDS
     echo "== python3: $("$python" -c 'import sys; print(sys.version.split()[0])') ($python) in $build"
-    mkdir -p "$build"
-    log="$build/build.log"
-    if ! { cmake -S . -B "$build" -DPython3_EXECUTABLE="$python" &&
-           cmake --build "$build" -j "$jobs"; } >"$log" 2>&1; then
-        cat "$log"
-        echo "python3: FAIL (3.$minor): the build failed"
+    built=0
+    build_module "python3 (3.$minor)" "$build" -DPython3_EXECUTABLE="$python" || built=$?
+    if (( built != 0 )); then
         status=1
-        continue
-    fi
-    if grep -i 'warning' "$log"; then
-        echo "python3: FAIL (3.$minor): the build has warnings (above)"
-        status=1
+        (( built == 2 )) || continue
     fi
     ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
     echo "python3: 3.$minor done in $((SECONDS - begun)) s"

@@ -10,6 +10,7 @@
 # the build and of ctest.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source .ci/buildModule.sh
 
 python=/usr/bin/python3
 jobs=${CALCULOSVARIOS_CI_JOBS:-4}
@@ -41,19 +42,10 @@ fi
 build=build-debian-python3
 begun=$SECONDS
 echo "== debian-python3: $("$python" -c 'import sys; print(sys.version.split()[0])') ($python) in $build"
-mkdir -p "$build"
-log="$build/build.log"
 status=0
-if ! { cmake -S . -B "$build" -DPython3_EXECUTABLE="$python" &&
-       cmake --build "$build" -j "$jobs"; } >"$log" 2>&1; then
-    cat "$log"
-    echo "debian-python3: FAIL: the build failed"
-    exit 1
-fi
-if grep -i 'warning' "$log"; then
-    echo "debian-python3: FAIL: the build has warnings (above)"
-    status=1
-fi
+build_module debian-python3 "$build" -DPython3_EXECUTABLE="$python" || status=$?
+(( status != 1 )) || exit 1
+(( status == 0 )) || status=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
 
 # pip into a fresh venv, from a copy of the sources (the clone stays clean),

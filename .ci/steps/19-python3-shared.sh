@@ -22,6 +22,7 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}/calculosVarios/py3"
 mkdir -p "$cache"
 
 source .ci/unpack.sh
+source .ci/buildModule.sh
 
 # archive (below $shared), interpreter (below its folder), build folder, the
 # environment that the suite runs in.
@@ -52,18 +53,11 @@ for entry in "${interpreters[@]}"; do
 print(sys.version.split()[0] + (" free-threaded" if sysconfig.get_config_var("Py_GIL_DISABLED")
                                 else "") + (" debug" if hasattr(sys, "gettotalrefcount") else ""))' \
         2>/dev/null || echo "$name") ($python) in $build${settings[*]:+, ${settings[*]}}"
-    mkdir -p "$build"
-    log="$build/build.log"
-    if ! { cmake -S . -B "$build" -DPython3_EXECUTABLE="$python" &&
-           cmake --build "$build" -j "$jobs"; } >"$log" 2>&1; then
-        cat "$log"
-        echo "python3-shared: FAIL ($name): the build failed"
+    built=0
+    build_module "python3-shared ($name)" "$build" -DPython3_EXECUTABLE="$python" || built=$?
+    if (( built != 0 )); then
         status=1
-        continue
-    fi
-    if grep -i 'warning' "$log"; then
-        echo "python3-shared: FAIL ($name): the build has warnings (above)"
-        status=1
+        (( built == 2 )) || continue
     fi
     env "${settings[@]}" ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
     echo "python3-shared: $name done in $((SECONDS - begun)) s"

@@ -20,29 +20,21 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}/calculosVarios/py3"
 mkdir -p "$cache"
 
 source .ci/unpack.sh
+source .ci/buildModule.sh
 unpack "$archive" "$cache"
 name=$(basename "$archive" .tar.xz)
 python="$cache/$name/bin/python3.14t"
 echo "== freethreaded: $("$python" -c 'import sys; print(sys.version.split()[0], "GIL", sys._is_gil_enabled())') ($python), ThreadSanitizer"
 
 build=build-py314t-tsan
-mkdir -p "$build"
-log="$build/build.log"
 tsan=-fsanitize=thread
-if ! { cmake -S . -B "$build" -DPython3_EXECUTABLE="$python" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-           -DCMAKE_C_FLAGS="$tsan" -DCMAKE_CXX_FLAGS="$tsan" \
-           -DCMAKE_MODULE_LINKER_FLAGS="$tsan" -DCMAKE_SHARED_LINKER_FLAGS="$tsan" \
-           -DCMAKE_EXE_LINKER_FLAGS="$tsan" &&
-       cmake --build "$build" -j "$jobs"; } >"$log" 2>&1; then
-    cat "$log"
-    echo "freethreaded: FAIL: the build failed"
-    exit 1
-fi
 status=0
-if grep -i 'warning' "$log"; then
-    echo "freethreaded: FAIL: the build has warnings (above)"
-    status=1
-fi
+build_module freethreaded "$build" -DPython3_EXECUTABLE="$python" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS="$tsan" -DCMAKE_CXX_FLAGS="$tsan" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$tsan" -DCMAKE_SHARED_LINKER_FLAGS="$tsan" \
+    -DCMAKE_EXE_LINKER_FLAGS="$tsan" || status=$?
+(( status != 1 )) || exit 1
+(( status == 0 )) || status=1
 
 # The interpreter and the module share the runtime that the interpreter
 # links; a report ends the test with exit code 66.
